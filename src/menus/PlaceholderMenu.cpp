@@ -1,0 +1,28 @@
+// A plain menu for the scenes that are not built yet.
+#include "menus/PlaceholderMenu.hpp"
+
+#include "state/StaticVal.hpp"
+
+namespace rf {
+
+void PlaceholderMenu::OnStart() {
+    world().SetTimeScale(1);
+    if (returnAfter >= 0) Schedule("BackToMenu", returnAfter);
+}
+
+void PlaceholderMenu::StartScene(int buildIndex) {
+    if (buildIndex >= 2) StaticVal::resetStaticVal(); // a new run starts at full health
+    world().LoadScene(buildIndex);
+}
+
+void PlaceholderMenu::BackToMenu() { world().LoadScene(0); }
+void PlaceholderMenu::Quit() { Device().Quit(); }
+
+RF_CLASS(PlaceholderMenu) {
+    c.Field("returnAfter", &PlaceholderMenu::returnAfter)
+        .Op("StartScene", &PlaceholderMenu::StartScene)
+        .Op("BackToMenu", &PlaceholderMenu::BackToMenu)
+        .Op("Quit", &PlaceholderMenu::Quit);
+}
+
+} // namespace rf

@@ -1,0 +1,845 @@
+// Animation clip/controller loading from JSON and the runtime that plays controllers on objects.
+#include "platform/animation.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace rf {
+
+// ---------------------------------------------------------------------------------------------
+// Sampling
+
+Vec4 AnimTrack::Sample(float t) const {
+    if (keys.empty()) return Vec4(0);
+    if (t < keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    // First key strictly after t; with equal-time keys (a jump) this lands past the whole group,
+    // so the later value wins at the instant of the jump.
+    auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float time, const AnimKey& k) { return time < k.time; });
+    const AnimKey& k1 = *it;
+    const AnimKey& k0 = *(it - 1);
+    if (property == AnimProperty::Active) return k0.value;  // on/off never fades
+    const float u = (t - k0.time) / (k1.time - k0.time);     // k1.time > t >= k0.time
+    return glm::mix(k0.value, k1.value, u);
+}
+
+float AnimClip::LocalTime(double playhead) const {
+    if (playhead <= 0) return 0;
+    if (loop && length > 0) return static_cast<float>(std::fmod(playhead, static_cast<double>(length)));
+    return static_cast<float>(std::min(playhead, static_cast<double>(length)));
+}
+
+int AnimController::FindParameter(std::string_view n) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+int AnimController::FindState(std::string_view n) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+using json = nlohmann::json;
+
+// Collects the first fault as "<source>: <what>"; every parse step returns false after it.
+struct Errors {
+    const std::string& source;
+    std::string& error;
+    bool Fail(const std::string& what) {
+        error = source + ": " + what;
+        return false;
+    }
+};
+
+bool ReadFile(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open file";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+std::optional<json> ParseJson(std::string_view text, Errors& err) {
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        err.Fail(std::string("bad JSON: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+// "door_open.clip.json" -> "door_open"
+std::string ClipNameFromPath(const std::string& path) {
+    std::string file = std::filesystem::path(path).filename().string();
+    for (std::string_view suffix : {".clip.json", ".json"}) {
+        if (file.size() > suffix.size() && file.ends_with(suffix)) return file.substr(0, file.size() - suffix.size());
+    }
+    return file;
+}
+
+std::optional<AnimProperty> PropertyFromName(const std::string& s) {
+    if (s == "localPosition") return AnimProperty::LocalPosition;
+    if (s == "localEuler") return AnimProperty::LocalEuler;
+    if (s == "localScale") return AnimProperty::LocalScale;
+    if (s == "active") return AnimProperty::Active;
+    if (s == "color") return AnimProperty::Color;
+    if (s == "alpha") return AnimProperty::Alpha;
+    return std::nullopt;
+}
+
+bool ReadNumbers(const json& v, size_t minCount, size_t maxCount, float* out) {
+    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+bool ReadKeyValue(AnimProperty prop, const json& v, Vec4& out) {
+    float n[4] = {0, 0, 0, 1};
+    switch (prop) {
+    case AnimProperty::LocalPosition:
+    case AnimProperty::LocalEuler:
+    case AnimProperty::LocalScale:
+        if (!ReadNumbers(v, 3, 3, n)) return false;
+        out = Vec4(n[0], n[1], n[2], 0);
+        return true;
+    case AnimProperty::Active:
+        if (v.is_boolean()) out = Vec4(v.get<bool>() ? 1.f : 0.f, 0, 0, 0);
+        else if (v.is_number()) out = Vec4(v.get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
+        else return false;
+        return true;
+    case AnimProperty::Color:
+        if (!ReadNumbers(v, 3, 4, n)) return false;  // rgb alone means opaque
+        out = Vec4(n[0], n[1], n[2], n[3]);
+        return true;
+    case AnimProperty::Alpha:
+        if (!v.is_number()) return false;
+        out = Vec4(v.get<float>(), 0, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+const char* ValueShape(AnimProperty prop) {
+    switch (prop) {
+    case AnimProperty::Active: return "true/false";
+    case AnimProperty::Color: return "[r,g,b] or [r,g,b,a]";
+    case AnimProperty::Alpha: return "a number";
+    default: return "[x,y,z]";
+    }
+}
+
+bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Errors& err) {
+    if (!j.is_object()) return err.Fail(where + ": must be an object");
+    if (auto it = j.find("path"); it != j.end()) {
+        if (!it->is_string()) return err.Fail(where + ": \"path\" must be a string");
+        track.path = it->get<std::string>();
+    }
+    auto prop = j.find("property");
+    if (prop == j.end() || !prop->is_string()) return err.Fail(where + ": missing \"property\"");
+    auto p = PropertyFromName(prop->get<std::string>());
+    if (!p) {
+        return err.Fail(where + ": unknown property '" + prop->get<std::string>() +
+                        "' (localPosition, localEuler, localScale, active, color, alpha)");
+    }
+    track.property = *p;
+    auto keys = j.find("keys");
+    if (keys == j.end() || !keys->is_array() || keys->empty())
+        return err.Fail(where + ": \"keys\" must be a non-empty array of [time, value]");
+    for (size_t k = 0; k < keys->size(); ++k) {
+        const json& key = (*keys)[k];
+        const std::string kw = where + ".keys[" + std::to_string(k) + "]";
+        if (!key.is_array() || key.size() != 2 || !key[0].is_number())
+            return err.Fail(kw + ": must be [time, value]");
+        AnimKey ak;
+        ak.time = key[0].get<float>();
+        if (!ReadKeyValue(track.property, key[1], ak.value))
+            return err.Fail(kw + ": value must be " + ValueShape(track.property));
+        // Out-of-order keys are almost always a typo in a hand-written file; refuse them.
+        if (!track.keys.empty() && ak.time < track.keys.back().time)
+            return err.Fail(kw + ": keys must be in time order");
+        track.keys.push_back(ak);
+    }
+    return true;
+}
+
+bool ParseEvent(const json& j, const std::string& where, float length, AnimEvent& ev, Errors& err) {
+    if (!j.is_object()) return err.Fail(where + ": must be an object");
+    auto time = j.find("time");
+    if (time == j.end() || !time->is_number()) return err.Fail(where + ": missing \"time\"");
+    ev.time = time->get<float>();
+    if (ev.time < 0 || ev.time > length)
+        return err.Fail(where + ": time " + std::to_string(ev.time) + " is outside the clip (0.." +
+                        std::to_string(length) + ")");
+    auto name = j.find("name");
+    if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
+        return err.Fail(where + ": missing \"name\"");
+    ev.name = name->get<std::string>();
+    int args = 0;
+    if (auto it = j.find("int"); it != j.end()) {
+        if (!it->is_number_integer()) return err.Fail(where + ": \"int\" must be an integer");
+        ev.arg = it->get<int>();
+        ++args;
+    }
+    if (auto it = j.find("float"); it != j.end()) {
+        if (!it->is_number()) return err.Fail(where + ": \"float\" must be a number");
+        ev.arg = it->get<float>();
+        ++args;
+    }
+    if (auto it = j.find("string"); it != j.end()) {
+        if (!it->is_string()) return err.Fail(where + ": \"string\" must be a string");
+        ev.arg = it->get<std::string>();
+        ++args;
+    }
+    if (auto it = j.find("bool"); it != j.end()) {
+        if (!it->is_boolean()) return err.Fail(where + ": \"bool\" must be true or false");
+        ev.arg = it->get<bool>();
+        ++args;
+    }
+    if (args > 1) return err.Fail(where + ": an event carries at most one of int/float/string/bool");
+    return true;
+}
+
+// `where` prefixes messages for clips written inline in a controller ("" for clip files).
+std::optional<AnimClip> ParseClipJson(const json& j, const std::string& defaultName, const std::string& where,
+                                      Errors& err) {
+    if (!j.is_object()) {
+        err.Fail(where + "a clip must be a JSON object");
+        return std::nullopt;
+    }
+    AnimClip clip;
+    clip.name = defaultName;
+    if (auto it = j.find("name"); it != j.end()) {
+        if (!it->is_string()) {
+            err.Fail(where + "\"name\" must be a string");
+            return std::nullopt;
+        }
+        clip.name = it->get<std::string>();
+    }
+    auto length = j.find("length");
+    if (length == j.end() || !length->is_number() || length->get<float>() < 0) {
+        err.Fail(where + "\"length\" must be a number of seconds >= 0");
+        return std::nullopt;
+    }
+    clip.length = length->get<float>();
+    if (auto it = j.find("loop"); it != j.end()) {
+        if (!it->is_boolean()) {
+            err.Fail(where + "\"loop\" must be true or false");
+            return std::nullopt;
+        }
+        clip.loop = it->get<bool>();
+    }
+    if (clip.loop && clip.length <= 0) {
+        err.Fail(where + "a looping clip needs a length > 0");
+        return std::nullopt;
+    }
+    if (auto it = j.find("tracks"); it != j.end()) {
+        if (!it->is_array()) {
+            err.Fail(where + "\"tracks\" must be an array");
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            AnimTrack track;
+            if (!ParseTrack((*it)[i], where + "tracks[" + std::to_string(i) + "]", track, err)) return std::nullopt;
+            clip.tracks.push_back(std::move(track));
+        }
+    }
+    if (auto it = j.find("events"); it != j.end()) {
+        if (!it->is_array()) {
+            err.Fail(where + "\"events\" must be an array");
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            AnimEvent ev;
+            if (!ParseEvent((*it)[i], where + "events[" + std::to_string(i) + "]", clip.length, ev, err))
+                return std::nullopt;
+            clip.events.push_back(std::move(ev));
+        }
+        std::stable_sort(clip.events.begin(), clip.events.end(),
+                         [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+    }
+    return clip;
+}
+
+std::optional<AnimParamKind> ParamKindFromName(const std::string& s) {
+    if (s == "bool") return AnimParamKind::Bool;
+    if (s == "int") return AnimParamKind::Int;
+    if (s == "float") return AnimParamKind::Float;
+    if (s == "trigger") return AnimParamKind::Trigger;
+    return std::nullopt;
+}
+
+bool ParseParameter(const std::string& name, const json& j, AnimParameter& p, Errors& err) {
+    const std::string where = "parameter '" + name + "'";
+    p.name = name;
+    const json* type = &j;
+    const json* def = nullptr;
+    if (j.is_object()) {
+        auto t = j.find("type");
+        if (t == j.end()) return err.Fail(where + ": missing \"type\"");
+        type = &*t;
+        if (auto d = j.find("default"); d != j.end()) def = &*d;
+    }
+    if (!type->is_string()) return err.Fail(where + ": type must be bool, int, float or trigger");
+    auto kind = ParamKindFromName(type->get<std::string>());
+    if (!kind) return err.Fail(where + ": unknown type '" + type->get<std::string>() + "' (bool, int, float, trigger)");
+    p.kind = *kind;
+    if (!def) return true;
+    switch (p.kind) {
+    case AnimParamKind::Bool:
+        if (!def->is_boolean()) return err.Fail(where + ": default must be true or false");
+        p.b = def->get<bool>();
+        return true;
+    case AnimParamKind::Int:
+        if (!def->is_number_integer()) return err.Fail(where + ": default must be an integer");
+        p.i = def->get<int>();
+        return true;
+    case AnimParamKind::Float:
+        if (!def->is_number()) return err.Fail(where + ": default must be a number");
+        p.f = def->get<float>();
+        return true;
+    case AnimParamKind::Trigger:
+        return err.Fail(where + ": a trigger has no default (it starts unset)");
+    }
+    return true;
+}
+
+bool ParseCondition(const json& j, const AnimController& c, const std::string& where, AnimCondition& cond,
+                    Errors& err) {
+    if (!j.is_array() || j.empty() || j.size() > 3 || !j[0].is_string())
+        return err.Fail(where + ": must be [parameter, test, value]");
+    const std::string name = j[0].get<std::string>();
+    cond.parameter = c.FindParameter(name);
+    if (cond.parameter < 0) return err.Fail(where + ": unknown parameter '" + name + "'");
+    std::string op;
+    if (j.size() >= 2) {
+        if (!j[1].is_string()) return err.Fail(where + ": the test must be a string");
+        op = j[1].get<std::string>();
+    }
+    const json* value = j.size() == 3 ? &j[2] : nullptr;
+    switch (c.parameters[cond.parameter].kind) {
+    case AnimParamKind::Bool:
+        if (op.empty() || op == "true") cond.op = AnimCondOp::IsTrue;
+        else if (op == "false") cond.op = AnimCondOp::IsFalse;
+        else return err.Fail(where + ": bool '" + name + "' can only be tested with \"true\" or \"false\"");
+        if (value) return err.Fail(where + ": a bool test takes no value");
+        return true;
+    case AnimParamKind::Trigger:
+        if (!op.empty() && op != "trigger")
+            return err.Fail(where + ": trigger '" + name + "' can only be tested with \"trigger\"");
+        if (value) return err.Fail(where + ": a trigger test takes no value");
+        cond.op = AnimCondOp::Triggered;
+        return true;
+    case AnimParamKind::Int:
+        if (op == "equals") cond.op = AnimCondOp::Equals;
+        else if (op == "notEquals") cond.op = AnimCondOp::NotEquals;
+        else if (op == "greater") cond.op = AnimCondOp::Greater;
+        else if (op == "less") cond.op = AnimCondOp::Less;
+        else return err.Fail(where + ": int '" + name + "' tests are equals, notEquals, greater, less");
+        if (!value || !value->is_number_integer()) return err.Fail(where + ": int test needs an integer value");
+        cond.intValue = value->get<int>();
+        return true;
+    case AnimParamKind::Float:
+        if (op == "greater") cond.op = AnimCondOp::Greater;
+        else if (op == "less") cond.op = AnimCondOp::Less;
+        else return err.Fail(where + ": float '" + name + "' tests are greater, less");
+        if (!value || !value->is_number()) return err.Fail(where + ": float test needs a number");
+        cond.floatValue = value->get<float>();
+        return true;
+    }
+    return true;
+}
+
+// Clip files named by several states are loaded once per controller.
+struct ClipCache {
+    std::string folder;
+    std::map<std::string, std::shared_ptr<const AnimClip>> byPath;
+    std::vector<std::shared_ptr<const AnimClip>>* all = nullptr;
+};
+
+// A state's "clip" entry: a file name, an inline clip object, or null.
+bool ResolveClip(const json& j, const std::string& where, const std::string& inlineName, ClipCache& cache,
+                 std::shared_ptr<const AnimClip>& out, Errors& err) {
+    if (j.is_null()) return true;
+    if (j.is_object()) {
+        auto clip = ParseClipJson(j, inlineName, where + ": ", err);
+        if (!clip) return false;
+        out = std::make_shared<const AnimClip>(std::move(*clip));
+        cache.all->push_back(out);
+        return true;
+    }
+    if (!j.is_string() || j.get<std::string>().empty())
+        return err.Fail(where + ": must be a clip file name, an inline clip or null");
+    const std::string file =
+        (std::filesystem::path(cache.folder) / j.get<std::string>()).lexically_normal().string();
+    if (auto it = cache.byPath.find(file); it != cache.byPath.end()) {
+        out = it->second;
+        return true;
+    }
+    std::string clipError;
+    auto clip = LoadClip(file, clipError);
+    if (!clip) return err.Fail(where + ": " + clipError);
+    out = std::make_shared<const AnimClip>(std::move(*clip));
+    cache.byPath.emplace(file, out);
+    cache.all->push_back(out);
+    return true;
+}
+
+bool ParseBlend(const json& j, const std::string& where, const AnimController& c, ClipCache& cache,
+                AnimBlend& blend, Errors& err) {
+    if (!j.is_object()) return err.Fail(where + ": must be an object");
+    auto param = j.find("parameter");
+    if (param == j.end() || !param->is_string()) return err.Fail(where + ": missing \"parameter\"");
+    blend.parameter = c.FindParameter(param->get<std::string>());
+    if (blend.parameter < 0) return err.Fail(where + ": unknown parameter '" + param->get<std::string>() + "'");
+    if (c.parameters[blend.parameter].kind != AnimParamKind::Float)
+        return err.Fail(where + ": parameter '" + param->get<std::string>() + "' must be a float");
+    auto clips = j.find("clips");
+    if (clips == j.end() || !clips->is_array() || clips->size() != 2)
+        return err.Fail(where + ": \"clips\" must be [[threshold, clip], [threshold, clip]]");
+    for (int k = 0; k < 2; ++k) {
+        const json& e = (*clips)[k];
+        const std::string ew = where + ".clips[" + std::to_string(k) + "]";
+        if (!e.is_array() || e.size() != 2 || !e[0].is_number()) return err.Fail(ew + ": must be [threshold, clip]");
+        blend.threshold[k] = e[0].get<float>();
+        if (!ResolveClip(e[1], ew, "blend" + std::to_string(k), cache, blend.clips[k], err)) return false;
+        if (!blend.clips[k]) return err.Fail(ew + ": needs a clip");
+    }
+    if (blend.threshold[0] == blend.threshold[1]) return err.Fail(where + ": the two thresholds must differ");
+    return true;
+}
+
+std::optional<AnimController> ParseControllerJson(const json& j, const std::string& source,
+                                                  const std::string& folder, Errors& err) {
+    if (!j.is_object()) {
+        err.Fail("a controller must be a JSON object");
+        return std::nullopt;
+    }
+    AnimController c;
+    c.name = ClipNameFromPath(source);
+    if (c.name.ends_with(".controller")) c.name.resize(c.name.size() - std::string_view(".controller").size());
+
+    if (auto it = j.find("parameters"); it != j.end()) {
+        if (!it->is_object()) {
+            err.Fail("\"parameters\" must be an object of name: type");
+            return std::nullopt;
+        }
+        for (auto p = it->begin(); p != it->end(); ++p) {
+            AnimParameter param;
+            if (!ParseParameter(p.key(), p.value(), param, err)) return std::nullopt;
+            c.parameters.push_back(std::move(param));
+        }
+    }
+
+    auto states = j.find("states");
+    if (states == j.end() || !states->is_object() || states->empty()) {
+        err.Fail("\"states\" must be a non-empty object of name: state");
+        return std::nullopt;
+    }
+    ClipCache cache{folder, {}, &c.clips};
+    for (auto s = states->begin(); s != states->end(); ++s) {
+        const std::string where = "state '" + s.key() + "'";
+        if (s.key().empty() || s.key() == "any") {
+            err.Fail(where + ": that name is reserved");
+            return std::nullopt;
+        }
+        if (!s.value().is_object()) {
+            err.Fail(where + ": must be an object");
+            return std::nullopt;
+        }
+        AnimState st;
+        st.name = s.key();
+        if (auto sp = s.value().find("speed"); sp != s.value().end()) {
+            if (!sp->is_number() || sp->get<float>() < 0) {
+                err.Fail(where + ": \"speed\" must be a number >= 0");
+                return std::nullopt;
+            }
+            st.speed = sp->get<float>();
+        }
+        auto clip = s.value().find("clip");
+        auto blend = s.value().find("blend");
+        if (clip != s.value().end() && blend != s.value().end()) {
+            err.Fail(where + ": has both \"clip\" and \"blend\"");
+            return std::nullopt;
+        }
+        if (clip != s.value().end() && !ResolveClip(*clip, where + " clip", st.name, cache, st.clip, err))
+            return std::nullopt;
+        if (blend != s.value().end()) {
+            st.blend.emplace();
+            if (!ParseBlend(*blend, where + " blend", c, cache, *st.blend, err)) return std::nullopt;
+        }
+        c.states.push_back(std::move(st));
+    }
+
+    auto entry = j.find("entry");
+    if (entry == j.end() || !entry->is_string()) {
+        err.Fail("missing \"entry\" state");
+        return std::nullopt;
+    }
+    c.entry = c.FindState(entry->get<std::string>());
+    if (c.entry < 0) {
+        err.Fail("entry state '" + entry->get<std::string>() + "' is not a state");
+        return std::nullopt;
+    }
+
+    if (auto it = j.find("transitions"); it != j.end()) {
+        if (!it->is_array()) {
+            err.Fail("\"transitions\" must be an array");
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& t = (*it)[i];
+            const std::string where = "transitions[" + std::to_string(i) + "]";
+            if (!t.is_object()) {
+                err.Fail(where + ": must be an object");
+                return std::nullopt;
+            }
+            AnimTransition tr;
+            auto from = t.find("from");
+            auto to = t.find("to");
+            if (from == t.end() || !from->is_string() || to == t.end() || !to->is_string()) {
+                err.Fail(where + ": needs \"from\" and \"to\" state names");
+                return std::nullopt;
+            }
+            if (from->get<std::string>() == "any") {
+                tr.from = AnimTransition::kAnyState;
+            } else {
+                tr.from = c.FindState(from->get<std::string>());
+                if (tr.from < 0) {
+                    err.Fail(where + ": unknown state '" + from->get<std::string>() + "' in \"from\"");
+                    return std::nullopt;
+                }
+            }
+            tr.to = c.FindState(to->get<std::string>());
+            if (tr.to < 0) {
+                err.Fail(where + ": unknown state '" + to->get<std::string>() + "' in \"to\"");
+                return std::nullopt;
+            }
+            if (auto conds = t.find("conditions"); conds != t.end()) {
+                if (!conds->is_array()) {
+                    err.Fail(where + ": \"conditions\" must be an array");
+                    return std::nullopt;
+                }
+                for (size_t k = 0; k < conds->size(); ++k) {
+                    AnimCondition cond;
+                    if (!ParseCondition((*conds)[k], c, where + ".conditions[" + std::to_string(k) + "]", cond, err))
+                        return std::nullopt;
+                    tr.conditions.push_back(cond);
+                }
+            }
+            if (auto et = t.find("exitTime"); et != t.end() && !et->is_null()) {
+                if (!et->is_number() || et->get<float>() < 0) {
+                    err.Fail(where + ": \"exitTime\" must be a number >= 0");
+                    return std::nullopt;
+                }
+                tr.exitTime = et->get<float>();
+            }
+            if (auto self = t.find("canTransitionToSelf"); self != t.end()) {
+                if (!self->is_boolean()) {
+                    err.Fail(where + ": \"canTransitionToSelf\" must be true or false");
+                    return std::nullopt;
+                }
+                tr.canTransitionToSelf = self->get<bool>();
+            }
+            c.transitions.push_back(std::move(tr));
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+std::optional<AnimClip> ParseClip(std::string_view text, const std::string& source, std::string& error) {
+    Errors err{source, error};
+    auto j = ParseJson(text, err);
+    if (!j) return std::nullopt;
+    try {
+        return ParseClipJson(*j, ClipNameFromPath(source), "", err);
+    } catch (const json::exception& e) {  // a type check slipped through; still report, never throw
+        err.Fail(e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<AnimController> ParseController(std::string_view text, const std::string& source,
+                                              const std::string& clipFolder, std::string& error) {
+    Errors err{source, error};
+    auto j = ParseJson(text, err);
+    if (!j) return std::nullopt;
+    try {
+        return ParseControllerJson(*j, source, clipFolder, err);
+    } catch (const json::exception& e) {
+        err.Fail(e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<AnimClip> LoadClip(const std::string& path, std::string& error) {
+    std::string text;
+    if (!ReadFile(path, text, error)) return std::nullopt;
+    return ParseClip(text, path, error);
+}
+
+std::optional<AnimController> LoadController(const std::string& path, std::string& error) {
+    std::string text;
+    if (!ReadFile(path, text, error)) return std::nullopt;
+    return ParseController(text, path, std::filesystem::path(path).parent_path().string(), error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runtime
+
+namespace {
+
+// A frame hitch on a very short looping clip must not flood the game with events: only the
+// most recent loops of a single Update are reported.
+constexpr long long kMaxLoopsPerUpdate = 64;
+
+// Normalised-time comparisons tolerate float drift from summing many frame times.
+constexpr double kExitTimeSlack = 1e-5;
+
+// Events whose times the playhead crossed moving from p0 to p1 (clip seconds since the state was
+// entered, not wrapped). The window is (p0, p1]; on the first Update in a state it is [0, p1] so
+// events at time 0 fire on entry.
+void CollectEvents(const AnimClip& clip, double p0, double p1, bool fresh, std::vector<const AnimEvent*>& out) {
+    if (clip.events.empty()) return;
+    auto inWindow = [&](double t) { return (fresh ? t >= p0 : t > p0) && t <= p1; };
+    const double length = clip.length;
+    if (!clip.loop) {
+        for (const AnimEvent& e : clip.events)
+            if (e.time <= length && inWindow(e.time)) out.push_back(&e);  // the clock runs on past the end
+        return;
+    }
+    long long k1 = static_cast<long long>(std::floor(p1 / length));
+    long long k0 = std::max(static_cast<long long>(std::floor(p0 / length)), k1 - kMaxLoopsPerUpdate);
+    for (long long k = k0; k <= k1; ++k)
+        for (const AnimEvent& e : clip.events)
+            if (inWindow(static_cast<double>(k) * length + e.time)) out.push_back(&e);
+}
+
+} // namespace
+
+AnimatorRuntime::AnimatorRuntime(std::shared_ptr<const AnimController> controller)
+    : m_controller(std::move(controller)) {
+    if (!m_controller) return;
+    m_params.resize(m_controller->parameters.size());
+    for (size_t i = 0; i < m_params.size(); ++i) {
+        const AnimParameter& p = m_controller->parameters[i];
+        m_params[i].b = p.kind == AnimParamKind::Bool && p.b;
+        m_params[i].i = p.i;
+        m_params[i].f = p.f;
+    }
+    Restart();
+}
+
+int AnimatorRuntime::Param(std::string_view name, AnimParamKind kind) const {
+    if (!m_controller) return -1;
+    const int i = m_controller->FindParameter(name);
+    if (i < 0 || m_controller->parameters[i].kind != kind) return -1;
+    return i;
+}
+
+void AnimatorRuntime::SetBool(std::string_view name, bool value) {
+    if (int i = Param(name, AnimParamKind::Bool); i >= 0) m_params[i].b = value;
+}
+void AnimatorRuntime::SetInt(std::string_view name, int value) {
+    if (int i = Param(name, AnimParamKind::Int); i >= 0) m_params[i].i = value;
+}
+void AnimatorRuntime::SetFloat(std::string_view name, float value) {
+    if (int i = Param(name, AnimParamKind::Float); i >= 0) m_params[i].f = value;
+}
+void AnimatorRuntime::SetTrigger(std::string_view name) {
+    if (int i = Param(name, AnimParamKind::Trigger); i >= 0) m_params[i].b = true;
+}
+void AnimatorRuntime::ResetTrigger(std::string_view name) {
+    if (int i = Param(name, AnimParamKind::Trigger); i >= 0) m_params[i].b = false;
+}
+bool AnimatorRuntime::GetBool(std::string_view name) const {
+    int i = Param(name, AnimParamKind::Bool);
+    if (i < 0) i = Param(name, AnimParamKind::Trigger);
+    return i >= 0 && m_params[i].b;
+}
+int AnimatorRuntime::GetInt(std::string_view name) const {
+    const int i = Param(name, AnimParamKind::Int);
+    return i >= 0 ? m_params[i].i : 0;
+}
+float AnimatorRuntime::GetFloat(std::string_view name) const {
+    const int i = Param(name, AnimParamKind::Float);
+    return i >= 0 ? m_params[i].f : 0.f;
+}
+bool AnimatorRuntime::HasParameter(std::string_view name) const {
+    return m_controller && m_controller->FindParameter(name) >= 0;
+}
+
+void AnimatorRuntime::Restart() {
+    if (!m_controller || m_controller->entry < 0 ||
+        m_controller->entry >= static_cast<int>(m_controller->states.size())) {
+        m_state = -1;
+        return;
+    }
+    Enter(m_controller->entry);
+}
+
+void AnimatorRuntime::Enter(int state) {
+    m_state = state;
+    m_time = 0;
+    m_fresh = true;
+}
+
+const std::string& AnimatorRuntime::CurrentState() const {
+    static const std::string kNone;
+    return m_state >= 0 ? m_controller->states[m_state].name : kNone;
+}
+
+float AnimatorRuntime::StateTime() const { return static_cast<float>(m_time); }
+
+const AnimClip* AnimatorRuntime::LeadClip(float* blendWeight) const {
+    if (blendWeight) *blendWeight = 0;
+    if (m_state < 0) return nullptr;
+    const AnimState& st = m_controller->states[m_state];
+    if (!st.blend) return st.clip.get();
+    const AnimBlend& b = *st.blend;
+    const float v = b.parameter >= 0 && b.parameter < static_cast<int>(m_params.size()) ? m_params[b.parameter].f : 0.f;
+    const float w = std::clamp((v - b.threshold[0]) / (b.threshold[1] - b.threshold[0]), 0.f, 1.f);
+    if (blendWeight) *blendWeight = w;
+    return (w > 0.5f ? b.clips[1] : b.clips[0]).get();
+}
+
+double AnimatorRuntime::Normalized() const {
+    if (m_state < 0) return 0;
+    const AnimClip* clip = LeadClip(nullptr);
+    const double length = clip ? clip->length : 1.0;  // clipless states count as one second long
+    if (length <= 0) return m_fresh ? 0 : 1;          // a pose clip is over once it has played
+    return m_time / length;
+}
+
+float AnimatorRuntime::NormalizedTime() const { return static_cast<float>(Normalized()); }
+
+bool AnimatorRuntime::ConditionHolds(const AnimCondition& c) const {
+    if (c.parameter < 0 || c.parameter >= static_cast<int>(m_params.size())) return false;
+    const ParamValue& v = m_params[c.parameter];
+    const bool isInt = m_controller->parameters[c.parameter].kind == AnimParamKind::Int;
+    switch (c.op) {
+    case AnimCondOp::IsTrue:
+    case AnimCondOp::Triggered: return v.b;
+    case AnimCondOp::IsFalse: return !v.b;
+    case AnimCondOp::Equals: return v.i == c.intValue;
+    case AnimCondOp::NotEquals: return v.i != c.intValue;
+    case AnimCondOp::Greater: return isInt ? v.i > c.intValue : v.f > c.floatValue;
+    case AnimCondOp::Less: return isInt ? v.i < c.intValue : v.f < c.floatValue;
+    }
+    return false;
+}
+
+bool AnimatorRuntime::TransitionAllowed(const AnimTransition& t) const {
+    if (t.to < 0 || t.to >= static_cast<int>(m_controller->states.size())) return false;
+    if (t.from == AnimTransition::kAnyState && t.to == m_state && !t.canTransitionToSelf) return false;
+    if (t.exitTime && Normalized() + kExitTimeSlack < *t.exitTime) return false;
+    for (const AnimCondition& c : t.conditions)
+        if (!ConditionHolds(c)) return false;
+    return true;
+}
+
+void AnimatorRuntime::WritePose(AnimSink& sink) const {
+    const AnimState& st = m_controller->states[m_state];
+    if (!st.blend) {
+        if (!st.clip) return;
+        const float t = st.clip->LocalTime(m_time);
+        for (const AnimTrack& track : st.clip->tracks) {
+            const int target = sink.Resolve(track.path);
+            if (target >= 0) sink.Write(target, track.property, track.Sample(t));
+        }
+        return;
+    }
+    // Blend: tracks both clips animate are mixed; a track only one clip has is written as that
+    // clip plays it, whatever the weight, so it never freezes at a stale value.
+    float w = 0;
+    LeadClip(&w);
+    const AnimClip& a = *st.blend->clips[0];
+    const AnimClip& b = *st.blend->clips[1];
+    const float ta = a.LocalTime(m_time);
+    const float tb = b.LocalTime(m_time);
+    auto findIn = [](const AnimClip& clip, const AnimTrack& like) -> const AnimTrack* {
+        for (const AnimTrack& t : clip.tracks)
+            if (t.property == like.property && t.path == like.path) return &t;
+        return nullptr;
+    };
+    for (const AnimTrack& ta_track : a.tracks) {
+        const int target = sink.Resolve(ta_track.path);
+        if (target < 0) continue;
+        Vec4 value = ta_track.Sample(ta);
+        if (const AnimTrack* other = findIn(b, ta_track)) {
+            const Vec4 bv = other->Sample(tb);
+            value = ta_track.property == AnimProperty::Active ? (w > 0.5f ? bv : value) : glm::mix(value, bv, w);
+        }
+        sink.Write(target, ta_track.property, value);
+    }
+    for (const AnimTrack& tb_track : b.tracks) {
+        if (findIn(a, tb_track)) continue;
+        const int target = sink.Resolve(tb_track.path);
+        if (target >= 0) sink.Write(target, tb_track.property, tb_track.Sample(tb));
+    }
+}
+
+void AnimatorRuntime::Update(float dt, AnimSink& sink) {
+    if (m_state < 0) return;
+    if (!(dt > 0)) {  // paused (or a bogus negative/NaN step): hold everything, keep the pose
+        WritePose(sink);
+        return;
+    }
+
+    // "Any state" transitions win over the current state's own; the first that holds is taken.
+    const AnimTransition* taken = nullptr;
+    for (int pass = 0; pass < 2 && !taken; ++pass) {
+        const int from = pass == 0 ? AnimTransition::kAnyState : m_state;
+        for (const AnimTransition& t : m_controller->transitions) {
+            if (t.from == from && TransitionAllowed(t)) {
+                taken = &t;
+                break;
+            }
+        }
+    }
+    if (taken) {
+        for (const AnimCondition& c : taken->conditions)
+            if (c.op == AnimCondOp::Triggered) m_params[c.parameter].b = false;  // consumed
+        Enter(taken->to);
+    }
+
+    const double p0 = m_time;
+    const double p1 = m_time + static_cast<double>(dt) * m_controller->states[m_state].speed;
+    const bool fresh = m_fresh;
+    m_time = p1;
+    m_fresh = false;
+
+    WritePose(sink);
+
+    std::vector<const AnimEvent*> due;
+    if (const AnimClip* lead = LeadClip(nullptr)) CollectEvents(*lead, p0, p1, fresh, due);
+    if (due.empty()) return;
+    // Handlers may restart, retarget or even destroy this runtime; the events live in the
+    // controller's clips, so hold the controller and touch no member from here on.
+    const std::shared_ptr<const AnimController> keep = m_controller;
+    for (const AnimEvent* e : due) sink.Event(e->name, e->arg);
+}
+
+} // namespace rf

@@ -1,0 +1,446 @@
+// The engine's own components and their registration.
+#include "platform/components.hpp"
+
+#include "platform/log.hpp"
+#include "platform/mathx.hpp"
+#include "platform/random.hpp"
+#include "platform/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rf {
+
+void LinkPlatformClasses() {}
+
+// ---- colliders ----
+void Collider::OnCreate() {
+    World& w = world();
+    const uint32_t l = w.LayerIndex(layer);
+    cid_ = w.contacts().Add(l, w.LayerMask(l));
+    registered_ = true;
+    w.RegisterCollider(this);
+}
+void Collider::OnEnable() {
+    if (!registered_) return;
+    world().contacts().SetShape(cid_, WorldShape());
+    world().contacts().SetEnabled(cid_, true);
+}
+void Collider::OnDisable() {
+    if (registered_) world().contacts().SetEnabled(cid_, false);
+}
+Collider::~Collider() {
+    if (registered_ && gameObject()) {
+        world().UnregisterCollider(this);
+        world().contacts().Remove(cid_);
+    }
+}
+
+ColliderShape BoxCollider::WorldShape() const {
+    const GameObject* o = gameObject();
+    ColliderShape s;
+    s.kind = ShapeKind::Box;
+    s.rotation = o->rotation();
+    const Vec3 sc = glm::abs(o->lossyScale());
+    s.center = center == Vec3(0) ? o->position() : o->TransformPoint(center);
+    s.halfExtents = size * sc * 0.5f;
+    return s;
+}
+ColliderShape SphereCollider::WorldShape() const {
+    const GameObject* o = gameObject();
+    ColliderShape s;
+    s.kind = ShapeKind::Sphere;
+    const Vec3 sc = glm::abs(o->lossyScale());
+    s.center = center == Vec3(0) ? o->position() : o->TransformPoint(center);
+    s.radius = radius * std::max(sc.x, std::max(sc.y, sc.z));
+    return s;
+}
+
+// ---- cameras ----
+namespace {
+uint64_t g_cameraStamp = 0;
+}
+void Camera::OnEnable() { enableStamp = ++g_cameraStamp; }
+Camera* Camera::Active(World& w) {
+    Camera* best = nullptr;
+    std::vector<GameObject*> stack(w.roots().rbegin(), w.roots().rend());
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (auto* c = o->Get<Camera>(); c && c->enabled() && (!best || c->enableStamp > best->enableStamp)) best = c;
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(*it);
+    }
+    return best;
+}
+
+// ---- renderers ----
+namespace {
+MeshBoundsFn g_meshBounds = nullptr;
+}
+void SetMeshBoundsProvider(MeshBoundsFn fn) { g_meshBounds = fn; }
+bool PrimitiveBounds(const std::string& mesh, Bounds& out) {
+    if (mesh == "cube" || mesh == "sphere" || mesh == "cylinder" || mesh == "capsule" || mesh == "cone" ||
+        mesh == "octahedron" || mesh == "torus" || mesh == "pyramid") {
+        out = {Vec3(-0.5f), Vec3(0.5f)};
+        if (mesh == "capsule") out = {Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)};
+        return true;
+    }
+    if (mesh == "quad" || mesh == "plane") {
+        out = {Vec3(-0.5f, -0.5f, 0), Vec3(0.5f, 0.5f, 0)};
+        if (mesh == "plane") out = {Vec3(-0.5f, 0, -0.5f), Vec3(0.5f, 0, 0.5f)};
+        return true;
+    }
+    return false;
+}
+Bounds MeshRenderer::LocalBounds() const {
+    Bounds b{Vec3(-0.5f), Vec3(0.5f)};
+    if (g_meshBounds && g_meshBounds(mesh.name, b)) return b;
+    PrimitiveBounds(mesh.name, b);
+    return b;
+}
+Bounds MeshRenderer::WorldBounds() const {
+    const Bounds l = LocalBounds();
+    const Mat4& m = gameObject()->localToWorld();
+    Bounds w{Vec3(1e30f), Vec3(-1e30f)};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c((i & 1) ? l.max.x : l.min.x, (i & 2) ? l.max.y : l.min.y, (i & 4) ? l.max.z : l.min.z);
+        Vec3 p = Vec3(m * Vec4(c, 1));
+        w.min = glm::min(w.min, p);
+        w.max = glm::max(w.max, p);
+    }
+    return w;
+}
+
+// ---- particles ----
+void ParticleSystem::Play() {
+    emitting_ = true;
+    emitTime_ = 0;
+    emitAcc_ = 0;
+    ++plays_;
+    if (burst > 0) Emit(burst);
+}
+void ParticleSystem::Stop() { emitting_ = false; }
+void ParticleSystem::OnEnable() {
+    if (playOnActivate) Play();
+}
+void ParticleSystem::OnDisable() {
+    emitting_ = false;
+    particles_.clear();
+}
+void ParticleSystem::Emit(int n) {
+    // Particles live in world space; their look is cosmetic, so they draw from their own stream
+    // and never disturb the game's random sequence.
+    static Random cosmetic(0x5eed);
+    const Vec3 origin = gameObject()->position();
+    const Quat rot = gameObject()->rotation();
+    for (int i = 0; i < n && particles_.size() < 2000; ++i) {
+        const float a = glm::radians(cosmetic.Range(0.f, spread));
+        const float b = glm::radians(cosmetic.Range(0.f, 360.f));
+        Vec3 dir(std::sin(a) * std::cos(b), std::sin(a) * std::sin(b), std::cos(a));
+        particles_.push_back({origin, rot * dir * speed * cosmetic.Range(0.5f, 1.f), 0.f,
+                              lifetime * cosmetic.Range(0.7f, 1.f)});
+    }
+}
+void ParticleSystem::OnLateUpdate() {
+    const float dt = DeltaTime();
+    if (emitting_) {
+        emitTime_ += dt;
+        emitAcc_ += dt * rate;
+        int n = int(emitAcc_);
+        emitAcc_ -= float(n);
+        if (n > 0) Emit(n);
+        if (!loop && emitTime_ >= duration) emitting_ = false;
+    }
+    for (auto& p : particles_) {
+        p.age += dt;
+        p.vel.y -= gravity * dt;
+        p.pos += p.vel * dt;
+    }
+    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+                     particles_.end());
+}
+
+// ---- audio ----
+namespace {
+AudioEngine* g_audio = nullptr;
+}
+AudioEngine* CurrentAudio() { return g_audio; }
+void SetAudioEngine(AudioEngine* e) { g_audio = e; }
+
+void AudioSource::Play() {
+    if (!gameObject()->activeInHierarchy() || clip.empty()) return; // a hidden source is silent
+    history_.push_back({clip.name, false, world().time().gameTime});
+    world().Trace("sound", {{"object", gameObject()->name()}, {"clip", clip.name}});
+    if (g_audio) g_audio->Play(*this, clip.name, false, 1);
+}
+void AudioSource::PlayOneShot(const ClipRef& c, float volumeScale) {
+    if (!gameObject()->activeInHierarchy() || c.empty()) return;
+    history_.push_back({c.name, true, world().time().gameTime});
+    world().Trace("sound", {{"object", gameObject()->name()}, {"clip", c.name}});
+    if (g_audio) g_audio->Play(*this, c.name, true, volumeScale);
+}
+void AudioSource::Stop() {
+    if (g_audio) g_audio->Stop(*this);
+}
+bool AudioSource::isPlaying() const { return g_audio && g_audio->IsPlaying(*this); }
+void AudioSource::OnEnable() {
+    if (playOnActivate) Play();
+}
+void AudioSource::OnDisable() { Stop(); }
+AudioSource::~AudioSource() {
+    if (g_audio) g_audio->Forget(*this);
+}
+
+// ---- interface ----
+bool UIInteractable(const GameObject* o) {
+    if (!o || !o->activeInHierarchy()) return false;
+    for (const GameObject* p = o; p; p = p->parent())
+        if (auto* g = p->Get<CanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+    return true;
+}
+
+void UIBinding::Invoke(GameObject* source) const {
+    GameObject* t = target.get();
+    if (!t) {
+        LogOnce("an interface binding to '" + op + "' has no target");
+        return;
+    }
+    Value a = argSelf && source ? Value(ObjectArg{source->id().Bits()}) : arg;
+    if (component == "GameObject") {
+        if (op == "SetActive" && std::holds_alternative<bool>(a)) t->SetActive(std::get<bool>(a));
+        else LogOnce("an interface binding calls an unknown object operation '" + op + "'");
+        return;
+    }
+    Behaviour* b = t->GetByClass(component);
+    if (!b) {
+        LogOnce("an interface binding names '" + component + "' that '" + t->name() + "' does not have");
+        return;
+    }
+    b->Call(op, a);
+}
+
+bool FieldTraits<UIBinding>::Set(UIBinding& d, const Json& j, FieldContext& ctx, std::string& err) {
+    if (!j.is_object()) return err = "a binding is {\"target\": {\"ref\": ...}, \"component\": ..., \"op\": ...}", false;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
+            return err = "unknown key '" + it.key() + "' in a binding", false;
+    if (!j.contains("op") || !j["op"].is_string()) return err = "a binding needs an \"op\"", false;
+    d.op = j["op"].get<std::string>();
+    d.component = j.value("component", std::string("GameObject"));
+    std::string path;
+    bool isNull = false;
+    if (!j.contains("target") || !detail::ParseObjectPath(j["target"], path, isNull, err) || isNull)
+        return err = "a binding needs a \"target\" reference", false;
+    ctx.DeferObject(path, [&d, path](GameObject* o, std::string& e) {
+        d.target = o;
+        const std::string comp = d.component;
+        if (comp != "GameObject") {
+            Behaviour* b = o->GetByClass(comp);
+            if (!b) return e = "binding target '" + path + "' has no component " + comp, false;
+            if (!b->HasOperation(d.op)) return e = comp + " has no operation '" + d.op + "'", false;
+        }
+        return true;
+    });
+    d.arg = {};
+    d.argSelf = false;
+    if (j.contains("arg")) {
+        const Json& a = j["arg"];
+        if (a.is_boolean()) d.arg = a.get<bool>();
+        else if (a.is_number_integer()) d.arg = a.get<int>();
+        else if (a.is_number()) d.arg = a.get<float>();
+        else if (a.is_string()) d.arg = a.get<std::string>();
+        else if (a.is_object() && a.contains("ref") && a["ref"] == ".") d.argSelf = true;
+        else if (a.is_object() && a.contains("ref") && a["ref"].is_string()) {
+            std::string apath = a["ref"].get<std::string>();
+            ctx.DeferObject(apath, [&d](GameObject* o, std::string&) {
+                d.arg = ObjectArg{o->id().Bits()};
+                return true;
+            });
+        } else return err = "a binding's \"arg\" must be a bool, number, string or reference", false;
+    }
+    return true;
+}
+
+bool Button::Click() {
+    if (!interactable || !enabled() || !UIInteractable(gameObject())) return false;
+    // The list may change while it runs (a binding can hide the panel): walk a copy.
+    auto calls = onClick;
+    for (auto& b : calls) b.Invoke(gameObject());
+    return true;
+}
+
+void Slider::SetValue(float v) {
+    v = std::clamp(v, minValue, maxValue);
+    if (v == value_) return;
+    value_ = v;
+    auto calls = onValueChanged;
+    for (auto& b : calls) b.Invoke(gameObject());
+}
+void Slider::SetValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
+
+bool ClickObjectNamed(World& w, const std::string& name) {
+    GameObject* o = w.Find(name);
+    if (!o) {
+        Log("click: no active object named '" + name + "'");
+        return false;
+    }
+    if (auto* b = o->Get<Button>()) return b->Click();
+    if (auto* img = o->Get<Image>(); img && !img->onClick.empty()) {
+        if (!img->raycastTarget || !UIInteractable(o)) return false;
+        auto calls = img->onClick;
+        for (auto& b : calls) b.Invoke(o);
+        return true;
+    }
+    Log("click: '" + name + "' is neither a button nor a tapable image");
+    return false;
+}
+
+// ---- rich text ----
+namespace {
+std::string StripMarkup(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '<') {
+            size_t close = s.find('>', i);
+            if (close != std::string::npos) {
+                i = close;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+size_t Utf8Count(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+} // namespace
+int RichText::CharacterCount() const { return int(Utf8Count(StripMarkup(text))); }
+std::string RichText::VisibleText() const {
+    std::string plain = StripMarkup(text);
+    if (maxVisibleCharacters < 0) return plain;
+    size_t count = 0, i = 0;
+    for (; i < plain.size(); ++i) {
+        if ((static_cast<unsigned char>(plain[i]) & 0xC0) != 0x80) {
+            if (count == size_t(maxVisibleCharacters)) break;
+            ++count;
+        }
+    }
+    return plain.substr(0, i);
+}
+
+// ---- immediate-mode labels ----
+std::vector<GuiLabelCmd>& GuiLabels() {
+    static std::vector<GuiLabelCmd> labels;
+    return labels;
+}
+void GuiLabel(float x, float y, float w, float h, std::string text, int fontSize, Color color) {
+    GuiLabels().push_back({x, y, w, h, std::move(text), fontSize, color});
+}
+
+// ---- registration ----
+RF_CLASS(BoxCollider) {
+    c.Field("layer", &BoxCollider::layer).Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+}
+RF_CLASS(SphereCollider) {
+    c.Field("layer", &SphereCollider::layer)
+        .Field("center", &SphereCollider::center)
+        .Field("radius", &SphereCollider::radius);
+}
+RF_CLASS(Camera) {
+    c.Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClip", &Camera::nearClip)
+        .Field("farClip", &Camera::farClip)
+        .Field("clearColor", &Camera::clearColor)
+        .Field("fogColor", &Camera::fogColor)
+        .Field("fogStart", &Camera::fogStart)
+        .Field("fogEnd", &Camera::fogEnd);
+}
+RF_CLASS(MeshRenderer) {
+    c.Field("mesh", &MeshRenderer::mesh)
+        .Field("material", &MeshRenderer::material)
+        .Field("color", &MeshRenderer::color)
+        .Field("emission", &MeshRenderer::emission)
+        .Field("additive", &MeshRenderer::additive);
+}
+RF_CLASS(ParticleSystem) {
+    c.Field("playOnActivate", &ParticleSystem::playOnActivate)
+        .Field("loop", &ParticleSystem::loop)
+        .Field("duration", &ParticleSystem::duration)
+        .Field("rate", &ParticleSystem::rate)
+        .Field("burst", &ParticleSystem::burst)
+        .Field("lifetime", &ParticleSystem::lifetime)
+        .Field("speed", &ParticleSystem::speed)
+        .Field("size", &ParticleSystem::size)
+        .Field("spread", &ParticleSystem::spread)
+        .Field("color", &ParticleSystem::color)
+        .Field("endColor", &ParticleSystem::endColor)
+        .Field("gravity", &ParticleSystem::gravity)
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop);
+}
+RF_CLASS(LineRenderer) {
+    c.Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("positions", &LineRenderer::positions)
+        .Field("width", &LineRenderer::width)
+        .Field("color", &LineRenderer::color);
+}
+RF_CLASS(AudioSource) {
+    c.Field("clip", &AudioSource::clip)
+        .Field("volume", &AudioSource::volume)
+        .Field("pitch", &AudioSource::pitch)
+        .Field("mute", &AudioSource::mute)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnActivate", &AudioSource::playOnActivate)
+        .Op("Play", &AudioSource::Play)
+        .Op("Stop", &AudioSource::Stop);
+}
+RF_CLASS(Animator) { c.Field("controller", &Animator::controller); }
+RF_CLASS(UIRect) {
+    c.Field("anchorMin", &UIRect::anchorMin)
+        .Field("anchorMax", &UIRect::anchorMax)
+        .Field("pivot", &UIRect::pivot)
+        .Field("anchoredPosition", &UIRect::anchoredPosition)
+        .Field("sizeDelta", &UIRect::sizeDelta);
+}
+RF_CLASS(Canvas) {
+    c.Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("sortOrder", &Canvas::sortOrder);
+}
+RF_CLASS(CanvasGroup) {
+    c.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
+RF_CLASS(Image) {
+    c.Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("fillAmount", &Image::fill_)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillOrigin", &Image::fillOrigin)
+        .Field("raycastTarget", &Image::raycastTarget)
+        .Field("onClick", &Image::onClick);
+}
+RF_CLASS(Text) {
+    c.Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("color", &Text::color)
+        .Field("alignment", &Text::alignment)
+        .Field("font", &Text::font);
+}
+RF_CLASS(RichText) { c.Inherit("Text").Field("maxVisibleCharacters", &RichText::maxVisibleCharacters); }
+RF_CLASS(Button) { c.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick); }
+RF_CLASS(Slider) {
+    c.Field("value", &Slider::value_)
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("interactable", &Slider::interactable)
+        .Field("onValueChanged", &Slider::onValueChanged);
+}
+
+} // namespace rf

@@ -1,0 +1,338 @@
+// The engine's own components: trigger volumes, cameras, renderers, particle effects, line
+// renderers, audio sources, animation controllers and the interface elements. Each keeps the
+// state the game reads and writes; the back ends (window, GL, sound) draw and play it, and in
+// headless runs the state alone is enough.
+#pragma once
+
+#include "platform/contacts.hpp"
+#include "platform/object.hpp"
+#include "platform/registry.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rf {
+
+class AnimatorRuntime;
+struct AnimController;
+
+void LinkPlatformClasses(); // keeps the registrations of this file in every program
+
+struct SpriteTag { static constexpr const char* kKind = "sprite"; };
+struct MaterialTag { static constexpr const char* kKind = "material"; };
+struct MeshTag { static constexpr const char* kKind = "mesh"; };
+struct ClipTag { static constexpr const char* kKind = "audio clip"; };
+struct FontTag { static constexpr const char* kKind = "font"; };
+using SpriteRef = AssetName<SpriteTag>;
+using MaterialRef = AssetName<MaterialTag>;
+using MeshRef = AssetName<MeshTag>;
+using ClipRef = AssetName<ClipTag>;
+using FontRef = AssetName<FontTag>;
+
+struct Bounds {
+    Vec3 min{0}, max{0};
+    Vec3 center() const { return (min + max) * 0.5f; }
+    Vec3 size() const { return max - min; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Trigger volumes. Every collider is a trigger; contacts reach the behaviours on its object.
+class Collider : public Behaviour {
+public:
+    std::string layer = "Default";
+    Vec3 center{0};
+    virtual ColliderShape WorldShape() const = 0;
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Collider() override;
+
+private:
+    friend class World;
+    ColliderId cid_ = ~0u;
+    bool registered_ = false;
+};
+
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1};
+    ColliderShape WorldShape() const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+    ColliderShape WorldShape() const override;
+};
+
+// ---------------------------------------------------------------------------------------------
+class Camera : public Behaviour {
+public:
+    float fieldOfView = 60; // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 400;
+    Color clearColor{0.05f, 0.06f, 0.12f, 1};
+    Color fogColor{0.05f, 0.06f, 0.12f, 1};
+    float fogStart = 60, fogEnd = 260;
+    void OnEnable() override;
+    uint64_t enableStamp = 0;
+    // The camera that draws: enabled, on an active object; the one enabled last if several.
+    static Camera* Active(World& w);
+};
+
+class MeshRenderer : public Behaviour {
+public:
+    MeshRef mesh{"cube"};
+    MaterialRef material;
+    Color color{1, 1, 1, 1}; // this renderer's own colour, not shared with others of the material
+    float emission = 0;      // 0 lit, 1 fully self-lit (glowing)
+    bool additive = false;   // drawn in the additive pass
+    Bounds WorldBounds() const;
+    Bounds LocalBounds() const;
+};
+
+// Where the local bounds of a mesh by name come from (primitives built in; the renderer adds its
+// loaded models).
+using MeshBoundsFn = bool (*)(const std::string& mesh, Bounds& out);
+void SetMeshBoundsProvider(MeshBoundsFn fn);
+bool PrimitiveBounds(const std::string& mesh, Bounds& out);
+
+class ParticleSystem : public Behaviour {
+public:
+    bool playOnActivate = true;
+    bool loop = false;
+    float duration = 1;     // emission time of one play
+    float rate = 30;        // particles a second while emitting
+    int burst = 0;          // particles at the start of a play
+    float lifetime = 0.6f;
+    float speed = 4;
+    float size = 0.3f;
+    float spread = 180;     // cone half-angle, degrees, around the object's forward
+    Color color{1, 0.8f, 0.3f, 1};
+    Color endColor{1, 0.2f, 0.05f, 0};
+    float gravity = 0;
+
+    void Play();
+    void Stop();            // emission stops; live particles finish
+    bool isPlaying() const { return emitting_; }
+    int plays() const { return plays_; }
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnLateUpdate() override;
+
+    struct Particle {
+        Vec3 pos, vel;
+        float age, life;
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+
+private:
+    bool emitting_ = false;
+    float emitTime_ = 0;
+    float emitAcc_ = 0;
+    int plays_ = 0;
+    std::vector<Particle> particles_;
+    void Emit(int n);
+};
+
+class LineRenderer : public Behaviour {
+public:
+    bool useWorldSpace = true;
+    std::vector<Vec3> positions;
+    float width = 0.1f;
+    Color color{1, 1, 1, 1};
+    int positionCount() const { return int(positions.size()); }
+    void SetPositionCount(int n) { positions.resize(size_t(std::max(0, n))); }
+    void SetPosition(int i, const Vec3& p) {
+        if (i >= 0 && i < int(positions.size())) positions[size_t(i)] = p;
+    }
+    void SetPositions(std::vector<Vec3> p) { positions = std::move(p); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Sound. The sound back end plays what sources ask for; without one the game runs silent, and
+// what was played is still recorded (tests and the trace read it).
+class AudioSource;
+struct AudioEngine {
+    virtual ~AudioEngine() = default;
+    virtual void Play(AudioSource& s, const std::string& clip, bool overlay, float volumeScale) = 0;
+    virtual void Stop(AudioSource& s) = 0;
+    virtual bool IsPlaying(const AudioSource& s) const = 0;
+    virtual void Forget(AudioSource& s) = 0; // the source is going away
+    virtual void Update() {}                 // once a frame: volume, pitch and mute changes reach voices
+};
+AudioEngine* CurrentAudio();
+void SetAudioEngine(AudioEngine* e);
+
+class AudioSource : public Behaviour {
+public:
+    ClipRef clip;
+    float volume = 1;  // 0..1
+    float pitch = 1;
+    bool mute = false;
+    bool loop = false;
+    bool playOnActivate = false;
+
+    void Play();                                         // the source's clip from its start
+    void PlayOneShot(const ClipRef& c, float volumeScale = 1); // laid over whatever plays
+    void Stop();
+    bool isPlaying() const;
+    void SetVolume(float v) { volume = std::clamp(v, 0.f, 1.f); }
+
+    struct Played {
+        std::string clip;
+        bool overlay;
+        double time;
+    };
+    const std::vector<Played>& history() const { return history_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~AudioSource() override;
+
+private:
+    std::vector<Played> history_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Animation controller on an object: parameters, a state machine and clips that animate the
+// object's descendants and call operations on the behaviours of this object.
+class Animator : public Behaviour {
+public:
+    std::string controller; // file under data/anim/
+    Animator();
+    ~Animator() override;
+    void SetBool(std::string_view n, bool v);
+    void SetInteger(std::string_view n, int v);
+    void SetFloat(std::string_view n, float v);
+    void SetTrigger(std::string_view n);
+    void ResetTrigger(std::string_view n);
+    bool GetBool(std::string_view n) const;
+    int GetInteger(std::string_view n) const;
+    float GetFloat(std::string_view n) const;
+    bool HasParameter(std::string_view n) const;
+    std::string CurrentState() const;
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void Tick(float dt);
+
+private:
+    std::unique_ptr<AnimatorRuntime> rt_;
+    bool restartPending_ = false;
+    struct SinkImpl;
+    std::unique_ptr<SinkImpl> sink_;
+    bool Ensure() const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Interface elements. Layout: an object with a UIRect sits inside a Canvas; anchors are
+// fractions of the parent's rectangle, sizes and positions are in reference pixels.
+class UIRect : public Behaviour {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+};
+
+class Canvas : public Behaviour {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    float matchWidthOrHeight = 0.5f; // 0 scales by width, 1 by height
+    int sortOrder = 0;
+};
+
+class CanvasGroup : public Behaviour {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    void SetAlpha(float a) { alpha = std::clamp(a, 0.f, 1.f); }
+};
+
+// A call made by an interface event: operation `op` of component `component` on `target`
+// (component "GameObject" reaches the object itself: SetActive).
+struct UIBinding {
+    ObjRef target;
+    std::string component;
+    std::string op;
+    Value arg;
+    bool argSelf = false; // the argument is the object that raised the event
+    void Invoke(GameObject* source) const;
+};
+template <> struct FieldTraits<UIBinding> {
+    static std::string Kind() { return "binding"; }
+    static bool Set(UIBinding& d, const Json& j, FieldContext& ctx, std::string& err);
+};
+
+class Image : public Behaviour {
+public:
+    SpriteRef sprite;
+    Color color{1, 1, 1, 1};
+    std::string fillMethod = "none"; // none, horizontal, vertical, radial
+    int fillOrigin = 0;
+    bool raycastTarget = true;       // takes touches (blocks what is beneath)
+    std::vector<UIBinding> onClick;  // a tap on the image
+
+    float fillAmount() const { return fill_; }
+    void SetFillAmount(float f) { fill_ = std::clamp(f, 0.f, 1.f); }
+    float fill_ = 1;
+};
+
+class Text : public Behaviour {
+public:
+    std::string text;
+    float fontSize = 36;
+    Color color{1, 1, 1, 1};
+    std::string alignment = "center"; // left, center, right
+    FontRef font;
+};
+
+// Text with simple markup (<b>, <i>, <color=#rrggbb>, <size=n>) and a typewriter count.
+class RichText : public Text {
+public:
+    int maxVisibleCharacters = -1; // -1: all
+    int CharacterCount() const;     // characters once the markup is removed
+    std::string VisibleText() const; // plain text of the first maxVisibleCharacters characters
+    void ForceMeshUpdate() {}       // layout refresh; the count is always current here
+};
+
+class Button : public Behaviour {
+public:
+    bool interactable = true;
+    std::vector<UIBinding> onClick;
+    // A press from the pointer or a script: nothing when hidden or not interactable.
+    bool Click();
+};
+
+class Slider : public Behaviour {
+public:
+    float minValue = 0, maxValue = 1;
+    bool interactable = true;
+    std::vector<UIBinding> onValueChanged;
+    float value() const { return value_; }
+    // Set by code or the pointer; the binding runs once when the value changes.
+    void SetValue(float v);
+    void SetValueWithoutNotify(float v);
+    float value_ = 1;
+};
+
+// Does a control on this object take input: active, and every panel group above interactable.
+bool UIInteractable(const GameObject* o);
+// Performs the click of a script or test on the active object of that name (button or tapable image).
+bool ClickObjectNamed(World& w, const std::string& name);
+
+// Immediate-mode labels drawn over everything this frame (frame-rate overlay).
+struct GuiLabelCmd {
+    float x, y, w, h; // pixels from the top-left of the screen
+    std::string text;
+    int fontSize;
+    Color color;
+};
+void GuiLabel(float x, float y, float w, float h, std::string text, int fontSize, Color color);
+std::vector<GuiLabelCmd>& GuiLabels();
+
+} // namespace rf

@@ -1,0 +1,651 @@
+// Trigger contacts: per-layer z sweep broad phase, exact box/sphere tests and the pair bookkeeping behind enter/stay/exit.
+#include "platform/contacts.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+namespace rf {
+
+namespace {
+
+constexpr uint64_t kEmptyKey = ~0ull;
+constexpr size_t kNoSlot = ~size_t(0);
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Added to every |cos| in the box-box test so that nearly parallel edges, whose cross product is close to
+// zero, cannot report a false separation from rounding. Errs on the side of touching.
+constexpr float kParallelSlack = 1e-6f;
+
+// Box bounds are widened by this fraction so the broad phase never rejects a pair the exact test would
+// call touching because the bounds rounded the other way.
+constexpr float kBoundsSlack = 1.0f + 1e-6f;
+
+// Pairs of layers where the smaller side has few members are tested brute force: scanning the bullets
+// once per ship volume beats sorting them. Above this product-to-sum ratio a sorted sweep wins.
+constexpr size_t kBruteRatio = 4;
+constexpr size_t kSelfBruteMax = 8;
+
+uint64_t PairKey(ColliderId a, ColliderId b) {
+    return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a);
+}
+
+uint64_t Mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdull;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ull;
+    k ^= k >> 33;
+    return k;
+}
+
+// The engine hands over world rotations that may have drifted off unit length; a zero or broken one
+// (a scale-0 parent, NaN from a bad animation) is treated as no rotation rather than poisoning bounds.
+glm::mat3 RotationOf(Quat q) {
+    const float len2 = glm::dot(q, q);
+    if (!(len2 > 1e-24f) || !(len2 < kInf)) return glm::mat3(1.0f);
+    return glm::mat3_cast(q * (1.0f / std::sqrt(len2)));
+}
+
+bool SphereSphere(Vec3 ca, float ra, Vec3 cb, float rb) {
+    const Vec3 d = cb - ca;
+    const float r = ra + rb;
+    return glm::dot(d, d) <= r * r;
+}
+
+// Closest point on the box to the sphere centre, found in the box's own frame. `axes` columns are the
+// box's local x, y, z in world space.
+bool SphereBox(Vec3 cs, float r, Vec3 cb, const glm::mat3& axes, Vec3 h) {
+    const Vec3 d = cs - cb;
+    const Vec3 local(glm::dot(d, axes[0]), glm::dot(d, axes[1]), glm::dot(d, axes[2]));
+    const Vec3 off = local - glm::clamp(local, -h, h);
+    return glm::dot(off, off) <= r * r;
+}
+
+// Separating axis test over the 3 + 3 face normals and the 9 edge-edge cross products, all done in A's
+// frame. Touching (distance equal to the summed radii) is not a separation.
+bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, Vec3 hb) {
+    float R[3][3], absR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = glm::dot(A[i], B[j]);
+            absR[i][j] = std::fabs(R[i][j]) + kParallelSlack;
+        }
+    const Vec3 d = cb - ca;
+    const float t[3] = {glm::dot(d, A[0]), glm::dot(d, A[1]), glm::dot(d, A[2])};
+    const float a[3] = {ha.x, ha.y, ha.z};
+    const float b[3] = {hb.x, hb.y, hb.z};
+
+    for (int i = 0; i < 3; ++i) {
+        const float rb = b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2];
+        if (std::fabs(t[i]) > a[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j];
+        const float dist = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (std::fabs(dist) > ra + b[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
+            const float rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
+            const float dist = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+            if (std::fabs(dist) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b) {
+    const bool sa = a.kind == ShapeKind::Sphere, sb = b.kind == ShapeKind::Sphere;
+    if (sa && sb) return SphereSphere(a.center, std::fabs(a.radius), b.center, std::fabs(b.radius));
+    if (sa) return SphereBox(a.center, std::fabs(a.radius), b.center, RotationOf(b.rotation), glm::abs(b.halfExtents));
+    if (sb) return SphereBox(b.center, std::fabs(b.radius), a.center, RotationOf(a.rotation), glm::abs(a.halfExtents));
+    return BoxBox(a.center, RotationOf(a.rotation), glm::abs(a.halfExtents), b.center, RotationOf(b.rotation),
+                  glm::abs(b.halfExtents));
+}
+
+// ---- colliders ----
+
+ColliderId ContactWorld::Add(uint32_t layer, uint32_t mask) {
+    ColliderId id;
+    if (!free_.empty()) {
+        // Most recently freed first: a bullet pool that removes and re-adds keeps touching the same slots.
+        id = free_.back();
+        free_.pop_back();
+    } else {
+        id = static_cast<ColliderId>(state_.size());
+        state_.push_back(0);
+        kind_.push_back(uint8_t(ShapeKind::Box));
+        listedIn_.push_back(kUnlisted);
+        layer_.push_back(0);
+        mask_.push_back(0);
+        gen_.push_back(0);
+        center_.emplace_back(0.0f);
+        half_.emplace_back(0.5f);
+        rot_.emplace_back(1, 0, 0, 0);
+        radius_.push_back(0.5f);
+        axes_.emplace_back(1.0f);
+    }
+    state_[id] = kAlive;
+    layer_[id] = std::min<uint32_t>(layer, kLayers - 1);
+    mask_[id] = mask;
+    kind_[id] = uint8_t(ShapeKind::Box);
+    center_[id] = Vec3(0.0f);
+    half_[id] = Vec3(0.5f);
+    rot_[id] = Quat(1, 0, 0, 0);
+    radius_[id] = 0.5f;
+    return id;
+}
+
+// Bumping the generation invalidates every pair that recorded the old one, so ending a collider's
+// overlaps costs nothing here; Step drops the dead pairs on its next pass over the pair list.
+void ContactWorld::EndOverlaps(ColliderId id) {
+    ++gen_[id];
+    pairCountStale_ = true;
+}
+
+void ContactWorld::Remove(ColliderId id) {
+    if (!Valid(id)) return;
+    EndOverlaps(id); // also keeps the next occupant of this slot from matching this one's pairs
+    state_[id] = 0;
+    free_.push_back(id);
+    membershipDirty_ = true;
+}
+
+void ContactWorld::SetEnabled(ColliderId id, bool enabled) {
+    if (!Valid(id)) return;
+    const bool was = (state_[id] & kEnabled) != 0;
+    if (was == enabled) return;
+    if (enabled) {
+        state_[id] |= kEnabled;
+        if (Live(id)) joiners_.push_back(id);
+    } else {
+        if (Live(id)) EndOverlaps(id);
+        state_[id] &= uint8_t(~kEnabled);
+    }
+    membershipDirty_ = true;
+}
+
+bool ContactWorld::Enabled(ColliderId id) const { return Valid(id) && (state_[id] & kEnabled); }
+
+void ContactWorld::SetLayer(ColliderId id, uint32_t layer, uint32_t mask) {
+    if (!Valid(id)) return;
+    layer = std::min<uint32_t>(layer, kLayers - 1);
+    if (layer_[id] == layer && mask_[id] == mask) return;
+    layer_[id] = layer;
+    mask_[id] = mask;
+    if (Live(id)) joiners_.push_back(id);
+    membershipDirty_ = true;
+}
+
+void ContactWorld::SetShape(ColliderId id, const ColliderShape& shape) {
+    if (!Valid(id)) return;
+    kind_[id] = uint8_t(shape.kind);
+    center_[id] = shape.center;
+    if (shape.kind == ShapeKind::Sphere) {
+        radius_[id] = std::fabs(shape.radius);
+    } else {
+        half_[id] = glm::abs(shape.halfExtents); // a mirrored object has negative scale
+        rot_[id] = shape.rotation;
+    }
+    if (!(state_[id] & kShaped)) {
+        state_[id] |= kShaped;
+        if (Live(id)) joiners_.push_back(id);
+        membershipDirty_ = true;
+    }
+}
+
+// ---- queries ----
+
+bool ContactWorld::Overlapping(ColliderId a, ColliderId b) const {
+    if (a == b || a >= state_.size() || b >= state_.size()) return false;
+    const size_t s = Find(PairKey(a, b));
+    if (s == kNoSlot) return false;
+    const ColliderId lo = std::min(a, b), hi = std::max(a, b);
+    return table_[s].genLo == gen_[lo] && table_[s].genHi == gen_[hi];
+}
+
+size_t ContactWorld::PairCount() const {
+    if (pairCountStale_) {
+        size_t n = 0;
+        for (uint64_t key : order_) {
+            const size_t s = Find(key);
+            if (s != kNoSlot && table_[s].genLo == gen_[key >> 32] && table_[s].genHi == gen_[key & 0xffffffffu]) ++n;
+        }
+        pairCount_ = n;
+        pairCountStale_ = false;
+    }
+    return pairCount_;
+}
+
+// ---- layer lists ----
+
+// Only runs on steps where something joined, left or changed layer; a step where bullets merely move
+// skips it. Survivors keep their order so the next sort starts from nearly sorted lists.
+void ContactWorld::RebuildMembership() {
+    for (uint32_t L = 0; L < kLayers; ++L) {
+        Layer& ly = layers_[L];
+        size_t w = 0;
+        uint32_t maskUnion = 0;
+        for (size_t r = 0; r < ly.ids.size(); ++r) {
+            const ColliderId id = ly.ids[r];
+            if (listedIn_[id] != L) continue; // cannot happen, but never list an id twice
+            if (Live(id) && layer_[id] == L) {
+                ly.ids[w] = id;
+                ly.sortedKey[w] = ly.sortedKey[r];
+                maskUnion |= mask_[id];
+                ++w;
+            } else {
+                listedIn_[id] = kUnlisted;
+            }
+        }
+        ly.ids.resize(w);
+        ly.sortedKey.resize(w);
+        ly.maskUnion = maskUnion;
+    }
+    for (ColliderId id : joiners_) {
+        if (id >= state_.size() || !Live(id) || listedIn_[id] != kUnlisted) continue;
+        Layer& ly = layers_[layer_[id]];
+        ly.ids.push_back(id);
+        ly.sortedKey.push_back(std::numeric_limits<float>::quiet_NaN());
+        ly.maskUnion |= mask_[id];
+        listedIn_[id] = uint8_t(layer_[id]);
+    }
+    joiners_.clear();
+    for (Layer& ly : layers_) {
+        const size_t n = ly.ids.size();
+        ly.minX.resize(n);
+        ly.maxX.resize(n);
+        ly.minY.resize(n);
+        ly.maxY.resize(n);
+        ly.minZ.resize(n);
+        ly.maxZ.resize(n);
+    }
+    membershipDirty_ = false;
+}
+
+void ContactWorld::ComputeBounds(Layer& ly) {
+    const size_t n = ly.ids.size();
+    const ColliderId* ids = ly.ids.data();
+    float* mnx = ly.minX.data();
+    float* mxx = ly.maxX.data();
+    float* mny = ly.minY.data();
+    float* mxy = ly.maxY.data();
+    float* mnz = ly.minZ.data();
+    float* mxz = ly.maxZ.data();
+    const uint8_t* kind = kind_.data();
+    const Vec3* center = center_.data();
+    const float* radius = radius_.data();
+    for (size_t j = 0; j < n; ++j) {
+        const ColliderId id = ids[j];
+        const Vec3 c = center[id];
+        Vec3 e;
+        if (kind[id] == uint8_t(ShapeKind::Sphere)) {
+            e = Vec3(radius[id]);
+        } else {
+            const glm::mat3 R = RotationOf(rot_[id]);
+            axes_[id] = R;
+            const Vec3 h = half_[id];
+            e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+        }
+        Vec3 lo = c - e, hi = c + e;
+        // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
+        if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
+            lo = Vec3(kInf);
+            hi = Vec3(-kInf);
+        }
+        mnx[j] = lo.x;
+        mxx[j] = hi.x;
+        mny[j] = lo.y;
+        mxy[j] = hi.y;
+        mnz[j] = lo.z;
+        mxz[j] = hi.z;
+    }
+}
+
+// Re-sorts a layer by min z starting from last step's order. Bullets drifting past each other are fixed
+// by an insertion sort, which costs one pass plus a few shifts per overtaking. A collider that jumped (a
+// bullet recycled from behind the camera to the far end, one newly enabled) would be walked through the
+// whole list that way, so jumps are pulled out first, sorted on their own and merged back. If the
+// insertion sort still runs over its budget (a whole wave teleported) the rest is sorted outright.
+void ContactWorld::SortLayer(Layer& ly) {
+    const size_t n = ly.ids.size();
+    if (n == 0) return;
+    const float* key = ly.minZ.data();
+    const float* prev = ly.sortedKey.data();
+
+    double sum = 0.0;
+    size_t counted = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const float ad = std::fabs(key[j] - prev[j]);
+        if (ad <= FLT_MAX) {
+            sum += ad;
+            ++counted;
+        }
+    }
+    // A move four times the layer's average is a jump; so are NaN (joined since) and infinite ones. One
+    // that still lands between its neighbours is left in place, it costs nothing there.
+    const float limit = counted ? float(4.0 * sum / double(counted)) : 0.0f;
+    kept_.clear();
+    outliers_.clear();
+    for (size_t j = 0; j < n; ++j) {
+        const float k = key[j];
+        const bool jumped = !(std::fabs(k - prev[j]) <= limit) &&
+                            !((j == 0 || key[j - 1] <= k) && (j + 1 == n || k <= key[j + 1]));
+        (jumped ? outliers_ : kept_).push_back({k, uint32_t(j)});
+    }
+
+    const auto less = [](const SortItem& x, const SortItem& y) {
+        return x.key < y.key || (x.key == y.key && x.pos < y.pos);
+    };
+    const size_t m = kept_.size();
+    size_t budget = 4 * m + 64, shifts = 0;
+    for (size_t i = 1; i < m; ++i) {
+        const SortItem x = kept_[i];
+        size_t j = i;
+        for (; j > 0 && kept_[j - 1].key > x.key; --j) kept_[j] = kept_[j - 1];
+        kept_[j] = x;
+        shifts += i - j;
+        if (shifts > budget) {
+            std::sort(kept_.begin(), kept_.end(), less);
+            break;
+        }
+    }
+
+    if (!outliers_.empty()) {
+        std::sort(outliers_.begin(), outliers_.end(), less);
+        // Merge from the back so kept_ can hold the result in place.
+        kept_.resize(n);
+        size_t i = m, o = outliers_.size(), d = n;
+        while (o > 0) {
+            if (i > 0 && kept_[i - 1].key > outliers_[o - 1].key)
+                kept_[--d] = kept_[--i];
+            else
+                kept_[--d] = outliers_[--o];
+        }
+    }
+    if (shifts > 0 || !outliers_.empty()) {
+        auto gather = [&](auto& v, auto& scratch) {
+            scratch.resize(n);
+            for (size_t j = 0; j < n; ++j) scratch[j] = v[kept_[j].pos];
+            v.swap(scratch);
+        };
+        gather(ly.ids, scratchIds_);
+        gather(ly.minX, scratchF_);
+        gather(ly.maxX, scratchF_);
+        gather(ly.minY, scratchF_);
+        gather(ly.maxY, scratchF_);
+        gather(ly.minZ, scratchF_);
+        gather(ly.maxZ, scratchF_);
+    }
+    std::copy(ly.minZ.begin(), ly.minZ.end(), ly.sortedKey.begin());
+}
+
+// ---- pair search ----
+
+bool ContactWorld::Touching(ColliderId a, ColliderId b) const {
+    const bool sa = kind_[a] == uint8_t(ShapeKind::Sphere), sb = kind_[b] == uint8_t(ShapeKind::Sphere);
+    if (sa && sb) return SphereSphere(center_[a], radius_[a], center_[b], radius_[b]);
+    if (sa) return SphereBox(center_[a], radius_[a], center_[b], axes_[b], half_[b]);
+    if (sb) return SphereBox(center_[b], radius_[b], center_[a], axes_[a], half_[a]);
+    return BoxBox(center_[a], axes_[a], half_[a], center_[b], axes_[b], half_[b]);
+}
+
+// Always tests (lower id, higher id) so the rounding of a borderline pair never depends on which list
+// it was met from.
+void ContactWorld::TestPair(ColliderId a, ColliderId b) {
+    const ColliderId lo = std::min(a, b), hi = std::max(a, b);
+    if (Admits(lo, hi) && Touching(lo, hi)) found_.push_back(uint64_t(lo) << 32 | hi);
+}
+
+// The bullets are scanned in fixed blocks: the six compares of a block have no branches and a constant
+// trip count, so the compiler turns them into vector compares, and hits (rare) are picked out only for
+// blocks that have any.
+void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
+    constexpr size_t kBlock = 8;
+    const size_t n = big.ids.size();
+    const float* mnx = big.minX.data();
+    const float* mxx = big.maxX.data();
+    const float* mny = big.minY.data();
+    const float* mxy = big.maxY.data();
+    const float* mnz = big.minZ.data();
+    const float* mxz = big.maxZ.data();
+    for (size_t s = 0; s < small.ids.size(); ++s) {
+        const float x0 = small.minX[s], x1 = small.maxX[s];
+        const float y0 = small.minY[s], y1 = small.maxY[s];
+        const float z0 = small.minZ[s], z1 = small.maxZ[s];
+        const ColliderId other = small.ids[s];
+        size_t j = 0;
+        for (; j + kBlock <= n; j += kBlock) {
+            int hit[kBlock];
+            int any = 0;
+            for (size_t k = 0; k < kBlock; ++k) {
+                const size_t i = j + k;
+                hit[k] = (mnx[i] <= x1) & (mxx[i] >= x0) & (mny[i] <= y1) & (mxy[i] >= y0) & (mnz[i] <= z1) &
+                         (mxz[i] >= z0);
+                any |= hit[k];
+            }
+            if (any)
+                for (size_t k = 0; k < kBlock; ++k)
+                    if (hit[k]) TestPair(big.ids[j + k], other);
+        }
+        for (; j < n; ++j) {
+            if ((mnx[j] <= x1) & (mxx[j] >= x0) & (mny[j] <= y1) & (mxy[j] >= y0) & (mnz[j] <= z1) & (mxz[j] >= z0))
+                TestPair(big.ids[j], other);
+        }
+    }
+}
+
+void ContactWorld::SweepSelfBrute(const Layer& ly) {
+    const size_t n = ly.ids.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) {
+            const bool hit = (ly.minX[j] <= ly.maxX[i]) & (ly.maxX[j] >= ly.minX[i]) & (ly.minY[j] <= ly.maxY[i]) &
+                             (ly.maxY[j] >= ly.minY[i]) & (ly.minZ[j] <= ly.maxZ[i]) & (ly.maxZ[j] >= ly.minZ[i]);
+            if (hit) TestPair(ly.ids[i], ly.ids[j]);
+        }
+}
+
+// Both lists sorted by min z. Whichever current entry starts lower scans the other list's entries that
+// start within its z span; every z-overlapping pair is met exactly once, by its lower-starting member.
+void ContactWorld::SweepSorted(const Layer& a, const Layer& b) {
+    const size_t na = a.ids.size(), nb = b.ids.size();
+    size_t i = 0, j = 0;
+    while (i < na && j < nb) {
+        if (a.minZ[i] <= b.minZ[j]) {
+            const float top = a.maxZ[i];
+            for (size_t k = j; k < nb && b.minZ[k] <= top; ++k) {
+                if ((b.minX[k] <= a.maxX[i]) & (b.maxX[k] >= a.minX[i]) & (b.minY[k] <= a.maxY[i]) &
+                    (b.maxY[k] >= a.minY[i]))
+                    TestPair(a.ids[i], b.ids[k]);
+            }
+            ++i;
+        } else {
+            const float top = b.maxZ[j];
+            for (size_t k = i; k < na && a.minZ[k] <= top; ++k) {
+                if ((a.minX[k] <= b.maxX[j]) & (a.maxX[k] >= b.minX[j]) & (a.minY[k] <= b.maxY[j]) &
+                    (a.maxY[k] >= b.minY[j]))
+                    TestPair(a.ids[k], b.ids[j]);
+            }
+            ++j;
+        }
+    }
+}
+
+void ContactWorld::SweepSelfSorted(const Layer& ly) {
+    const size_t n = ly.ids.size();
+    for (size_t i = 0; i < n; ++i) {
+        const float top = ly.maxZ[i];
+        for (size_t k = i + 1; k < n && ly.minZ[k] <= top; ++k) {
+            if ((ly.minX[k] <= ly.maxX[i]) & (ly.maxX[k] >= ly.minX[i]) & (ly.minY[k] <= ly.maxY[i]) &
+                (ly.maxY[k] >= ly.minY[i]))
+                TestPair(ly.ids[i], ly.ids[k]);
+        }
+    }
+}
+
+// ---- step ----
+
+void ContactWorld::Step(std::vector<ContactEvent>& out) {
+    out.clear();
+    ++stamp_; // wrapping is harmless: stamps are only compared for equality with the current one
+    if (membershipDirty_) RebuildMembership();
+
+    // Decide which layer pairs can interact at all (per the members' masks) and how to search each.
+    plan_.clear();
+    for (Layer& ly : layers_) ly.bounded = ly.sorted = false;
+    for (uint32_t la = 0; la < kLayers; ++la) {
+        Layer& A = layers_[la];
+        const size_t na = A.ids.size();
+        if (na == 0) continue;
+        for (uint32_t lb = la; lb < kLayers; ++lb) {
+            Layer& B = layers_[lb];
+            const size_t nb = B.ids.size();
+            if (nb == 0 || !((A.maskUnion >> lb) & 1u) || !((B.maskUnion >> la) & 1u)) continue;
+            Sweep how;
+            if (la == lb)
+                how = na <= kSelfBruteMax ? Sweep::Brute : Sweep::SortedZ;
+            else
+                how = na * nb <= kBruteRatio * (na + nb) ? Sweep::Brute : Sweep::SortedZ;
+            plan_.push_back({uint8_t(la), uint8_t(lb), how});
+            A.bounded = B.bounded = true;
+            if (how == Sweep::SortedZ) A.sorted = B.sorted = true;
+        }
+    }
+    for (Layer& ly : layers_) {
+        if (ly.bounded) ComputeBounds(ly);
+        if (ly.sorted) SortLayer(ly);
+    }
+
+    found_.clear();
+    for (const LayerPair& p : plan_) {
+        const Layer& A = layers_[p.a];
+        const Layer& B = layers_[p.b];
+        if (p.a == p.b) {
+            if (p.how == Sweep::Brute)
+                SweepSelfBrute(A);
+            else
+                SweepSelfSorted(A);
+        } else if (p.how == Sweep::SortedZ) {
+            SweepSorted(A, B);
+        } else if (A.ids.size() >= B.ids.size()) {
+            SweepBrute(A, B);
+        } else {
+            SweepBrute(B, A);
+        }
+    }
+
+    // Mark pairs that still overlap; collect the ones that began this step. A pair whose slot is left over
+    // from before a disable or removal (generation mismatch) begins again.
+    fresh_.clear();
+    for (uint64_t key : found_) {
+        const ColliderId lo = ColliderId(key >> 32), hi = ColliderId(key & 0xffffffffu);
+        size_t s = Find(key);
+        if (s == kNoSlot) {
+            s = Insert(key);
+            table_[s] = {key, gen_[lo], gen_[hi], stamp_, stamp_};
+            fresh_.push_back(key);
+            continue;
+        }
+        PairSlot& slot = table_[s];
+        if (slot.genLo != gen_[lo] || slot.genHi != gen_[hi]) {
+            slot.genLo = gen_[lo];
+            slot.genHi = gen_[hi];
+            slot.born = stamp_;
+            fresh_.push_back(key);
+        }
+        slot.seen = stamp_;
+    }
+    // Pairs beginning on the same step are ordered by id so the order never depends on the search.
+    std::sort(fresh_.begin(), fresh_.end());
+    for (uint64_t key : fresh_) out.push_back({ContactEvent::Enter, ColliderId(key >> 32), ColliderId(key & 0xffffffffu)});
+
+    exits_.clear();
+    size_t w = 0;
+    for (size_t r = 0; r < order_.size(); ++r) {
+        const uint64_t key = order_[r];
+        const ColliderId lo = ColliderId(key >> 32), hi = ColliderId(key & 0xffffffffu);
+        const size_t s = Find(key);
+        if (s == kNoSlot) continue;
+        const PairSlot& slot = table_[s];
+        if (slot.born == stamp_) continue; // an ended earlier life of a pair that began again: drop it
+        if (slot.genLo != gen_[lo] || slot.genHi != gen_[hi]) {
+            Erase(s); // ended by disable or removal: no event
+            continue;
+        }
+        if (slot.seen == stamp_) {
+            out.push_back({ContactEvent::Stay, lo, hi});
+            order_[w++] = key;
+            continue;
+        }
+        // Not found this step. With both sides still live, either the volumes separated or a layer
+        // change filtered the pair out; only the first is an Exit.
+        if (Admits(lo, hi)) exits_.push_back({ContactEvent::Exit, lo, hi});
+        Erase(s);
+    }
+    order_.resize(w);
+    for (uint64_t key : fresh_) {
+        out.push_back({ContactEvent::Stay, ColliderId(key >> 32), ColliderId(key & 0xffffffffu)});
+        order_.push_back(key);
+    }
+    out.insert(out.end(), exits_.begin(), exits_.end());
+    pairCount_ = order_.size();
+    pairCountStale_ = false;
+}
+
+// ---- pair table: linear probing, at most half full, backward-shift deletion (no tombstones) ----
+
+size_t ContactWorld::Find(uint64_t key) const {
+    if (table_.empty()) return kNoSlot;
+    const size_t mask = table_.size() - 1;
+    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
+        if (table_[i].key == key) return i;
+        if (table_[i].key == kEmptyKey) return kNoSlot;
+    }
+}
+
+size_t ContactWorld::Insert(uint64_t key) {
+    if ((tableUsed_ + 1) * 2 > table_.size()) Grow();
+    const size_t mask = table_.size() - 1;
+    size_t i = Mix(key) & mask;
+    while (table_[i].key != kEmptyKey) i = (i + 1) & mask;
+    table_[i].key = key;
+    ++tableUsed_;
+    return i;
+}
+
+void ContactWorld::Erase(size_t slot) {
+    const size_t mask = table_.size() - 1;
+    size_t hole = slot;
+    for (size_t j = (hole + 1) & mask; table_[j].key != kEmptyKey; j = (j + 1) & mask) {
+        // Move j back into the hole unless its home lies in (hole, j], where a lookup would stop early.
+        const size_t home = Mix(table_[j].key) & mask;
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            table_[hole] = table_[j];
+            hole = j;
+        }
+    }
+    table_[hole].key = kEmptyKey;
+    --tableUsed_;
+}
+
+void ContactWorld::Grow() {
+    std::vector<PairSlot> old;
+    old.swap(table_);
+    table_.assign(old.empty() ? 64 : old.size() * 2, PairSlot{kEmptyKey, 0, 0, 0, 0});
+    const size_t mask = table_.size() - 1;
+    for (const PairSlot& s : old) {
+        if (s.key == kEmptyKey) continue;
+        size_t i = Mix(s.key) & mask;
+        while (table_[i].key != kEmptyKey) i = (i + 1) & mask;
+        table_[i] = s;
+    }
+}
+
+} // namespace rf

@@ -1,0 +1,146 @@
+// Trigger contacts: overlap tests between world-space boxes and spheres, with enter/stay/exit events per step.
+#pragma once
+
+#include "platform/types.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rf {
+
+enum class ShapeKind : uint8_t { Box, Sphere };
+
+// A collider volume in world space. The engine copies these in from the scene before every step, so the
+// contact code never needs to know about objects, parents or scale.
+struct ColliderShape {
+    ShapeKind kind = ShapeKind::Box;
+    Vec3 center{0};
+    Vec3 halfExtents{0.5f};   // box, already multiplied by the object's world scale (sign is ignored)
+    Quat rotation{1, 0, 0, 0}; // box orientation; normalised here, a zero quaternion counts as identity
+    float radius = 0.5f;      // sphere, already scaled (sign is ignored)
+};
+
+// Exact overlap of two world-space volumes; touching counts. Sphere-sphere by distance, sphere-box by the
+// closest point on the box, box-box by the 15-axis separating axis test. Usable for one-off queries.
+bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b);
+
+using ColliderId = uint32_t; // dense slot index, handed out again after Remove
+
+struct ContactEvent {
+    enum Kind : uint8_t { Enter, Stay, Exit } kind;
+    ColliderId a, b; // a is always the lower id of the pair
+    bool operator==(const ContactEvent&) const = default;
+};
+
+// All trigger volumes of a scene and the pairs of them that overlapped on the last step.
+//
+// Event rules the game's trigger callbacks rely on:
+//  - Enter once when an overlap begins, and Stay on every step the pair overlaps, the entry step included.
+//  - Exit only when the volumes separate. Disabling or removing a collider, or changing layers so the
+//    pair is filtered out, ends its overlaps silently; overlapping again later gives a fresh Enter.
+//  - Per step: all Enters, then all Stays, then all Exits; within a kind, by the order in which the pairs
+//    began overlapping (pairs beginning on the same step: by (a, b)). Same inputs, same events.
+//
+// Ids, layers and masks out of range are ignored or clamped (layer to 31); queries on them return false.
+class ContactWorld {
+public:
+    // A new collider takes part only once it has been enabled and given a shape.
+    ColliderId Add(uint32_t layer = 0, uint32_t mask = 0xffffffffu);
+    void Remove(ColliderId id);
+    void SetEnabled(ColliderId id, bool enabled);
+    bool Enabled(ColliderId id) const;
+    // A pair is tested only if each side's mask has the other side's layer bit. Takes effect on the next
+    // Step; a pair that no longer passes then ends without Exit.
+    void SetLayer(ColliderId id, uint32_t layer, uint32_t mask);
+    // Called for every enabled collider every step, so it only stores the fields; bounds are built in Step.
+    void SetShape(ColliderId id, const ColliderShape& shape);
+
+    // One physics step: replaces `out` with this step's events. Allocates only while buffers grow.
+    void Step(std::vector<ContactEvent>& out);
+
+    // State as of the last Step, minus pairs ended since by disabling or removing one side.
+    bool Overlapping(ColliderId a, ColliderId b) const;
+    size_t PairCount() const;
+
+private:
+    static constexpr uint8_t kAlive = 1, kEnabled = 2, kShaped = 4, kLive = 7;
+    static constexpr uint8_t kUnlisted = 0xff;
+    static constexpr size_t kLayers = 32;
+
+    // Colliders of one layer, kept in ascending order of bounds min z from the last sort so that the
+    // next sort only has to fix up what moved. Bounds arrays are rebuilt each step in list order.
+    struct Layer {
+        std::vector<ColliderId> ids;
+        std::vector<float> minX, maxX, minY, maxY, minZ, maxZ;
+        std::vector<float> sortedKey; // min z at the last sort; NaN for colliders that joined since
+        uint32_t maskUnion = 0;       // OR of the members' masks: which layers this one can touch at all
+        bool bounded = false, sorted = false; // per-step work flags
+    };
+    struct PairSlot {
+        uint64_t key;          // lo << 32 | hi; kEmptyKey marks a free slot
+        uint32_t genLo, genHi; // generations of both sides when the pair began; a mismatch means it ended
+        uint32_t seen, born;   // step stamps
+    };
+    struct SortItem {
+        float key;
+        uint32_t pos;
+    };
+    enum class Sweep : uint8_t { Brute, SortedZ };
+    struct LayerPair {
+        uint8_t a, b;
+        Sweep how;
+    };
+
+    bool Valid(ColliderId id) const { return id < state_.size() && (state_[id] & kAlive); }
+    bool Live(ColliderId id) const { return state_[id] == kLive; }
+    bool Admits(ColliderId a, ColliderId b) const {
+        return ((mask_[a] >> layer_[b]) & 1u) && ((mask_[b] >> layer_[a]) & 1u);
+    }
+    void EndOverlaps(ColliderId id);
+    void RebuildMembership();
+    void ComputeBounds(Layer& layer);
+    void SortLayer(Layer& layer);
+    void TestPair(ColliderId a, ColliderId b);
+    bool Touching(ColliderId a, ColliderId b) const;
+    void SweepBrute(const Layer& big, const Layer& small);
+    void SweepSelfBrute(const Layer& layer);
+    void SweepSorted(const Layer& a, const Layer& b);
+    void SweepSelfSorted(const Layer& layer);
+
+    size_t Find(uint64_t key) const;
+    size_t Insert(uint64_t key);
+    void Erase(size_t slot);
+    void Grow();
+
+    // Per collider, indexed by id (structure of arrays so SetShape is a handful of stores).
+    std::vector<uint8_t> state_, kind_, listedIn_;
+    std::vector<uint32_t> layer_, mask_, gen_;
+    std::vector<Vec3> center_, half_;
+    std::vector<Quat> rot_;
+    std::vector<float> radius_;
+    std::vector<glm::mat3> axes_; // box axes of the current step, filled while building bounds
+    std::vector<ColliderId> free_, joiners_;
+
+    std::array<Layer, kLayers> layers_;
+    std::vector<LayerPair> plan_;
+    bool membershipDirty_ = false;
+
+    // Pairs: an open-addressing table for lookup plus the creation order for event order.
+    std::vector<PairSlot> table_;
+    size_t tableUsed_ = 0;
+    std::vector<uint64_t> order_;
+    std::vector<uint64_t> found_, fresh_;
+    std::vector<ContactEvent> exits_;
+    uint32_t stamp_ = 0;
+    mutable size_t pairCount_ = 0;
+    mutable bool pairCountStale_ = false;
+
+    // Scratch for sorting, reused every step.
+    std::vector<SortItem> kept_, outliers_;
+    std::vector<float> scratchF_;
+    std::vector<ColliderId> scratchIds_;
+};
+
+} // namespace rf

@@ -1,0 +1,48 @@
+// The engine's log (stderr, one line a message, repeated messages once) and the event trace
+// that headless runs write for tests (one JSON object a line).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+#include <cstdio>
+#include <cmath>
+
+namespace rf {
+
+// One line to stderr, prefixed with the frame number when a world runs.
+void Log(std::string_view message);
+// As Log, but each distinct message is printed at most once per process (missing references,
+// unknown names: they would otherwise repeat every frame).
+void LogOnce(std::string_view message);
+// Every line logged so far is also kept here while capture is on (tests read it).
+void SetLogCapture(bool on);
+const std::vector<std::string>& CapturedLog();
+void ClearCapturedLog();
+void SetLogQuiet(bool quiet);
+
+using TraceFields = nlohmann::ordered_json;
+
+// The trace: when open, Trace() writes {"t":game time,"frame":n,"event":name, ...fields}.
+class Tracer {
+public:
+    bool Open(const std::string& path, std::string& error);
+    void Close();
+    bool Enabled() const { return file_ != nullptr || memory_; }
+    // Keep lines in memory instead (tests).
+    void CaptureToMemory(bool on) { memory_ = on; lines_.clear(); }
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void Emit(double t, uint64_t frame, std::string_view event, const TraceFields& fields);
+    ~Tracer() { Close(); }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool memory_ = false;
+    std::vector<std::string> lines_;
+};
+
+Tracer& GlobalTracer();
+
+} // namespace rf

@@ -1,0 +1,305 @@
+// Scene objects (name, tag, activity, hierarchy, placement), the behaviour base class with its
+// hooks, and weak references to objects and behaviours.
+#pragma once
+
+#include "platform/types.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rf {
+
+class World;
+class GameObject;
+class Behaviour;
+struct ClassInfo;
+struct SeqHandle;
+class Sequence;
+
+// Generation-checked handle of a scene object; gen 0 is "not set".
+struct ObjectId {
+    uint32_t index = 0;
+    uint32_t gen = 0;
+    bool operator==(const ObjectId&) const = default;
+    uint64_t Bits() const { return (uint64_t(gen) << 32) | index; }
+    static ObjectId FromBits(uint64_t b) { return {uint32_t(b & 0xffffffffu), uint32_t(b >> 32)}; }
+};
+
+GameObject* Resolve(ObjectId id);
+
+enum class Space { Self, World };
+
+// Interned tags: comparing tags is comparing integers.
+using TagId = uint32_t;
+TagId InternTag(std::string_view tag);
+const std::string& TagName(TagId id);
+
+class GameObject {
+public:
+    GameObject(World& world, ObjectId id, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    World& world() const { return *world_; }
+    ObjectId id() const { return id_; }
+
+    // ---- identity ----
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return TagName(tag_); }
+    TagId tagId() const { return tag_; }
+    void SetTag(std::string_view t) { tag_ = InternTag(t); }
+    bool CompareTag(std::string_view t) const;
+    bool CompareTag(TagId t) const { return tag_ == t; }
+
+    // ---- activity ----
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Immediate: enable/disable hooks of the behaviours whose state changes run inside the call,
+    // parent before children.
+    void SetActive(bool on);
+    bool destroyed() const { return destroyed_; }
+
+    // ---- hierarchy ----
+    GameObject* parent() const { return parent_; }
+    int childCount() const { return int(children_.size()); }
+    GameObject* child(int i) const { return (i >= 0 && i < int(children_.size())) ? children_[size_t(i)] : nullptr; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    int SiblingIndex() const;
+    void SetAsLastSibling();
+    // Reparent; by default the world position, rotation and scale stay where they were.
+    void SetParent(GameObject* newParent, bool keepWorld = true);
+    // Descendant by a name path ("A/B/C"), inactive objects included; nullptr when missing.
+    GameObject* FindPath(std::string_view path) const;
+    bool IsDescendantOf(const GameObject* other) const;
+
+    // ---- placement ----
+    const Vec3& localPosition() const { return localPos_; }
+    const Quat& localRotation() const { return localRot_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    Vec3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vec3& e);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    Vec3 eulerAngles() const;
+    void SetEulerAngles(const Vec3& e);
+    const Mat4& localToWorld() const;
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
+    void Translate(const Vec3& v, Space space = Space::Self);
+    // Turn by Euler angles about own axes (rotation * euler) or world axes (euler * rotation).
+    void Rotate(const Vec3& euler, Space space = Space::Self);
+    void RotateAxis(const Vec3& axis, float degrees, Space space = Space::Self);
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+
+    // ---- components ----
+    template <class T> T* Get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Also searches descendants (depth first), inactive ones when includeInactive.
+    template <class T> T* GetInChildren(bool includeInactive = false) const {
+        if (auto* t = Get<T>()) return t;
+        for (auto* ch : children_)
+            if (includeInactive || ch->activeInHierarchy())
+                if (auto* t = ch->GetInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> T* GetInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* t = o->Get<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
+    Behaviour* GetByClass(std::string_view className) const;
+
+private:
+    friend class World;
+    friend class SceneBuilder;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void PropagateActive(bool parentActive);
+
+    World* world_;
+    ObjectId id_;
+    std::string name_;
+    TagId tag_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyed_ = false;
+    bool everActive_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Behaviour>> components_;
+
+    Vec3 localPos_{0};
+    Quat localRot_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    mutable bool dirty_ = true;
+    mutable Mat4 world_m_{1};
+    mutable Quat worldRot_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+};
+
+// Which hooks a class implements, so the world only calls what is there.
+enum HookBits : uint32_t {
+    HookUpdate = 1u << 0,
+    HookFixed = 1u << 1,
+    HookContact = 1u << 2,
+    HookPointer = 1u << 3,
+    HookLabel = 1u << 4,
+    HookLate = 1u << 5,
+};
+
+// A component of a scene object: the game's behaviours and the engine's own components
+// (renderers, colliders, audio sources, interface elements) alike.
+class Behaviour {
+public:
+    virtual ~Behaviour();
+
+    GameObject* gameObject() const { return owner_; }
+    GameObject* obj() const { return owner_; }
+    World& world() const;
+    const ClassInfo* classInfo() const { return class_; }
+    const std::string& className() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // enabled and its object active in the hierarchy
+    bool isActiveAndEnabled() const;
+
+    // ---- hooks (override what the class needs) ----
+    virtual void OnCreate() {}          // once, the first time the object is active in the hierarchy
+    virtual void OnEnable() {}          // after creation, and whenever enabled-and-active turns true
+    virtual void OnStart() {}           // once, before the first per-frame step
+    virtual void OnUpdate() {}          // each frame while enabled and active
+    virtual void OnLateUpdate() {}      // each frame, after the per-frame hooks (engine components)
+    virtual void OnFixedStep() {}       // each physics step while enabled and active
+    virtual void OnDisable() {}         // whenever enabled-and-active turns false
+    virtual void OnContactEnter(GameObject* other) {}
+    virtual void OnContactStay(GameObject* other) {}
+    virtual void OnContactExit(GameObject* other) {}
+    virtual void OnPointerDown() {}     // pointer pressed on this object's collider
+    virtual void OnPointerUp() {}       // the hold begun on this collider ended
+    virtual void OnLabelGui() {}        // immediate-mode labels, each rendered frame
+
+    // ---- scheduled calls (by operation name, on game time) ----
+    void Schedule(std::string_view op, float delay);
+    void ScheduleRepeating(std::string_view op, float delay, float period);
+    void CancelScheduled(std::string_view op);
+    void CancelAllScheduled();
+    bool IsScheduled(std::string_view op) const;
+
+    // ---- sequences hosted by this behaviour ----
+    SeqHandle StartSequence(Sequence seq);
+    // A sequence registered by name on this class (from data, events, bindings).
+    SeqHandle StartSequence(std::string_view name);
+    void StopSequence(SeqHandle& h);
+    void StopAllSequences();
+
+    // ---- calls by name ----
+    bool HasOperation(std::string_view op) const;
+    // Calls operation (or starts the sequence) `op` with `arg`; false (and a log line) when unknown.
+    bool Call(std::string_view op, const Value& arg = {});
+
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+
+protected:
+    Behaviour() = default;
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend class SceneBuilder;
+    friend struct Registry;
+    GameObject* owner_ = nullptr;
+    const ClassInfo* class_ = nullptr;
+    uint32_t hooks_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool liveEnabled_ = false; // last enable/disable hook sent: true after OnEnable, false after OnDisable
+    bool inStartQueue_ = false;
+};
+
+// Weak reference to a scene object: reads as null once the object is destroyed or its scene is gone.
+template <class T> class Ref;
+
+template <> class Ref<GameObject> {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(GameObject* o) : id_(o ? o->id() : ObjectId{}) {}
+    GameObject* get() const { return id_.gen ? Resolve(id_) : nullptr; }
+    GameObject* operator->() const { return get(); }
+    GameObject& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    operator GameObject*() const { return get(); }
+    ObjectId id() const { return id_; }
+    bool operator==(const Ref& o) const { return id_ == o.id_; }
+
+private:
+    ObjectId id_;
+};
+using ObjRef = Ref<GameObject>;
+
+// Weak reference to a component (by its object and its place among the object's components).
+template <class T> class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* c) { Set(c); }
+    T* get() const {
+        if (!id_.gen) return nullptr;
+        GameObject* o = Resolve(id_);
+        if (!o || slot_ >= o->components().size()) return nullptr;
+        return static_cast<T*>(o->components()[slot_].get());
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    operator T*() const { return get(); }
+    GameObject* gameObject() const { return id_.gen ? Resolve(id_) : nullptr; }
+    void Set(T* c);
+
+private:
+    ObjectId id_;
+    uint32_t slot_ = 0;
+};
+
+template <class T> void Ref<T>::Set(T* c) {
+    if (!c || !static_cast<Behaviour*>(c)->gameObject()) {
+        id_ = {};
+        return;
+    }
+    GameObject* o = static_cast<Behaviour*>(c)->gameObject();
+    id_ = o->id();
+    const auto& comps = o->components();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].get() == static_cast<Behaviour*>(c)) slot_ = uint32_t(i);
+}
+
+} // namespace rf

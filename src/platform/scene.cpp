@@ -1,0 +1,357 @@
+// Scenes and templates as data: builds objects and their components from JSON.
+#include "platform/scene.hpp"
+
+#include "platform/log.hpp"
+#include "platform/mathx.hpp"
+
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace rf {
+
+std::optional<Json> ReadJsonFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open the file";
+        return std::nullopt;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const std::exception& e) {
+        error = path + ": not valid JSON: " + e.what();
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const std::string& name, std::string& error) {
+    static std::mutex m;
+    static std::map<std::string, std::shared_ptr<const Json>> cache;
+    std::lock_guard<std::mutex> lock(m);
+    if (name.empty() || name.find("..") != std::string::npos) {
+        error = "bad template name '" + name + "'";
+        return nullptr;
+    }
+    const std::string path = dataDir + "/templates/" + name + ".json";
+    auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    auto j = ReadJsonFile(path, error);
+    if (!j) return nullptr;
+    auto p = std::make_shared<const Json>(std::move(*j));
+    cache[path] = p;
+    return p;
+}
+
+SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), file_(std::move(file)) {}
+
+namespace {
+const char* const kObjectKeys[] = {"name", "tag",  "active",   "position", "rotation", "scale",
+                                   "components", "children", "template", "set", "comment"};
+bool KnownObjectKey(const std::string& k) {
+    for (const char* key : kObjectKeys)
+        if (k == key) return true;
+    return false;
+}
+bool ReadVec3(const Json& j, Vec3& out) {
+    if (j.is_number()) {
+        out = Vec3(j.get<float>());
+        return true;
+    }
+    if (!j.is_array() || j.size() != 3) return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) return false;
+        out[int(i)] = j[i].get<float>();
+    }
+    return true;
+}
+} // namespace
+
+void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
+    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign)});
+}
+
+bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
+    if (j.is_string()) {
+        out.name = j.get<std::string>();
+        out.desc = LoadTemplateFile(w_.dataDir(), out.name, err);
+        return bool(out.desc);
+    }
+    if (j.is_object()) {
+        out.name = j.value("name", std::string("inline"));
+        out.desc = std::make_shared<const Json>(j);
+        return true;
+    }
+    err = "expected a template name or an inline object";
+    return false;
+}
+
+bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& where, std::string& error,
+                               bool isComponentDesc) {
+    const ClassInfo* ci = b->classInfo();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (isComponentDesc && (key == "type" || key == "comment")) continue;
+        if (key == "enabled") {
+            if (!it->is_boolean()) {
+                error = file_ + ": " + where + " (" + ci->name + "): 'enabled' expects a bool";
+                return false;
+            }
+            b->enabled_ = it->get<bool>();
+            continue;
+        }
+        const FieldInfo* f = ci->FindField(key);
+        if (!f) {
+            error = file_ + ": " + where + ": " + ci->name + " has no field '" + key + "'";
+            return false;
+        }
+        std::string err;
+        curOwner_ = b->gameObject();
+        curWhere_ = where + " (" + ci->name + "." + key + ")";
+        if (!f->set(b, *it, *this, err)) {
+            error = file_ + ": " + where + ": field " + ci->name + "." + key + " (" + f->kind + "): " + err;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::string& error) {
+    for (const FieldOverride& ov : w_.overrides()) {
+        if (ov.className != b->className()) continue;
+        if (!ov.object.empty() && ov.object != b->gameObject()->name()) continue;
+        const FieldInfo* f = b->classInfo()->FindField(ov.field);
+        if (!f) {
+            error = "--set: " + ov.className + " has no field '" + ov.field + "'";
+            return false;
+        }
+        std::string err;
+        curOwner_ = b->gameObject();
+        GameObject* savedScope = curScope_;
+        curScope_ = nullptr; // command-line references name scene paths
+        curWhere_ = "--set " + ov.className + "." + ov.field;
+        bool ok = f->set(b, ov.value, *this, err);
+        curScope_ = savedScope;
+        if (!ok) {
+            error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
+            return false;
+        }
+    }
+    return true;
+}
+
+GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameObject* scope,
+                                      const std::string& whereParent, std::string& error) {
+    if (!jIn.is_object()) {
+        error = file_ + ": " + whereParent + ": an object description must be a JSON object";
+        return nullptr;
+    }
+    if (++depth_ > 64) {
+        error = file_ + ": " + whereParent + ": objects nested too deep (a template that includes itself?)";
+        return nullptr;
+    }
+    struct DepthGuard {
+        int& d;
+        ~DepthGuard() { --d; }
+    } guard{depth_};
+
+    for (auto it = jIn.begin(); it != jIn.end(); ++it)
+        if (!KnownObjectKey(it.key())) {
+            error = file_ + ": " + whereParent + ": unknown key '" + it.key() + "' in an object";
+            return nullptr;
+        }
+
+    // A template instance: build the template's subtree first (its own scope), then apply this
+    // description's placement, overrides and extra children on top.
+    if (jIn.contains("template")) {
+        TemplateRef t;
+        std::string err;
+        if (!LoadTemplate(jIn["template"], t, err)) {
+            error = file_ + ": " + whereParent + ": " + err;
+            return nullptr;
+        }
+        std::string savedFile = file_;
+        file_ = w_.dataDir() + "/templates/" + t.name + ".json";
+        GameObject* root = BuildObject(*t.desc, parent, nullptr, t.name, error);
+        if (!root) return nullptr;
+        // references inside the template are relative to its root
+        for (auto& d : deferred_)
+            if (d.scope == nullptr && d.owner && (d.owner == root || d.owner->IsDescendantOf(root)) &&
+                (d.path.empty() || (d.path[0] != '/' && d.path[0] != '.')))
+                d.scope = root;
+        file_ = savedFile;
+        const std::string where = whereParent.empty() ? jIn.value("name", root->name()) : whereParent + "/" + jIn.value("name", root->name());
+        if (jIn.contains("name") && jIn["name"].is_string()) root->name_ = jIn["name"].get<std::string>();
+        if (jIn.contains("tag") && jIn["tag"].is_string()) root->SetTag(jIn["tag"].get<std::string>());
+        if (jIn.contains("active") && jIn["active"].is_boolean()) root->activeSelf_ = jIn["active"].get<bool>();
+        Vec3 v;
+        if (jIn.contains("position")) {
+            if (!ReadVec3(jIn["position"], v)) return error = file_ + ": " + where + ": bad 'position'", nullptr;
+            root->localPos_ = v;
+        }
+        if (jIn.contains("rotation")) {
+            if (!ReadVec3(jIn["rotation"], v)) return error = file_ + ": " + where + ": bad 'rotation'", nullptr;
+            root->localRot_ = EulerToQuat(v);
+        }
+        if (jIn.contains("scale")) {
+            if (!ReadVec3(jIn["scale"], v)) return error = file_ + ": " + where + ": bad 'scale'", nullptr;
+            root->localScale_ = v;
+        }
+        if (jIn.contains("set")) {
+            const Json& set = jIn["set"];
+            if (!set.is_object()) return error = file_ + ": " + where + ": 'set' must be an object", nullptr;
+            for (auto it = set.begin(); it != set.end(); ++it) {
+                // "Class" on the root, or "Path/To/Child:Class"
+                std::string key = it.key(), path, cls = key;
+                if (auto colon = key.rfind(':'); colon != std::string::npos) {
+                    path = key.substr(0, colon);
+                    cls = key.substr(colon + 1);
+                }
+                GameObject* target = path.empty() ? root : root->FindPath(path);
+                if (!target) return error = file_ + ": " + where + ": 'set' names a missing child '" + path + "'", nullptr;
+                Behaviour* b = target->GetByClass(cls);
+                if (!b)
+                    return error = file_ + ": " + where + ": 'set' names a component '" + cls + "' that '" +
+                                   target->name() + "' does not have",
+                           nullptr;
+                if (!it->is_object()) return error = file_ + ": " + where + ": 'set' values must be objects", nullptr;
+                curScope_ = scope;
+                if (!ApplyFields(b, *it, where, error, false)) return nullptr;
+                if (!ApplyOverrides(b, where, error)) return nullptr; // the command line wins
+            }
+        }
+        if (jIn.contains("children")) {
+            for (auto& c : jIn["children"])
+                if (!BuildObject(c, root, scope, where, error)) return nullptr;
+        }
+        return root;
+    }
+
+    std::string name = "Object";
+    if (jIn.contains("name")) {
+        if (!jIn["name"].is_string()) return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
+        name = jIn["name"].get<std::string>();
+    }
+    const std::string where = whereParent.empty() ? name : whereParent + "/" + name;
+    GameObject* o = w_.CreateObject(name, parent);
+    built_.push_back(o);
+    if (jIn.contains("tag")) {
+        if (!jIn["tag"].is_string()) return error = file_ + ": " + where + ": 'tag' must be a string", nullptr;
+        o->SetTag(jIn["tag"].get<std::string>());
+    }
+    if (jIn.contains("active")) {
+        if (!jIn["active"].is_boolean()) return error = file_ + ": " + where + ": 'active' must be a bool", nullptr;
+        o->activeSelf_ = jIn["active"].get<bool>();
+    }
+    Vec3 v;
+    if (jIn.contains("position")) {
+        if (!ReadVec3(jIn["position"], v)) return error = file_ + ": " + where + ": 'position' must be [x, y, z]", nullptr;
+        o->localPos_ = v;
+    }
+    if (jIn.contains("rotation")) {
+        if (!ReadVec3(jIn["rotation"], v))
+            return error = file_ + ": " + where + ": 'rotation' must be Euler angles [x, y, z]", nullptr;
+        o->localRot_ = EulerToQuat(v);
+    }
+    if (jIn.contains("scale")) {
+        if (!ReadVec3(jIn["scale"], v)) return error = file_ + ": " + where + ": 'scale' must be [x, y, z] or a number", nullptr;
+        o->localScale_ = v;
+    }
+    if (jIn.contains("components")) {
+        const Json& comps = jIn["components"];
+        if (!comps.is_array()) return error = file_ + ": " + where + ": 'components' must be a list", nullptr;
+        for (const Json& c : comps) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                return error = file_ + ": " + where + ": each component needs a \"type\"", nullptr;
+            const std::string type = c["type"].get<std::string>();
+            const ClassInfo* ci = Registry::Get().Find(type);
+            if (!ci) return error = file_ + ": " + where + ": unknown component class '" + type + "'", nullptr;
+            Behaviour* b = w_.AddComponent(o, *ci);
+            curScope_ = scope;
+            if (!ApplyFields(b, c, where, error, true)) return nullptr;
+            if (!ApplyOverrides(b, where, error)) return nullptr;
+        }
+    }
+    if (jIn.contains("children")) {
+        const Json& kids = jIn["children"];
+        if (!kids.is_array()) return error = file_ + ": " + where + ": 'children' must be a list", nullptr;
+        for (const Json& c : kids)
+            if (!BuildObject(c, o, scope, where, error)) return nullptr;
+    }
+    return o;
+}
+
+GameObject* SceneBuilder::ResolvePath(const Deferred& d) const {
+    std::string_view p = d.path;
+    if (p == ".") return d.owner;
+    if (p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) return d.owner ? d.owner->FindPath(p) : nullptr;
+    if (!p.empty() && p[0] == '/') return w_.FindPath(p);
+    if (d.scope) return p.empty() ? d.scope : d.scope->FindPath(p);
+    return w_.FindPath(p);
+}
+
+bool SceneBuilder::ResolveAll(std::string& error) {
+    for (auto& d : deferred_) {
+        GameObject* target = ResolvePath(d);
+        if (!target) {
+            error = file_ + ": " + d.where + ": no object at path '" + d.path + "'";
+            return false;
+        }
+        std::string err;
+        if (!d.assign(target, err)) {
+            error = file_ + ": " + d.where + ": " + err;
+            return false;
+        }
+    }
+    deferred_.clear();
+    return true;
+}
+
+bool SceneBuilder::BuildScene(const Json& scene, std::string& error) {
+    if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
+        error = file_ + ": a scene file needs an \"objects\" list";
+        return false;
+    }
+    w_.building_ = true;
+    bool ok = true;
+    for (const Json& o : scene["objects"]) {
+        if (!BuildObject(o, nullptr, nullptr, "", error)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) ok = ResolveAll(error);
+    w_.building_ = false;
+    return ok;
+}
+
+void SceneBuilder::RunHooks() {
+    std::vector<GameObject*> roots = w_.roots();
+    for (GameObject* r : roots)
+        if (w_.Resolve(r->id())) w_.ActivateHooks(r);
+}
+
+GameObject* SceneBuilder::BuildTemplate(const Json& desc, GameObject* parent, std::string& error) {
+    const bool wasBuilding = w_.building_;
+    w_.building_ = true;
+    depth_ = 1; // a standalone root: its references are relative to it
+    GameObject* root = BuildObject(desc, parent, nullptr, "", error);
+    depth_ = 0;
+    bool ok = root != nullptr;
+    if (ok) {
+        for (auto& d : deferred_)
+            if (!d.scope) d.scope = root;
+        ok = ResolveAll(error);
+    }
+    w_.building_ = wasBuilding;
+    if (!ok) {
+        if (root) w_.DestroyNow(root);
+        return nullptr;
+    }
+    if (!wasBuilding) w_.ActivateHooks(root);
+    return root;
+}
+
+} // namespace rf

@@ -1,0 +1,72 @@
+// Scenes and templates as data: builds objects and their components from JSON.
+//
+// An object:
+//   { "name": "Player", "tag": "Player", "active": true,
+//     "position": [0, -3, 0], "rotation": [0, 0, 0] (Euler degrees), "scale": [1, 1, 1] or 2,
+//     "components": [ { "type": "SphereCollider", "radius": 0.5 },
+//                     { "type": "Player_Controller", "enabled": true, "movingSpeed": 8,
+//                       "PathToFollow": { "ref": "Ring" } } ],
+//     "children": [ ... ] }
+// An instance of a stored template (data/templates/NAME.json):
+//   { "template": "ship", "name": "Player", "position": [...],
+//     "set": { "Player_Controller": { "movingSpeed": 9 }, "Model/Trail:TrailController": { ... } },
+//     "children": [ ... added after the template's own ] }
+// A scene file: { "scene": "Boss_1_Phase_1", "objects": [ ... ] }
+//
+// References: {"ref": "A/B"} is a path of names from the scene's roots (in a template, from the
+// template's root, "" being the root itself); "." is the object holding the field, "./X" and
+// "../X" are relative to it, "/A/B" is always from the scene's roots. Templates are named by a
+// string or given inline as an object.
+#pragma once
+
+#include "platform/registry.hpp"
+#include "platform/world.hpp"
+
+#include <optional>
+#include <string>
+
+namespace rf {
+
+std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
+// Stored templates by name (data/templates/NAME.json), read once per process.
+std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const std::string& name, std::string& error);
+
+class SceneBuilder : public FieldContext {
+public:
+    SceneBuilder(World& w, std::string fileForErrors);
+    // Builds the scene's objects, sets every field and resolves references; no hooks yet.
+    bool BuildScene(const Json& scene, std::string& error);
+    // Creation and enable hooks over the built scene, in scene order.
+    void RunHooks();
+    // A copy of a template as the last child of parent, hooks run (a live copy).
+    GameObject* BuildTemplate(const Json& desc, GameObject* parent, std::string& error);
+
+    void DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) override;
+    bool LoadTemplate(const Json& j, TemplateRef& out, std::string& err) override;
+
+private:
+    struct Deferred {
+        std::string path;
+        GameObject* owner;
+        GameObject* scope; // template root, or nullptr for the scene
+        std::string where;
+        std::function<bool(GameObject*, std::string&)> assign;
+    };
+    GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const std::string& where,
+                            std::string& error);
+    bool ApplyFields(Behaviour* b, const Json& j, const std::string& where, std::string& error, bool isComponentDesc);
+    bool ApplyOverrides(Behaviour* b, const std::string& where, std::string& error);
+    bool ResolveAll(std::string& error);
+    GameObject* ResolvePath(const Deferred& d) const;
+
+    World& w_;
+    std::string file_;
+    std::vector<Deferred> deferred_;
+    GameObject* curOwner_ = nullptr;
+    GameObject* curScope_ = nullptr;
+    std::string curWhere_;
+    std::vector<GameObject*> built_;
+    int depth_ = 0;
+};
+
+} // namespace rf

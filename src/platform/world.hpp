@@ -1,0 +1,265 @@
+// The world: every scene object of the running scene, the frame and its fixed order of passes,
+// time, scheduled calls, sequences, trigger contacts, scene loading and the engine's services.
+//
+// Frame order:
+//  1 scene switch if one is due           7 scheduled-call pass (game time)
+//  2 clocks                               8 sequence pass (game, real, next-frame and load waits)
+//  3 input sampled, interface events      9 animation pass
+//  4 first-frame hooks                   10 render and immediate-mode labels
+//  5 physics steps with contacts         11 end-of-frame sequences
+//  6 per-frame hooks                     12 deferred destroys, audio advanced
+#pragma once
+
+#include "platform/log.hpp"
+#include "platform/object.hpp"
+#include "platform/registry.hpp"
+#include "platform/sequence.hpp"
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rf {
+
+class ContactWorld;
+class Collider;
+class Animator;
+class Input;
+class PrefStore;
+struct Services;
+
+// A background scene load. With activation held back it is never "done" before the switch.
+struct LoadOp {
+    int buildIndex = -1;
+    bool allowSceneActivation = true;
+    bool isDone = false;
+    float progress = 0; // 0.9 once parsed and waiting for activation, 1 when switched in
+    std::shared_future<std::shared_ptr<const Json>> parsed;
+    std::string error;
+};
+
+struct TimeState {
+    double gameTime = 0;       // seconds of scaled time since the world started
+    double realTime = 0;       // seconds of unscaled time
+    float deltaTime = 0;       // this frame's scaled time
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;       // read and written by the game; takes effect from the next frame
+    float frameScale = 1;      // the scale this frame runs at
+    float fixedDeltaTime = 0.02f;
+    uint64_t frame = 0;
+    bool inFixedStep = false;
+};
+
+// Overrides of scene-set values, from the command line: [OBJECT/]Class.field=VALUE.
+struct FieldOverride {
+    std::string object; // empty: every instance
+    std::string className;
+    std::string field;
+    Json value;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current();
+    void MakeCurrent();
+
+    // ---- objects ----
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject* Resolve(ObjectId id) const {
+        if (id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return (s.gen == id.gen && s.obj) ? s.obj.get() : nullptr;
+    }
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // First object active in the hierarchy with that name / tag, in scene order.
+    GameObject* Find(std::string_view name) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    // Any object by a name path from the roots, inactive ones included.
+    GameObject* FindPath(std::string_view path) const;
+    // Destroyed with its subtree at the end of the frame in which the delay (game time) ends.
+    void Destroy(GameObject* o, float delay = 0);
+    // A copy of a template as the last child of parent, with the template's local placement.
+    GameObject* Instantiate(const TemplateRef& t, GameObject* parent);
+    // Tests and tools build objects by hand; the game's code adds no components.
+    template <class T> T* AddComponent(GameObject* o) {
+        const ClassInfo* ci = Registry::Get().FindByType(typeid(T));
+        return ci ? static_cast<T*>(AddComponent(o, *ci)) : nullptr;
+    }
+    Behaviour* AddComponentByName(GameObject* o, std::string_view className);
+    Behaviour* AddComponent(GameObject* o, const ClassInfo& ci);
+
+    // ---- the frame ----
+    void Frame(double realDt);
+    const TimeState& time() const { return time_; }
+    TimeState& time() { return time_; }
+    void SetTimeScale(float s);
+    // Callbacks of the back ends, set by the app.
+    std::function<void()> onInput;   // step 3: feed devices before sampling
+    std::function<void()> onRender;  // step 10
+    std::function<void()> onAudio;   // step 12
+    // Interface clicks by object name (scripts, tests); dispatched in step 3.
+    void QueueClick(std::string objectName);
+    std::function<void(const std::string&)> onClick; // the UI layer performs the click
+
+    // ---- scenes ----
+    bool SetBuildList(std::vector<std::string> sceneNames, std::string dataDir);
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    int BuildIndexOf(std::string_view name) const;
+    std::string ScenePath(int index) const;
+    // Direct load: the switch comes at the start of the next frame; code after the call runs.
+    void LoadScene(int buildIndex);
+    void LoadScene(std::string_view name);
+    std::shared_ptr<LoadOp> LoadSceneAsync(int buildIndex);
+    // Build a scene now (start-up, tests); false with a message naming the file on bad data.
+    bool LoadSceneNow(int buildIndex, std::string& error);
+    bool LoadSceneFromJson(const Json& j, const std::string& name, int index, const std::string& fileForErrors,
+                           std::string& error);
+    const std::string& activeSceneName() const { return sceneName_; }
+    int activeSceneIndex() const { return sceneIndex_; }
+    void ClearScene();
+    // A data fault met during play (a scene that fails to build): the app stops with it.
+    const std::string& fatalError() const { return fatal_; }
+    std::vector<FieldOverride>& overrides() { return overrides_; }
+    std::string dataDir() const { return dataDir_; }
+    void SetDataDir(std::string d) { dataDir_ = std::move(d); }
+    // The player's folder for saves (per user, writable).
+    const std::string& saveDir() const { return saveDir_; }
+    void SetSaveDir(std::string d) { saveDir_ = std::move(d); }
+
+    // ---- contacts ----
+    ContactWorld& contacts() { return *contacts_; }
+    uint32_t LayerIndex(std::string_view name) const;
+    uint32_t LayerMask(uint32_t layer) const { return layer < 32 ? layerMasks_[layer] : 0xffffffffu; }
+    void SetLayers(std::vector<std::string> names, const std::vector<std::pair<std::string, std::string>>& ignore);
+
+    // ---- scheduled calls ----
+    void Schedule(Behaviour* target, std::string_view op, double delay, double period);
+    void CancelScheduled(Behaviour* target, std::string_view op);
+    void CancelAllScheduled(Behaviour* target);
+    bool IsScheduled(const Behaviour* target, std::string_view op) const;
+
+    // ---- sequences ----
+    SeqHandle StartSequence(Behaviour* host, Sequence seq);
+    bool SequenceRunning(uint64_t id) const;
+    void StopSequence(uint64_t id);
+    void StopSequencesOf(Behaviour* host);
+    size_t RunningSequenceCount() const;
+
+    // ---- trace ----
+    void Trace(std::string_view event, const TraceFields& fields = {});
+
+    // internal, called by objects and components
+    void OnBehaviourAdded(Behaviour* b);
+    void OnObjectActivated(GameObject* o);
+    void RegisterCollider(Collider* c);
+    void UnregisterCollider(Collider* c);
+    void RegisterAnimator(Animator* a);
+    void UnregisterAnimator(Animator* a);
+    void NoteEnabled(Behaviour* b, bool on);
+    void ForgetBehaviour(Behaviour* b);
+    uint64_t waitStamp() { return ++waitStamp_; }
+    // Runs creation and enable hooks over a subtree that just became active (scene build, copies).
+    void ActivateHooks(GameObject* root);
+
+private:
+    friend class GameObject;
+    friend class SceneBuilder;
+    struct Slot {
+        std::unique_ptr<GameObject> obj;
+        uint32_t gen = 1;
+    };
+    struct Call {
+        Behaviour* target = nullptr;
+        const OpInfo* op = nullptr;
+        std::string name;
+        double first = 0;   // due time of the first occurrence
+        double period = 0;  // 0: once
+        uint64_t n = 0;     // occurrences run
+        uint64_t order = 0; // scheduling order
+        uint64_t frame = 0; // frame in which it was scheduled
+        bool alive = true;
+        double due() const { return first + double(n) * period; }
+    };
+    struct SeqRec {
+        uint64_t id = 0;
+        Sequence::Handle h;
+        Behaviour* host = nullptr;
+        Behaviour* owner = nullptr;
+        bool running = false;
+        bool stopped = false;
+    };
+
+    void SwitchSceneIfDue();
+    void RunStartHooks();
+    void RunPhysics();
+    void RunUpdates();
+    void RunScheduled();
+    void RunSequences(bool endOfFrame);
+    void RunAnimations();
+    void RunDestroys();
+    void ResumeSeq(SeqRec& r);
+    void KillSeq(SeqRec& r);
+    void DestroyNow(GameObject* o);
+    void FreeObject(GameObject* o);
+    void CompactLists();
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<GameObject*> roots_;
+    std::vector<Behaviour*> all_;     // every behaviour, creation order
+    std::vector<Behaviour*> updates_; // classes with a per-frame hook
+    std::vector<Behaviour*> lates_;
+    std::vector<Behaviour*> fixeds_;
+    std::vector<Behaviour*> labels_;
+    std::vector<Behaviour*> startQueue_;
+    std::vector<Collider*> colliders_;
+    std::vector<Animator*> animators_;
+    bool listsDirty_ = false;
+    bool building_ = false; // a scene or copy is being built: no hooks until it is complete
+
+    TimeState time_;
+    double physicsAcc_ = 0;
+
+    std::vector<Call> calls_;
+    uint64_t callOrder_ = 0;
+    bool inCallPass_ = false;
+
+    std::vector<SeqRec> seqs_;
+    uint64_t nextSeqId_ = 1;
+    uint64_t waitStamp_ = 0;
+
+    std::vector<std::pair<ObjectId, double>> destroyQueue_;
+    std::vector<std::string> clickQueue_;
+
+    std::unique_ptr<ContactWorld> contacts_;
+    std::vector<std::string> layerNames_;
+    uint32_t layerMasks_[32];
+
+    std::vector<std::string> buildList_;
+    std::string dataDir_;
+    std::string saveDir_ = ".";
+    std::string sceneName_;
+    int sceneIndex_ = -1;
+    int pendingDirect_ = -1;
+    std::shared_ptr<LoadOp> pendingAsync_;
+    std::string fatal_;
+    std::vector<FieldOverride> overrides_;
+};
+
+inline World& CurrentWorld() { return *World::Current(); }
+
+// Shorthands for game code.
+inline const TimeState& Time() { return World::Current()->time(); }
+inline float DeltaTime() { return World::Current()->time().deltaTime; }
+
+} // namespace rf
