@@ -43,6 +43,11 @@ void Ingame_UI::EnableShield_CD_Initial(Player_Controller* con) {
 void Ingame_UI::EnableShield_CD(Player_Controller* con) { EnableShield_CD_Initial(con); }
 void Ingame_UI::DisableAllUnecessaryUIWhenEndPhase() {}
 void Ingame_UI::CD_Timer_Cancel() {}
+Sequence Ingame_UI::initialIndicatorAppearOnce(std::string, float delay) { co_await WaitGame(delay); }
+void Ingame_UI::initialIndicatorAppearRepeat(std::string) {}
+Sequence Ingame_UI::indicatorAppear(std::string, int amountrepeat, float delay) {
+    for (int i = 0; i < amountrepeat; ++i) co_await WaitGame(delay);
+}
 void Ingame_UI::LevelEnd() { world().Trace("lose_panel"); }
 void Ingame_UI::LevelFinish() {
     if (GameOverPanel) GameOverPanel->SetActive(true);

@@ -29,6 +29,10 @@ public:
     void EnableShield_CD(Player_Controller* con);
     void DisableAllUnecessaryUIWhenEndPhase();
     void CD_Timer_Cancel();
+    // Indicator flashes ("hit" or "shield" looks).
+    Sequence initialIndicatorAppearOnce(std::string val, float delay);
+    void initialIndicatorAppearRepeat(std::string val);
+    Sequence indicatorAppear(std::string val, int amountrepeat, float delay);
     void LevelEnd();
     void LevelFinish();
     void NextBoss();

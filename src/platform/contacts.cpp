@@ -330,14 +330,17 @@ void ContactWorld::SortLayer(Layer& ly) {
         }
     }
     // A move four times the layer's average is a jump; so are NaN (joined since) and infinite ones. One
-    // that still lands between its neighbours is left in place, it costs nothing there.
+    // that still lands in order, after what is kept so far and before a normally moving next one, is left
+    // in place: it costs nothing there. (Comparing with a next one that jumped too would let the last of
+    // a run of recycled bullets stay behind and drag the whole list through the insertion sort.)
     const float limit = counted ? float(4.0 * sum / double(counted)) : 0.0f;
+    const auto normal = [&](size_t j) { return std::fabs(key[j] - prev[j]) <= limit; };
     kept_.clear();
     outliers_.clear();
     for (size_t j = 0; j < n; ++j) {
         const float k = key[j];
-        const bool jumped = !(std::fabs(k - prev[j]) <= limit) &&
-                            !((j == 0 || key[j - 1] <= k) && (j + 1 == n || k <= key[j + 1]));
+        const bool inPlace = (kept_.empty() || kept_.back().key <= k) && (j + 1 == n || (normal(j + 1) && k <= key[j + 1]));
+        const bool jumped = !normal(j) && !inPlace;
         (jumped ? outliers_ : kept_).push_back({k, uint32_t(j)});
     }
 
