@@ -1,4 +1,5 @@
-// Timing of trigger contacts for a bullet-heavy stage: bullets flying at the camera past the ship and the boss.
+// Timing of trigger contacts for a bullet-heavy stage: bullets flying at the camera past the ship and the
+// boss.
 //
 // Bullets are spheres r 0.3 in layer 1 (mask skips layer 1) moving toward the camera along -z, half in
 // straight lines and half spiralling, recycled past z = -15 back to z = 100. The ship (layer 2) weaves
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -35,7 +37,7 @@ struct Rng {
 struct Bullet {
     ColliderId id;
     float x, y, z;
-    float speed;      // units per step along -z
+    float speed;       // units per step along -z
     float orbit, spin; // spiral radius and turn per step (radians); orbit 0 flies straight
     float phase;
 };
@@ -161,7 +163,8 @@ Figures Run(int n, Mode mode) {
 
     Figures f{};
     f.colliders = bullets.size() + shots.size() + 2;
-    for (double us : stepUs) f.meanUs += us;
+    for (double us : stepUs)
+        f.meanUs += us;
     f.meanUs /= double(stepUs.size());
     std::nth_element(stepUs.begin(), stepUs.begin() + stepUs.size() / 2, stepUs.end());
     f.medianUs = stepUs[stepUs.size() / 2];
@@ -172,19 +175,21 @@ Figures Run(int n, Mode mode) {
 
 } // namespace
 
-// Optional argument: run only the scenario whose name starts with it (for profiling one case).
+// Optional arguments (for profiling one case): a scenario name prefix, then a bullet count.
 int main(int argc, char** argv) {
     const char* only = argc > 1 ? argv[1] : "";
+    const int onlyN = argc > 2 ? std::atoi(argv[2]) : 0;
     struct Row {
         const char* name;
         Mode mode;
     };
     const Row rows[] = {{"moving", Mode::Moving}, {"pooled", Mode::Pooled}, {"vs shots", Mode::VsShots}};
-    std::printf("%-9s %7s %10s %10s %12s %14s %10s\n", "scenario", "bullets", "mean us", "median us", "ns/collider",
-                "SetShape ns/c", "events");
+    std::printf("%-9s %7s %10s %10s %12s %14s %10s\n", "scenario", "bullets", "mean us", "median us",
+                "ns/collider", "SetShape ns/c", "events");
     for (const Row& row : rows) {
         if (std::strncmp(row.name, only, std::strlen(only)) != 0) continue;
         for (int n : {500, 2000, 10000}) {
+            if (onlyN && n != onlyN) continue;
             const Figures f = Run(n, row.mode);
             std::printf("%-9s %7d %10.2f %10.2f %12.2f %14.2f %10.1f\n", row.name, n, f.meanUs, f.medianUs,
                         f.meanUs * 1000.0 / double(f.colliders), f.shapeNsPerCollider, f.eventsPerStep);

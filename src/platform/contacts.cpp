@@ -1,4 +1,4 @@
-// Trigger contacts: per-layer z sweep broad phase, exact box/sphere tests and the pair bookkeeping behind enter/stay/exit.
+// Trigger contacts: z-sweep broad phase per layer, exact box/sphere tests, enter/stay/exit bookkeeping.
 #include "platform/contacts.hpp"
 
 #include <algorithm>
@@ -44,8 +44,11 @@ uint64_t Mix(uint64_t k) {
 // (a scale-0 parent, NaN from a bad animation) is treated as no rotation rather than poisoning bounds.
 glm::mat3 RotationOf(Quat q) {
     const float len2 = glm::dot(q, q);
-    if (!(len2 > 1e-24f) || !(len2 < kInf)) return glm::mat3(1.0f);
-    return glm::mat3_cast(q * (1.0f / std::sqrt(len2)));
+    if (!(std::fabs(len2 - 1.0f) <= 1e-5f)) { // already unit is the common case: skip the square root
+        if (!(len2 > 1e-24f) || !(len2 < kInf)) return glm::mat3(1.0f);
+        q = q * (1.0f / std::sqrt(len2));
+    }
+    return glm::mat3_cast(q);
 }
 
 bool SphereSphere(Vec3 ca, float ra, Vec3 cb, float rb) {
@@ -64,7 +67,7 @@ bool SphereBox(Vec3 cs, float r, Vec3 cb, const glm::mat3& axes, Vec3 h) {
 }
 
 // Separating axis test over the 3 + 3 face normals and the 9 edge-edge cross products, all done in A's
-// frame. Touching (distance equal to the summed radii) is not a separation.
+// frame. Touching (distance equal to the summed radii) is not a separation; NaN is.
 bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, Vec3 hb) {
     float R[3][3], absR[3][3];
     for (int i = 0; i < 3; ++i)
@@ -79,12 +82,12 @@ bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, V
 
     for (int i = 0; i < 3; ++i) {
         const float rb = b[0] * absR[i][0] + b[1] * absR[i][1] + b[2] * absR[i][2];
-        if (std::fabs(t[i]) > a[i] + rb) return false;
+        if (!(std::fabs(t[i]) <= a[i] + rb)) return false;
     }
     for (int j = 0; j < 3; ++j) {
         const float ra = a[0] * absR[0][j] + a[1] * absR[1][j] + a[2] * absR[2][j];
         const float dist = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
-        if (std::fabs(dist) > ra + b[j]) return false;
+        if (!(std::fabs(dist) <= ra + b[j])) return false;
     }
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -93,7 +96,7 @@ bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, V
             const float ra = a[i1] * absR[i2][j] + a[i2] * absR[i1][j];
             const float rb = b[j1] * absR[i][j2] + b[j2] * absR[i][j1];
             const float dist = t[i2] * R[i1][j] - t[i1] * R[i2][j];
-            if (std::fabs(dist) > ra + rb) return false;
+            if (!(std::fabs(dist) <= ra + rb)) return false;
         }
     }
     return true;
@@ -104,8 +107,12 @@ bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, V
 bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b) {
     const bool sa = a.kind == ShapeKind::Sphere, sb = b.kind == ShapeKind::Sphere;
     if (sa && sb) return SphereSphere(a.center, std::fabs(a.radius), b.center, std::fabs(b.radius));
-    if (sa) return SphereBox(a.center, std::fabs(a.radius), b.center, RotationOf(b.rotation), glm::abs(b.halfExtents));
-    if (sb) return SphereBox(b.center, std::fabs(b.radius), a.center, RotationOf(a.rotation), glm::abs(a.halfExtents));
+    if (sa)
+        return SphereBox(a.center, std::fabs(a.radius), b.center, RotationOf(b.rotation),
+                         glm::abs(b.halfExtents));
+    if (sb)
+        return SphereBox(b.center, std::fabs(b.radius), a.center, RotationOf(a.rotation),
+                         glm::abs(a.halfExtents));
     return BoxBox(a.center, RotationOf(a.rotation), glm::abs(a.halfExtents), b.center, RotationOf(b.rotation),
                   glm::abs(b.halfExtents));
 }
@@ -172,7 +179,9 @@ void ContactWorld::SetEnabled(ColliderId id, bool enabled) {
     membershipDirty_ = true;
 }
 
-bool ContactWorld::Enabled(ColliderId id) const { return Valid(id) && (state_[id] & kEnabled); }
+bool ContactWorld::Enabled(ColliderId id) const {
+    return Valid(id) && (state_[id] & kEnabled);
+}
 
 void ContactWorld::SetLayer(ColliderId id, uint32_t layer, uint32_t mask) {
     if (!Valid(id)) return;
@@ -216,7 +225,9 @@ size_t ContactWorld::PairCount() const {
         size_t n = 0;
         for (uint64_t key : order_) {
             const size_t s = Find(key);
-            if (s != kNoSlot && table_[s].genLo == gen_[key >> 32] && table_[s].genHi == gen_[key & 0xffffffffu]) ++n;
+            if (s != kNoSlot && table_[s].genLo == gen_[key >> 32] &&
+                table_[s].genHi == gen_[key & 0xffffffffu])
+                ++n;
         }
         pairCount_ = n;
         pairCountStale_ = false;
@@ -339,7 +350,8 @@ void ContactWorld::SortLayer(Layer& ly) {
     outliers_.clear();
     for (size_t j = 0; j < n; ++j) {
         const float k = key[j];
-        const bool inPlace = (kept_.empty() || kept_.back().key <= k) && (j + 1 == n || (normal(j + 1) && k <= key[j + 1]));
+        const bool inPlace =
+            (kept_.empty() || kept_.back().key <= k) && (j + 1 == n || (normal(j + 1) && k <= key[j + 1]));
         const bool jumped = !normal(j) && !inPlace;
         (jumped ? outliers_ : kept_).push_back({k, uint32_t(j)});
     }
@@ -348,11 +360,12 @@ void ContactWorld::SortLayer(Layer& ly) {
         return x.key < y.key || (x.key == y.key && x.pos < y.pos);
     };
     const size_t m = kept_.size();
-    size_t budget = 4 * m + 64, shifts = 0;
+    size_t budget = 32 * m + 64, shifts = 0;
     for (size_t i = 1; i < m; ++i) {
         const SortItem x = kept_[i];
         size_t j = i;
-        for (; j > 0 && kept_[j - 1].key > x.key; --j) kept_[j] = kept_[j - 1];
+        for (; j > 0 && kept_[j - 1].key > x.key; --j)
+            kept_[j] = kept_[j - 1];
         kept_[j] = x;
         shifts += i - j;
         if (shifts > budget) {
@@ -376,7 +389,8 @@ void ContactWorld::SortLayer(Layer& ly) {
     if (shifts > 0 || !outliers_.empty()) {
         auto gather = [&](auto& v, auto& scratch) {
             scratch.resize(n);
-            for (size_t j = 0; j < n; ++j) scratch[j] = v[kept_[j].pos];
+            for (size_t j = 0; j < n; ++j)
+                scratch[j] = v[kept_[j].pos];
             v.swap(scratch);
         };
         gather(ly.ids, scratchIds_);
@@ -439,57 +453,69 @@ void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
                     if (hit[k]) TestPair(big.ids[j + k], other);
         }
         for (; j < n; ++j) {
-            if ((mnx[j] <= x1) & (mxx[j] >= x0) & (mny[j] <= y1) & (mxy[j] >= y0) & (mnz[j] <= z1) & (mxz[j] >= z0))
+            if ((mnx[j] <= x1) & (mxx[j] >= x0) & (mny[j] <= y1) & (mxy[j] >= y0) & (mnz[j] <= z1) &
+                (mxz[j] >= z0))
                 TestPair(big.ids[j], other);
         }
     }
 }
 
+namespace {
+
+// Raw pointers into a layer's bounds, taken once per sweep: the sweeps call back into the world to record
+// hits, and through the vectors the compiler would reload every pointer after each call.
+struct BoundsView {
+    const ColliderId* id;
+    const float *minX, *maxX, *minY, *maxY, *minZ, *maxZ;
+    size_t n;
+    template <class L>
+    explicit BoundsView(const L& ly)
+        : id(ly.ids.data()), minX(ly.minX.data()), maxX(ly.maxX.data()), minY(ly.minY.data()),
+          maxY(ly.maxY.data()), minZ(ly.minZ.data()), maxZ(ly.maxZ.data()), n(ly.ids.size()) {}
+    bool OverlapsXY(size_t i, const BoundsView& o, size_t k) const {
+        return (minX[i] <= o.maxX[k]) & (maxX[i] >= o.minX[k]) & (minY[i] <= o.maxY[k]) &
+               (maxY[i] >= o.minY[k]);
+    }
+    bool OverlapsZ(size_t i, const BoundsView& o, size_t k) const {
+        return (minZ[i] <= o.maxZ[k]) & (maxZ[i] >= o.minZ[k]);
+    }
+};
+
+} // namespace
+
 void ContactWorld::SweepSelfBrute(const Layer& ly) {
-    const size_t n = ly.ids.size();
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            const bool hit = (ly.minX[j] <= ly.maxX[i]) & (ly.maxX[j] >= ly.minX[i]) & (ly.minY[j] <= ly.maxY[i]) &
-                             (ly.maxY[j] >= ly.minY[i]) & (ly.minZ[j] <= ly.maxZ[i]) & (ly.maxZ[j] >= ly.minZ[i]);
-            if (hit) TestPair(ly.ids[i], ly.ids[j]);
-        }
+    const BoundsView v(ly);
+    for (size_t i = 0; i < v.n; ++i)
+        for (size_t j = i + 1; j < v.n; ++j)
+            if (v.OverlapsXY(i, v, j) & v.OverlapsZ(i, v, j)) TestPair(v.id[i], v.id[j]);
 }
 
 // Both lists sorted by min z. Whichever current entry starts lower scans the other list's entries that
 // start within its z span; every z-overlapping pair is met exactly once, by its lower-starting member.
-void ContactWorld::SweepSorted(const Layer& a, const Layer& b) {
-    const size_t na = a.ids.size(), nb = b.ids.size();
+void ContactWorld::SweepSorted(const Layer& la, const Layer& lb) {
+    const BoundsView a(la), b(lb);
     size_t i = 0, j = 0;
-    while (i < na && j < nb) {
+    while (i < a.n && j < b.n) {
         if (a.minZ[i] <= b.minZ[j]) {
             const float top = a.maxZ[i];
-            for (size_t k = j; k < nb && b.minZ[k] <= top; ++k) {
-                if ((b.minX[k] <= a.maxX[i]) & (b.maxX[k] >= a.minX[i]) & (b.minY[k] <= a.maxY[i]) &
-                    (b.maxY[k] >= a.minY[i]))
-                    TestPair(a.ids[i], b.ids[k]);
-            }
+            for (size_t k = j; k < b.n && b.minZ[k] <= top; ++k)
+                if (a.OverlapsXY(i, b, k)) TestPair(a.id[i], b.id[k]);
             ++i;
         } else {
             const float top = b.maxZ[j];
-            for (size_t k = i; k < na && a.minZ[k] <= top; ++k) {
-                if ((a.minX[k] <= b.maxX[j]) & (a.maxX[k] >= b.minX[j]) & (a.minY[k] <= b.maxY[j]) &
-                    (a.maxY[k] >= b.minY[j]))
-                    TestPair(a.ids[k], b.ids[j]);
-            }
+            for (size_t k = i; k < a.n && a.minZ[k] <= top; ++k)
+                if (b.OverlapsXY(j, a, k)) TestPair(a.id[k], b.id[j]);
             ++j;
         }
     }
 }
 
 void ContactWorld::SweepSelfSorted(const Layer& ly) {
-    const size_t n = ly.ids.size();
-    for (size_t i = 0; i < n; ++i) {
-        const float top = ly.maxZ[i];
-        for (size_t k = i + 1; k < n && ly.minZ[k] <= top; ++k) {
-            if ((ly.minX[k] <= ly.maxX[i]) & (ly.maxX[k] >= ly.minX[i]) & (ly.minY[k] <= ly.maxY[i]) &
-                (ly.maxY[k] >= ly.minY[i]))
-                TestPair(ly.ids[i], ly.ids[k]);
-        }
+    const BoundsView v(ly);
+    for (size_t i = 0; i < v.n; ++i) {
+        const float top = v.maxZ[i];
+        for (size_t k = i + 1; k < v.n && v.minZ[k] <= top; ++k)
+            if (v.OverlapsXY(i, v, k)) TestPair(v.id[i], v.id[k]);
     }
 }
 
@@ -502,7 +528,8 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
 
     // Decide which layer pairs can interact at all (per the members' masks) and how to search each.
     plan_.clear();
-    for (Layer& ly : layers_) ly.bounded = ly.sorted = false;
+    for (Layer& ly : layers_)
+        ly.bounded = ly.sorted = false;
     for (uint32_t la = 0; la < kLayers; ++la) {
         Layer& A = layers_[la];
         const size_t na = A.ids.size();
@@ -552,7 +579,7 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
         size_t s = Find(key);
         if (s == kNoSlot) {
             s = Insert(key);
-            table_[s] = {key, gen_[lo], gen_[hi], stamp_, stamp_};
+            table_[s] = {key, gen_[lo], gen_[hi], stamp_, 1};
             fresh_.push_back(key);
             continue;
         }
@@ -560,14 +587,15 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
         if (slot.genLo != gen_[lo] || slot.genHi != gen_[hi]) {
             slot.genLo = gen_[lo];
             slot.genHi = gen_[hi];
-            slot.born = stamp_;
+            slot.fresh = 1;
             fresh_.push_back(key);
         }
         slot.seen = stamp_;
     }
     // Pairs beginning on the same step are ordered by id so the order never depends on the search.
     std::sort(fresh_.begin(), fresh_.end());
-    for (uint64_t key : fresh_) out.push_back({ContactEvent::Enter, ColliderId(key >> 32), ColliderId(key & 0xffffffffu)});
+    for (uint64_t key : fresh_)
+        out.push_back({ContactEvent::Enter, ColliderId(key >> 32), ColliderId(key & 0xffffffffu)});
 
     exits_.clear();
     size_t w = 0;
@@ -577,7 +605,7 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
         const size_t s = Find(key);
         if (s == kNoSlot) continue;
         const PairSlot& slot = table_[s];
-        if (slot.born == stamp_) continue; // an ended earlier life of a pair that began again: drop it
+        if (slot.fresh) continue; // an ended earlier life of a pair that began again: drop it
         if (slot.genLo != gen_[lo] || slot.genHi != gen_[hi]) {
             Erase(s); // ended by disable or removal: no event
             continue;
@@ -596,6 +624,7 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
     for (uint64_t key : fresh_) {
         out.push_back({ContactEvent::Stay, ColliderId(key >> 32), ColliderId(key & 0xffffffffu)});
         order_.push_back(key);
+        table_[Find(key)].fresh = 0;
     }
     out.insert(out.end(), exits_.begin(), exits_.end());
     pairCount_ = order_.size();
@@ -617,7 +646,8 @@ size_t ContactWorld::Insert(uint64_t key) {
     if ((tableUsed_ + 1) * 2 > table_.size()) Grow();
     const size_t mask = table_.size() - 1;
     size_t i = Mix(key) & mask;
-    while (table_[i].key != kEmptyKey) i = (i + 1) & mask;
+    while (table_[i].key != kEmptyKey)
+        i = (i + 1) & mask;
     table_[i].key = key;
     ++tableUsed_;
     return i;
@@ -646,7 +676,8 @@ void ContactWorld::Grow() {
     for (const PairSlot& s : old) {
         if (s.key == kEmptyKey) continue;
         size_t i = Mix(s.key) & mask;
-        while (table_[i].key != kEmptyKey) i = (i + 1) & mask;
+        while (table_[i].key != kEmptyKey)
+            i = (i + 1) & mask;
         table_[i] = s;
     }
 }

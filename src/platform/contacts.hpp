@@ -1,4 +1,5 @@
-// Trigger contacts: overlap tests between world-space boxes and spheres, with enter/stay/exit events per step.
+// Trigger contacts: overlap tests between world-space boxes and spheres, with enter/stay/exit events per
+// step.
 #pragma once
 
 #include "platform/types.hpp"
@@ -17,9 +18,9 @@ enum class ShapeKind : uint8_t { Box, Sphere };
 struct ColliderShape {
     ShapeKind kind = ShapeKind::Box;
     Vec3 center{0};
-    Vec3 halfExtents{0.5f};   // box, already multiplied by the object's world scale (sign is ignored)
-    Quat rotation{1, 0, 0, 0}; // box orientation; normalised here, a zero quaternion counts as identity
-    float radius = 0.5f;      // sphere, already scaled (sign is ignored)
+    Vec3 halfExtents{0.5f};    // box, already multiplied by the object's world scale (sign is ignored)
+    Quat rotation{1, 0, 0, 0}; // box orientation; normalised here, a zero or NaN one counts as identity
+    float radius = 0.5f;       // sphere, already scaled (sign is ignored)
 };
 
 // Exact overlap of two world-space volumes; touching counts. Sphere-sphere by distance, sphere-box by the
@@ -43,7 +44,8 @@ struct ContactEvent {
 //  - Per step: all Enters, then all Stays, then all Exits; within a kind, by the order in which the pairs
 //    began overlapping (pairs beginning on the same step: by (a, b)). Same inputs, same events.
 //
-// Ids, layers and masks out of range are ignored or clamped (layer to 31); queries on them return false.
+// Calls with unknown or removed ids are ignored and queries on them return false; a layer above 31 is
+// treated as 31. Ids freed by Remove are handed out again, most recent first.
 class ContactWorld {
 public:
     // A new collider takes part only once it has been enabled and given a shape.
@@ -81,7 +83,8 @@ private:
     struct PairSlot {
         uint64_t key;          // lo << 32 | hi; kEmptyKey marks a free slot
         uint32_t genLo, genHi; // generations of both sides when the pair began; a mismatch means it ended
-        uint32_t seen, born;   // step stamps
+        uint32_t seen;         // stamp of the last step that found the pair overlapping
+        uint32_t fresh;        // nonzero while Step handles a pair that began on that step
     };
     struct SortItem {
         float key;

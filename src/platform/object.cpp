@@ -178,18 +178,18 @@ void GameObject::MarkDirty() {
 
 void GameObject::UpdateWorld() const {
     if (!dirty_) return;
-    Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
     if (parent_) {
         parent_->UpdateWorld();
-        world_m_ = parent_->world_m_ * local;
         worldRot_ = parent_->worldRot_ * localRot_;
         worldScale_ = parent_->worldScale_ * localScale_;
+        worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
     } else {
-        world_m_ = local;
         worldRot_ = localRot_;
         worldScale_ = localScale_;
+        worldPos_ = localPos_;
     }
     dirty_ = false;
+    matrixDirty_ = true;
 }
 
 void GameObject::SetLocalPosition(const Vec3& p) {
@@ -209,11 +209,15 @@ void GameObject::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQu
 
 const Mat4& GameObject::localToWorld() const {
     UpdateWorld();
+    if (matrixDirty_) {
+        world_m_ = glm::translate(Mat4(1), worldPos_) * glm::mat4_cast(worldRot_) * glm::scale(Mat4(1), worldScale_);
+        matrixDirty_ = false;
+    }
     return world_m_;
 }
 Vec3 GameObject::position() const {
     UpdateWorld();
-    return Vec3(world_m_[3]);
+    return worldPos_;
 }
 Quat GameObject::rotation() const {
     UpdateWorld();
@@ -263,11 +267,13 @@ void GameObject::RotateAxis(const Vec3& axis, float degrees, Space space) {
 
 Vec3 GameObject::TransformPoint(const Vec3& local) const {
     UpdateWorld();
-    return Vec3(world_m_ * Vec4(local, 1));
+    return worldPos_ + worldRot_ * (worldScale_ * local);
 }
 Vec3 GameObject::InverseTransformPoint(const Vec3& w) const {
     UpdateWorld();
-    return Vec3(glm::inverse(world_m_) * Vec4(w, 1));
+    const Vec3 v = glm::inverse(worldRot_) * (w - worldPos_);
+    const Vec3& s = worldScale_;
+    return Vec3(s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0);
 }
 
 Behaviour* GameObject::GetByClass(std::string_view className) const {

@@ -157,10 +157,14 @@ private:
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    // World placement, derived lazily: position, rotation and scale first (cheap, what most
+    // readers want); the matrix only when someone asks for it.
     mutable bool dirty_ = true;
-    mutable Mat4 world_m_{1};
+    mutable bool matrixDirty_ = true;
+    mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
+    mutable Mat4 world_m_{1};
 };
 
 // Which hooks a class implements, so the world only calls what is there.

@@ -1,0 +1,248 @@
+// The game executable driven headless through its command line: traces, the stage flow end to
+// end, determinism, and clear failures on bad input.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct RunResult {
+    int code = -1;
+    std::string output; // stdout and stderr
+};
+
+RunResult RunGame(const std::string& args) {
+    const std::string cmd = std::string(RINGFIRE_BIN) + " " + args + " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<json> ReadTrace(const fs::path& p) {
+    std::vector<json> out;
+    std::ifstream in(p);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ringfire_app_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Common() const { return "--headless --data-dir " + (dir / "user").string(); }
+    fs::path dir;
+};
+
+std::vector<json> Events(const std::vector<json>& trace, const std::string& name) {
+    std::vector<json> out;
+    for (auto& e : trace)
+        if (e["event"] == name) out.push_back(e);
+    return out;
+}
+
+TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
+    const fs::path trace = dir / "t.jsonl";
+    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_1 --seconds 12 --input " RINGFIRE_TEST_DIR
+                                 "/data/app/steer.txt --trace " + trace.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto t = ReadTrace(trace);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.front()["event"], "scene_loaded");
+
+    // the ship heads for waypoints on both sides of its start
+    auto wps = Events(t, "player_waypoint");
+    std::set<int> visited;
+    for (auto& w : wps) visited.insert(w["current"].get<int>());
+    EXPECT_GE(visited.size(), 5u) << "the ship should travel round the ring";
+    EXPECT_TRUE(visited.count(7) || visited.count(6)) << "steering left should pass the start going the other way";
+
+    // no shot before the opening ends, then one every 0.2 s
+    auto shots = Events(t, "bullet_fired");
+    ASSERT_GE(shots.size(), 40u);
+    EXPECT_GE(shots.front()["t"].get<double>(), 3.0 - 1e-6);
+    for (size_t i = 1; i < shots.size(); ++i)
+        EXPECT_NEAR(shots[i]["t"].get<double>() - shots[i - 1]["t"].get<double>(), 0.2, 1.0 / 60 + 1e-6);
+
+    // the timer counts once a second from the end of the opening
+    auto ticks = Events(t, "timer");
+    ASSERT_GE(ticks.size(), 8u);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_EQ(ticks[i]["score"], int(i) + 1);
+        EXPECT_NEAR(ticks[i]["t"].get<double>(), 3.0 + double(i), 0.05);
+    }
+}
+
+TEST_F(AppRun, BeatenBossSubmitsItsScoreAndTheNextPhaseSwitchesIn) {
+    const fs::path trace = dir / "t.jsonl";
+    // The stand-in gives up 10.5 s after the start: counts at 3, 4, ..., 10 give 8.
+    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_1 --seconds 20 --set StandInBoss.dieAfter=10.5 --trace " +
+                      trace.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto t = ReadTrace(trace);
+    auto scores = Events(t, "score_submitted");
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores[0]["score"], 8);
+    EXPECT_EQ(scores[0]["boss"], 0);
+    EXPECT_EQ(scores[0]["phase"], 0);
+    const double beaten = scores[0]["t"].get<double>();
+    EXPECT_NEAR(beaten, 10.5, 0.05);
+
+    // The stand-in starts the load 1.5 s after its death; the curtain closes 3.5 s later (no
+    // stat-up choice in this scene) and the next phase comes 2 s after that.
+    auto started = Events(t, "scene_load_started");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0]["name"], "Boss_1_Phase_2");
+    const double loadAt = started[0]["t"].get<double>();
+    auto activated = Events(t, "scene_activated");
+    ASSERT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated[1]["name"], "Boss_1_Phase_2");
+    EXPECT_EQ(activated[1]["index"], 3);
+    EXPECT_NEAR(activated[1]["t"].get<double>() - loadAt, 3.5 + 2.0, 0.05);
+    // nothing of the next scene ran before its switch: its first timer count is its own
+    auto ticks = Events(t, "timer");
+    for (auto& tk : ticks)
+        if (tk["t"].get<double>() > activated[1]["t"].get<double>()) {
+            EXPECT_EQ(tk["score"], 1);
+            break;
+        }
+}
+
+TEST_F(AppRun, LastPhaseResultPanelReturnsToTheMenuAndStoresThePage) {
+    const fs::path trace = dir / "t.jsonl";
+    const fs::path script = dir / "s.txt";
+    std::ofstream(script) << "8 click NextBoss\n";
+    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_3 --seconds 14 --set StandInBoss.dieAfter=5 --input " +
+                      script.string() + " --trace " + trace.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto t = ReadTrace(trace);
+    auto prefs = Events(t, "pref_written");
+    ASSERT_FALSE(prefs.empty());
+    EXPECT_EQ(prefs.back()["key"], "levelSelection");
+    EXPECT_EQ(prefs.back()["value"], 2);
+    auto activated = Events(t, "scene_activated");
+    ASSERT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated[1]["index"], 0);
+    // next pressed at 8 s: the curtain 1 s later, the menu 2 s after that
+    EXPECT_NEAR(activated[1]["t"].get<double>(), 8 + 1 + 2, 0.1);
+}
+
+TEST_F(AppRun, SameSeedAndInputGiveByteIdenticalTraces) {
+    const std::string args = Common() + " --scene Boss_1_Phase_1 --seconds 15 --seed 7 --set StandInBoss.dieAfter=9 "
+                                        "--input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace ";
+    ASSERT_EQ(RunGame(args + (dir / "a.jsonl").string()).code, 0);
+    ASSERT_EQ(RunGame(args + (dir / "b.jsonl").string()).code, 0);
+    const std::string a = ReadAll(dir / "a.jsonl"), b = ReadAll(dir / "b.jsonl");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, b);
+}
+
+struct BadCase {
+    const char* name;
+    const char* args;          // after the common arguments; {dir} is the test folder
+    const char* expectInError; // the message must name the file or the thing that is wrong
+    int code;
+};
+
+class AppBadInput : public AppRun, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(AppBadInput, EndsWithOneClearMessage) {
+    const BadCase& c = GetParam();
+    // a small game-data folder with a broken scene, built from the real one
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "scenes");
+    fs::copy(RINGFIRE_DATA_DIR "/templates", data / "templates", fs::copy_options::recursive);
+    fs::copy(RINGFIRE_DATA_DIR "/anim", data / "anim", fs::copy_options::recursive);
+    fs::copy_file(RINGFIRE_DATA_DIR "/physics.json", data / "physics.json");
+    std::ofstream(data / "build.json") << R"({"scenes": ["Good", "UnknownClass", "UnknownField", "WrongKind", "BadRef", "BadOp", "NotJson"]})";
+    std::ofstream(data / "scenes/Good.json") << R"({"objects": [{"name": "A"}]})";
+    std::ofstream(data / "scenes/UnknownClass.json")
+        << R"({"objects": [{"name": "Mover", "components": [{"type": "FlyingSaucer"}]}]})";
+    std::ofstream(data / "scenes/UnknownField.json")
+        << R"({"objects": [{"name": "GameManager", "components": [{"type": "_GameManager", "delayTiem": 3}]}]})";
+    std::ofstream(data / "scenes/WrongKind.json")
+        << R"({"objects": [{"name": "GameManager", "components": [{"type": "_GameManager", "delayTime": "three"}]}]})";
+    std::ofstream(data / "scenes/BadRef.json")
+        << R"({"objects": [{"name": "GameManager", "components": [{"type": "_GameManager", "UI_Manager": {"ref": "Nowhere"}}]}]})";
+    std::ofstream(data / "scenes/BadOp.json") << R"({"objects": [{"name": "Flow", "components": [{"type": "_GameManager"}]},
+        {"name": "Go", "components": [{"type": "Button", "onClick": [{"target": {"ref": "Flow"}, "component": "_GameManager", "op": "Explode"}]}]}]})";
+    std::ofstream(data / "scenes/NotJson.json") << "{ this is not json";
+
+    std::string args = c.args;
+    for (size_t p; (p = args.find("{dir}")) != std::string::npos;) args.replace(p, 5, dir.string());
+    for (size_t p; (p = args.find("{data}")) != std::string::npos;) args.replace(p, 6, data.string());
+    const fs::path trace = dir / "t.jsonl";
+    RunResult r = RunGame(Common() + " --seconds 2 --trace " + trace.string() + " " + args);
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(c.expectInError), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Segmentation"), std::string::npos);
+    // no partial run: the broken scene never became active
+    for (auto& e : ReadTrace(trace)) EXPECT_NE(e["event"], "scene_activated") << e.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppBadInput,
+    ::testing::Values(
+        BadCase{"UnknownScene", "--scene Boss_9_Phase_9", "no scene named or numbered 'Boss_9_Phase_9'", 2},
+        BadCase{"UnknownClass", "--game-data {data} --scene UnknownClass", "UnknownClass.json: Mover: unknown component class 'FlyingSaucer'", 1},
+        BadCase{"UnknownField", "--game-data {data} --scene UnknownField", "UnknownField.json: GameManager: _GameManager has no field 'delayTiem'", 1},
+        BadCase{"WrongKind", "--game-data {data} --scene WrongKind", "WrongKind.json: GameManager: field _GameManager.delayTime (int): expected an int, got a string", 1},
+        BadCase{"BadReference", "--game-data {data} --scene BadRef", "BadRef.json: GameManager (_GameManager.UI_Manager): no object at path 'Nowhere'", 1},
+        BadCase{"UnknownOperation", "--game-data {data} --scene BadOp", "BadOp.json", 1},
+        BadCase{"NotJson", "--game-data {data} --scene NotJson", "NotJson.json: not valid JSON", 1},
+        BadCase{"UnreadableScript", "--scene 2 --input {dir}/missing.txt", "missing.txt", 1},
+        BadCase{"BadSetClass", "--scene 2 --set Nobody.health=3", "no class named 'Nobody'", 2},
+        BadCase{"BadSetField", "--scene 2 --set StandInBoss.hp=3", "StandInBoss has no field 'hp'", 2},
+        BadCase{"BadSetValue", "--scene 2 --set StandInBoss.health=lots", "StandInBoss.health", 1},
+        BadCase{"BadNumber", "--scene 2 --fps fast", "--fps: 'fast' is not a number", 2},
+        BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppRun, BadScriptLineNamesFileAndLine) {
+    const fs::path script = dir / "bad.txt";
+    std::ofstream(script) << "1 press Fire1\n2 jump Fire1\n";
+    RunResult r = RunGame(Common() + " --scene 2 --seconds 1 --input " + script.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("bad.txt:2"), std::string::npos) << r.output;
+}
+
+TEST_F(AppRun, EveryBuildListSceneBuilds) {
+    RunResult r = RunGame("--check-data");
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+} // namespace
