@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadSetValue", "--scene 2 --set StandInBoss.health=lots", "StandInBoss.health", 1},
         BadCase{"BadNumber", "--scene 2 --fps fast", "--fps: 'fast' is not a number", 2},
         BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AppRun, BadScriptLineNamesFileAndLine) {
     const fs::path script = dir / "bad.txt";
