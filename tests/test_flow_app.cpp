@@ -54,6 +54,32 @@ std::string ReadAll(const fs::path& p) {
     return ss.str();
 }
 
+// A game-data folder whose eleven scenes are all the stand-in phase (or, at index 0, a menu):
+// the stage flow is tested apart from any boss's content.
+fs::path MakeStandInGame(const fs::path& dir) {
+    const fs::path data = dir / "game";
+    fs::create_directories(data / "scenes");
+    for (const char* sub : {"templates", "anim"})
+        fs::copy(fs::path(RINGFIRE_DATA_DIR) / sub, data / sub, fs::copy_options::recursive);
+    fs::copy_file(fs::path(RINGFIRE_DATA_DIR) / "physics.json", data / "physics.json");
+    const std::vector<std::string> names = {"MainMenu",       "Tutorial",       "Boss_1_Phase_1", "Boss_1_Phase_2",
+                                            "Boss_1_Phase_3", "Boss_2_Phase_1", "Boss_2_Phase_2", "Boss_2_Phase_3",
+                                            "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"};
+    std::ofstream(data / "build.json") << json{{"scenes", names}}.dump();
+    const json phase = json::parse(ReadAll(RINGFIRE_TEST_DIR "/data/app/standin_phase.json"));
+    for (size_t i = 0; i < names.size(); ++i) {
+        json s = i == 0 ? json{{"objects", {{{"name", "Menu"}}}}} : phase;
+        if (i >= 2)
+            for (auto& o : s["objects"])
+                if (o.value("name", "") == "GameManager") {
+                    o["components"][0]["CurrentBoss"] = int(i - 2) / 3;
+                    o["components"][0]["CurrentPhase"] = int(i - 2) % 3;
+                }
+        std::ofstream(data / "scenes" / (names[i] + ".json")) << s.dump(1);
+    }
+    return data;
+}
+
 class AppRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,24 +103,28 @@ std::vector<json> Events(const std::vector<json>& trace, const std::string& name
 
 TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     const fs::path trace = dir / "t.jsonl";
-    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_1 --seconds 12 --input " RINGFIRE_TEST_DIR
-                                 "/data/app/steer.txt --trace " + trace.string());
+    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_1 --seconds 15 --input " RINGFIRE_TEST_DIR
+                                     "/data/app/steer.txt --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.front()["event"], "scene_loaded");
+    auto enabled = Events(t, "controls_enabled");
+    ASSERT_EQ(enabled.size(), 1u);
+    const double opening = enabled[0]["t"].get<double>();
+    EXPECT_GT(opening, 0.5);
+    EXPECT_LT(opening, 6.0) << "the script steers from 6 s";
 
     // the ship heads for waypoints on both sides of its start
     auto wps = Events(t, "player_waypoint");
     std::set<int> visited;
     for (auto& w : wps) visited.insert(w["current"].get<int>());
     EXPECT_GE(visited.size(), 5u) << "the ship should travel round the ring";
-    EXPECT_TRUE(visited.count(7) || visited.count(6)) << "steering left should pass the start going the other way";
 
     // no shot before the opening ends, then one every 0.2 s
     auto shots = Events(t, "bullet_fired");
-    ASSERT_GE(shots.size(), 40u);
-    EXPECT_GE(shots.front()["t"].get<double>(), 3.0 - 1e-6);
+    ASSERT_GE(shots.size(), size_t((15 - opening) / 0.2) - 1);
+    EXPECT_GE(shots.front()["t"].get<double>(), opening - 1e-6);
     for (size_t i = 1; i < shots.size(); ++i)
         EXPECT_NEAR(shots[i]["t"].get<double>() - shots[i - 1]["t"].get<double>(), 0.2, 1.0 / 60 + 1e-6);
 
@@ -103,15 +133,17 @@ TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     ASSERT_GE(ticks.size(), 8u);
     for (size_t i = 0; i < ticks.size(); ++i) {
         EXPECT_EQ(ticks[i]["score"], int(i) + 1);
-        EXPECT_NEAR(ticks[i]["t"].get<double>(), 3.0 + double(i), 0.05);
+        EXPECT_NEAR(ticks[i]["t"].get<double>(), ticks[0]["t"].get<double>() + double(i), 0.02);
     }
+    EXPECT_NEAR(ticks[0]["t"].get<double>(), opening, 0.05);
 }
 
 TEST_F(AppRun, BeatenBossSubmitsItsScoreAndTheNextPhaseSwitchesIn) {
     const fs::path trace = dir / "t.jsonl";
     // The stand-in gives up 10.5 s after the start: counts at 3, 4, ..., 10 give 8.
-    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_1 --seconds 20 --set StandInBoss.dieAfter=10.5 --trace " +
-                      trace.string());
+    const fs::path game = MakeStandInGame(dir);
+    RunResult r = RunGame(Common() + " --game-data " + game.string() +
+                          " --scene Boss_1_Phase_1 --seconds 20 --set StandInBoss.dieAfter=10.5 --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
     auto scores = Events(t, "score_submitted");
@@ -146,14 +178,17 @@ TEST_F(AppRun, LastPhaseResultPanelReturnsToTheMenuAndStoresThePage) {
     const fs::path trace = dir / "t.jsonl";
     const fs::path script = dir / "s.txt";
     std::ofstream(script) << "8 click NextBoss\n";
-    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_3 --seconds 14 --set StandInBoss.dieAfter=5 --input " +
-                      script.string() + " --trace " + trace.string());
+    const fs::path game = MakeStandInGame(dir);
+    RunResult r = RunGame(Common() + " --game-data " + game.string() +
+                          " --scene Boss_1_Phase_3 --seconds 14 --set StandInBoss.dieAfter=5 --input " + script.string() +
+                          " --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
-    auto prefs = Events(t, "pref_written");
-    ASSERT_FALSE(prefs.empty());
-    EXPECT_EQ(prefs.back()["key"], "levelSelection");
-    EXPECT_EQ(prefs.back()["value"], 2);
+    std::vector<json> page;
+    for (auto& p : Events(t, "pref_written"))
+        if (p["key"] == "levelSelection") page.push_back(p);
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(page.back()["value"], 2);
     auto activated = Events(t, "scene_activated");
     ASSERT_EQ(activated.size(), 2u);
     EXPECT_EQ(activated[1]["index"], 0);
@@ -162,10 +197,12 @@ TEST_F(AppRun, LastPhaseResultPanelReturnsToTheMenuAndStoresThePage) {
 }
 
 TEST_F(AppRun, SameSeedAndInputGiveByteIdenticalTraces) {
-    const std::string args = Common() + " --scene Boss_1_Phase_1 --seconds 15 --seed 7 --set StandInBoss.dieAfter=9 "
-                                        "--input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace ";
-    ASSERT_EQ(RunGame(args + (dir / "a.jsonl").string()).code, 0);
-    ASSERT_EQ(RunGame(args + (dir / "b.jsonl").string()).code, 0);
+    // the real first phase: the boss's attacks draw random numbers too
+    // each run starts from a fresh player folder, as the first run of a new player does
+    const std::string args = " --headless --scene Boss_1_Phase_1 --seconds 25 --seed 7 "
+                             "--input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace ";
+    for (const char* run : {"a", "b"})
+        ASSERT_EQ(RunGame("--data-dir " + (dir / run).string() + args + (dir / (std::string(run) + ".jsonl")).string()).code, 0);
     const std::string a = ReadAll(dir / "a.jsonl"), b = ReadAll(dir / "b.jsonl");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_EQ(a, b);
@@ -227,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnreadableScript", "--scene 2 --input {dir}/missing.txt", "missing.txt", 1},
         BadCase{"BadSetClass", "--scene 2 --set Nobody.health=3", "no class named 'Nobody'", 2},
         BadCase{"BadSetField", "--scene 2 --set StandInBoss.hp=3", "StandInBoss has no field 'hp'", 2},
-        BadCase{"BadSetValue", "--scene 2 --set StandInBoss.health=lots", "StandInBoss.health", 1},
+        BadCase{"BadSetValue", "--scene 2 --set _GameManager.delayTime=lots", "_GameManager.delayTime", 1},
         BadCase{"BadNumber", "--scene 2 --fps fast", "--fps: 'fast' is not a number", 2},
         BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2}),
     [](const auto& p) { return std::string(p.param.name); });

@@ -277,7 +277,8 @@ public:
     bool raycastTarget = true;       // takes touches (blocks what is beneath)
     std::vector<UIBinding> onClick;  // a tap on the image
 
-    float fillAmount() const { return fill_; }
+    // Within 0..1 however it was written (scene data sets fill_ directly).
+    float fillAmount() const { return std::clamp(fill_, 0.f, 1.f); }
     void SetFillAmount(float f) { fill_ = std::clamp(f, 0.f, 1.f); }
     float fill_ = 1;
 };

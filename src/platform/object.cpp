@@ -326,7 +326,9 @@ SeqHandle Behaviour::StartSequence(std::string_view name) {
         LogOnce(className() + " on '" + owner_->name() + "' has no sequence '" + std::string(name) + "'");
         return {};
     }
-    return op->start(this, Value{});
+    Value none; // started without an argument: one it takes reads as that kind's zero
+    ConvertArg(Value{}, op->arg, none);
+    return op->start(this, none);
 }
 void Behaviour::StopSequence(SeqHandle& h) {
     h.Stop();

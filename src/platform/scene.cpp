@@ -67,6 +67,27 @@ bool ReadVec3(const Json& j, Vec3& out) {
     }
     return true;
 }
+// Deferred references made while one field of one behaviour was set. Setting that field again
+// (a template instance's "set", a command-line override) replaces its value, so the references
+// made for the old value go: they point into it (a list's old elements) and must not land on
+// top of the new one.
+struct FieldRefAssign {
+    const Behaviour* behaviour;
+    std::string field;
+    std::function<bool(GameObject*, std::string&)> assign;
+    bool operator()(GameObject* o, std::string& e) const { return assign(o, e); }
+};
+template <class D> void DropFieldRefs(std::vector<D>& deferred, const Behaviour* b, const std::string& field) {
+    std::erase_if(deferred, [&](const D& d) {
+        const auto* t = d.assign.template target<FieldRefAssign>();
+        return t && t->behaviour == b && t->field == field;
+    });
+}
+template <class D>
+void TagFieldRefs(std::vector<D>& deferred, size_t from, const Behaviour* b, const std::string& field) {
+    for (size_t i = from; i < deferred.size(); ++i)
+        deferred[i].assign = FieldRefAssign{b, field, std::move(deferred[i].assign)};
+}
 } // namespace
 
 void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
@@ -110,10 +131,13 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
         std::string err;
         curOwner_ = b->gameObject();
         curWhere_ = where + " (" + ci->name + "." + key + ")";
+        DropFieldRefs(deferred_, b, key);
+        const size_t firstRef = deferred_.size();
         if (!f->set(b, *it, *this, err)) {
             error = file_ + ": " + where + ": field " + ci->name + "." + key + " (" + f->kind + "): " + err;
             return false;
         }
+        TagFieldRefs(deferred_, firstRef, b, key);
     }
     return true;
 }
@@ -132,7 +156,10 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         GameObject* savedScope = curScope_;
         curScope_ = nullptr; // command-line references name scene paths
         curWhere_ = "--set " + ov.className + "." + ov.field;
+        DropFieldRefs(deferred_, b, ov.field);
+        const size_t firstRef = deferred_.size();
         bool ok = f->set(b, ov.value, *this, err);
+        if (ok) TagFieldRefs(deferred_, firstRef, b, ov.field);
         curScope_ = savedScope;
         if (!ok) {
             error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
@@ -159,7 +186,13 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
 
     for (auto it = jIn.begin(); it != jIn.end(); ++it)
         if (!KnownObjectKey(it.key())) {
-            error = file_ + ": " + whereParent + ": unknown key '" + it.key() + "' in an object";
+            // name the object itself, as far as it can be named yet
+            std::string self = jIn.contains("name") && jIn["name"].is_string() ? jIn["name"].get<std::string>()
+                               : jIn.contains("template") && jIn["template"].is_string()
+                                   ? jIn["template"].get<std::string>()
+                                   : "Object";
+            const std::string whereSelf = whereParent.empty() ? self : whereParent + "/" + self;
+            error = file_ + ": " + whereSelf + ": unknown key '" + it.key() + "' in an object";
             return nullptr;
         }
 

@@ -42,13 +42,15 @@ public:
 
         promise_type() = default;
         // Member coroutines receive their object first: remember it so the sequence can be ended
-        // if that behaviour is destroyed while another hosts the sequence.
-        template <class Self, class... Args>
-            requires std::is_base_of_v<Behaviour, std::remove_cvref_t<Self>>
-        promise_type(Self& self, Args&&...) : codeOwner(&self) {}
-        template <class Self, class... Args>
-            requires std::is_base_of_v<Behaviour, std::remove_cvref_t<Self>>
-        promise_type(Self* self, Args&&...) : codeOwner(self) {}
+        // if that behaviour is destroyed while another hosts the sequence. Any other first
+        // argument leaves it unset; a lambda's closure is still an incomplete type here, so the
+        // test must be one that simply fails for it.
+        template <class First, class... Args> promise_type(First& first, Args&...) {
+            if constexpr (requires { static_cast<Behaviour*>(&first); })
+                codeOwner = &first;
+            else if constexpr (requires { static_cast<Behaviour*>(first); })
+                codeOwner = first;
+        }
 
         Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -415,8 +415,9 @@ void World::RunPhysics() {
             Collider* a = e.a < colliders_.size() ? colliders_[e.a] : nullptr;
             Collider* b = e.b < colliders_.size() ? colliders_[e.b] : nullptr;
             if (!a || !b) continue;
-            // A handler earlier in this step may have hidden one side: then the event is dropped.
-            if (e.kind != ContactEvent::Exit && (!a->liveEnabled_ || !b->liveEnabled_)) continue;
+            // A handler earlier in this step may have hidden one side or switched its collider
+            // off: then the event is dropped. Exits too: switching off ends an overlap silently.
+            if (!a->liveEnabled_ || !b->liveEnabled_) continue;
             GameObject* oa = a->owner_;
             GameObject* ob = b->owner_;
             if (!oa->activeInHierarchy_ || !ob->activeInHierarchy_) continue;
@@ -435,7 +436,7 @@ void World::RunPhysics() {
                 }
             };
             deliver(oa, ida, ob, idb);
-            if (e.kind != ContactEvent::Exit && (!a->liveEnabled_ || !b->liveEnabled_)) continue;
+            if (!a->liveEnabled_ || !b->liveEnabled_) continue;
             deliver(ob, idb, oa, ida);
         }
         time_.inFixedStep = false;
@@ -451,6 +452,10 @@ void World::Schedule(Behaviour* target, std::string_view op, double delay, doubl
     if (!info) {
         LogOnce(target->className() + " on '" + target->gameObject()->name() + "' has no operation '" +
                 std::string(op) + "' to schedule");
+        return;
+    }
+    if (info->arg != ValueKind::None) {
+        LogOnce(target->className() + "." + std::string(op) + " takes an argument; a scheduled call has none to give");
         return;
     }
     Call c;
@@ -484,11 +489,14 @@ void World::RunScheduled() {
     // Nothing game-timed runs while time stands still.
     if (time_.frameScale <= 0 || calls_.empty()) return;
     const double now = time_.gameTime + kTimeEps;
-    using Key = std::tuple<double, uint64_t, size_t>;
+    // Calls meant to fall due together (a stop at 0.3 s, the third 0.1 s volley) differ in their
+    // last bits; ordered on a microsecond grid they keep their scheduling order.
+    auto tick = [](double t) { return std::llround(t * 1e6); };
+    using Key = std::tuple<long long, uint64_t, size_t>;
     std::priority_queue<Key, std::vector<Key>, std::greater<Key>> due;
     for (size_t i = 0; i < calls_.size(); ++i) {
         const Call& c = calls_[i];
-        if (c.alive && c.frame != time_.frame && c.due() <= now) due.emplace(c.due(), c.order, i);
+        if (c.alive && c.frame != time_.frame && c.due() <= now) due.emplace(tick(c.due()), c.order, i);
     }
     while (!due.empty()) {
         auto [when, order, i] = due.top();
@@ -502,7 +510,7 @@ void World::RunScheduled() {
         Call& c = calls_[i];
         if (c.alive && c.period > 0) {
             ++c.n;
-            if (c.due() <= now) due.emplace(c.due(), c.order, i);
+            if (c.due() <= now) due.emplace(tick(c.due()), c.order, i);
         }
         listsDirty_ = true;
     }

@@ -1,0 +1,451 @@
+// Scene objects: the lifecycle hooks and when they run, activation, lookup by name, tag and path,
+// delayed destroys, reparenting and copies of templates. Pools, effects and the stage flow are
+// built on exactly these rules.
+#include "core_fixture.hpp"
+
+namespace rf::coretest {
+namespace {
+
+// A behaviour with fields of each kind a template's copy must carry over, and references that
+// must point into the copy (or stay outside it).
+class Linker : public Recorder {
+  public:
+    ObjRef target;
+    ObjRef outside;
+    Ref<Linker> peer;
+    std::vector<ObjRef> list;
+    int count = 1;
+    float speed = 2;
+    std::string label = "x";
+    Vec3 offset{0};
+    bool flag = false;
+    int shots = 0;
+    void Shoot() {
+        ++shots;
+        Note(Tag("Shoot"));
+    }
+};
+RF_CLASS_NAMED(Linker, "CoreLinker") {
+    c.Field("target", &Linker::target)
+        .Field("outside", &Linker::outside)
+        .Field("peer", &Linker::peer)
+        .Field("list", &Linker::list)
+        .Field("count", &Linker::count)
+        .Field("speed", &Linker::speed)
+        .Field("label", &Linker::label)
+        .Field("offset", &Linker::offset)
+        .Field("flag", &Linker::flag)
+        .Op("Shoot", &Linker::Shoot);
+}
+
+class CoreObjects : public CoreWorld {};
+
+// ---- when the lifecycle hooks run ----
+
+// Each row brings an object "A" (with a child "Kid") into play its own way; the hooks must come
+// in the same counts and order: creation and enable at once, first-frame in the next frame.
+struct HookCase {
+    const char* name;
+    // Builds the world; returns the object to activate, or nullptr when it starts active.
+    std::function<GameObject*(CoreWorld&, World&)> build;
+};
+
+const Json kPair = Json::parse(R"({
+    "name": "A", "components": [{"type": "CoreRecorder"}],
+    "children": [{"name": "Kid", "components": [{"type": "CoreRecorder"}]}]
+})");
+
+class CoreObjectsHooks : public CoreObjects, public ::testing::WithParamInterface<HookCase> {};
+
+TEST_P(CoreObjectsHooks, CreationEnableAndFirstFrameCountsAndOrder) {
+    GameObject* toActivate = GetParam().build(*this, w);
+    const std::vector<std::string> atOnce{"A.create", "A.enable", "Kid.create", "Kid.enable"};
+    auto hooks = [] { return HookLines({"create", "enable", "start", "disable"}); };
+    if (toActivate) {
+        Frames(2);
+        EXPECT_TRUE(hooks().empty()) << "hooks ran before the object was ever active";
+        toActivate->SetActive(true);
+    }
+    EXPECT_EQ(hooks(), atOnce) << "creation and enable run inside the call that brings it in";
+    Frames(1);
+    auto all = atOnce;
+    all.insert(all.end(), {"A.start", "Kid.start"});
+    EXPECT_EQ(hooks(), all);
+    // later frames: no hook again, and a hide and show gives one disable and one enable each
+    GameObject* a = w.Find("A");
+    ASSERT_NE(a, nullptr);
+    Frames(2);
+    a->SetActive(false);
+    a->SetActive(true);
+    Frames(2);
+    all.insert(all.end(), {"A.disable", "Kid.disable", "A.enable", "Kid.enable"});
+    EXPECT_EQ(hooks(), all);
+    EXPECT_EQ(a->Get<Recorder>()->updates, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoreHowItComesIn, CoreObjectsHooks,
+    ::testing::Values(
+        HookCase{"ActiveAtSceneStart",
+                 [](CoreWorld&, World& w) -> GameObject* {
+                     std::string err;
+                     EXPECT_TRUE(w.LoadSceneFromJson(Json{{"objects", {kPair}}}, "Test", 0, "test.json", err))
+                         << err;
+                     return nullptr;
+                 }},
+        HookCase{
+            "InactiveAtSceneStartThenActivated",
+            [](CoreWorld&, World& w) -> GameObject* {
+                Json a = kPair;
+                a["active"] = false;
+                std::string err;
+                EXPECT_TRUE(w.LoadSceneFromJson(Json{{"objects", {a}}}, "Test", 0, "test.json", err)) << err;
+                return w.FindPath("A");
+            }},
+        HookCase{"ActiveCopy",
+                 [](CoreWorld&, World& w) -> GameObject* {
+                     w.Instantiate(InlineTemplate(kPair), nullptr);
+                     return nullptr;
+                 }},
+        HookCase{"InactiveCopyThenActivated",
+                 [](CoreWorld&, World& w) -> GameObject* {
+                     Json a = kPair;
+                     a["active"] = false;
+                     return w.Instantiate(InlineTemplate(a), w.CreateObject("Pool"));
+                 }},
+        HookCase{"CopyUnderAnInactiveParentThenParentActivated",
+                 [](CoreWorld&, World& w) -> GameObject* {
+                     GameObject* pool = w.CreateObject("Pool");
+                     pool->SetActive(false);
+                     w.Instantiate(InlineTemplate(kPair), pool);
+                     return pool;
+                 }},
+        HookCase{"BuiltByHandWhileHidden",
+                 [](CoreWorld& f, World& w) -> GameObject* {
+                     GameObject* a = w.CreateObject("A");
+                     a->SetActive(false);
+                     w.AddComponent<Recorder>(a);
+                     w.AddComponent<Recorder>(w.CreateObject("Kid", a));
+                     return a;
+                 }}),
+    [](const ::testing::TestParamInfo<HookCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CoreObjects, SceneStartRunsEveryCreationAndEnableBeforeAnyFirstFrame) {
+    // The save record is loaded on creation and read by the menu before its first frame.
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Menu", "components": [{"type": "CoreRecorder"}]},
+        {"name": "Save", "components": [{"type": "CoreRecorder"}, {"type": "CoreRecorder", "enabled": false}],
+         "children": [{"name": "Hidden", "active": false, "components": [{"type": "CoreRecorder"}]}]}
+    ]})")));
+    Frames(1);
+    EXPECT_EQ(HookLines({"create", "enable", "start"}),
+              (std::vector<std::string>{"Menu.create", "Menu.enable", "Save.create", "Save.enable",
+                                        "Save.create", "Menu.start", "Save.start"}));
+    // the disabled one gets its enable and first frame when it is enabled
+    auto comps = w.FindPath("Save")->GetAll<Recorder>();
+    ASSERT_EQ(comps.size(), 2u);
+    Journal().clear();
+    comps[1]->SetEnabled(true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Save.enable"}));
+    Frames(1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Save.enable", "Save.start"}));
+    EXPECT_EQ(comps[1]->updates, 1);
+}
+
+TEST_F(CoreObjects, EnableAndDisableHooksRunOncePerTransition) {
+    GameObject* holder = w.CreateObject("Holder");
+    auto* h = Add<Recorder>(holder);
+    auto* b = Add<Recorder>(w.CreateObject("Bullet", holder));
+    Journal().clear();
+
+    h->SetEnabled(false);
+    h->SetEnabled(false); // already disabled: nothing
+    h->SetEnabled(true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Holder.disable", "Holder.enable"}));
+
+    // "deactivate the holder and the bullet": the bullet's disable hook runs once
+    Journal().clear();
+    holder->SetActive(false);
+    b->gameObject()->SetActive(false);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Holder.disable", "Bullet.disable"}));
+
+    // a behaviour disabled while its object is hidden gets no hook, now or when shown
+    Journal().clear();
+    h->SetEnabled(false);
+    holder->SetActive(true);
+    EXPECT_TRUE(Lines().empty());
+    b->gameObject()->SetActive(true);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Bullet.enable"}));
+}
+
+TEST_F(CoreObjects, EnableHookSeesWhatWasSetJustBeforeActivation) {
+    // "put it at p, then activate it": the effect's enable hook reads its new place
+    GameObject* fx = MakeInactive("Effect");
+    auto* r = Add<Recorder>(fx);
+    Vec3 seen{-1};
+    r->onEnable = [&](Recorder& self) { seen = self.gameObject()->position(); };
+    fx->SetPosition(Vec3(3, 4, 5));
+    fx->SetActive(true);
+    EXPECT_EQ(seen, Vec3(3, 4, 5));
+}
+
+TEST_F(CoreObjects, ACreationHookThatHidesItsObjectStopsTheRest) {
+    GameObject* a = MakeInactive("A");
+    auto* first = Add<Recorder>(a);
+    Add<Recorder>(a);
+    Add<Recorder>(w.CreateObject("Kid", a));
+    first->onCreate = [](Recorder& self) { self.gameObject()->SetActive(false); };
+    a->SetActive(true);
+    EXPECT_EQ(HookLines({"create", "enable", "disable"}), (std::vector<std::string>{"A.create"}));
+    EXPECT_FALSE(a->activeInHierarchy());
+    Frames(1);
+    EXPECT_EQ(CountOf("A.start"), 0);
+}
+
+// ---- lookup ----
+
+TEST_F(CoreObjects, FindByNameAndTagSeeOnlyActiveObjectsInSceneOrder) {
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Canvas", "children": [
+            {"name": "ControlUI", "active": false, "children": [{"name": "ButHealth", "tag": "Button"}]},
+            {"name": "GameManager", "tag": "Manager"}]},
+        {"name": "GameManager", "tag": "Manager"},
+        {"name": "Drone", "active": false, "tag": "Player"}
+    ]})")));
+    GameObject* first = w.FindPath("Canvas/GameManager");
+    EXPECT_EQ(w.Find("GameManager"), first);
+    EXPECT_EQ(w.FindWithTag("Manager"), first);
+    EXPECT_EQ(w.FindAllWithTag("Manager").size(), 2u);
+    EXPECT_EQ(w.Find("Drone"), nullptr);
+    EXPECT_EQ(w.FindWithTag("Player"), nullptr);
+    EXPECT_EQ(w.Find("ButHealth"), nullptr); // active itself, but under a hidden parent
+
+    // path lookup finds hidden ones, from the roots and from an object
+    GameObject* control = w.FindPath("Canvas/ControlUI");
+    ASSERT_NE(control, nullptr);
+    EXPECT_NE(w.FindPath("Canvas/ControlUI/ButHealth"), nullptr);
+    EXPECT_EQ(w.FindPath("Canvas")->FindPath("ControlUI/ButHealth"), control->child(0));
+    EXPECT_EQ(w.FindPath("Canvas/Nope/ButHealth"), nullptr);
+
+    w.FindPath("Drone")->SetActive(true);
+    control->SetActive(true);
+    EXPECT_EQ(w.Find("Drone"), w.FindPath("Drone"));
+    EXPECT_EQ(w.FindWithTag("Player"), w.FindPath("Drone"));
+    EXPECT_EQ(w.Find("ButHealth"), control->child(0));
+}
+
+// ---- destroy after a delay ----
+
+TEST_F(CoreObjects, DestroyAfterOneSecondGoesAtTheEndOfTheFrameThatPassesIt) {
+    GameObject* o = w.CreateObject("Shot");
+    auto* l = Add<Linker>(o);
+    GameObject* kid = w.CreateObject("Trail", o);
+    ObjRef ref = o, kidRef = kid;
+    l->Schedule("Shoot", 1.5f);
+    bool sawItInItsLastFrame = false;
+    l->onUpdate = [&](Recorder&) { sawItInItsLastFrame = CurrentWorld().time().gameTime >= 1.0 - 1e-9; };
+    w.Destroy(o, 1);
+
+    while (w.time().gameTime < 1.0 - 1e-6) {
+        EXPECT_TRUE(ref) << "gone early, at " << w.time().gameTime;
+        w.Frame(kFrame);
+    }
+    // this frame passed 1 s: its hooks still ran, and at its end the object went with its subtree
+    EXPECT_TRUE(sawItInItsLastFrame);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(kidRef);
+    EXPECT_EQ(w.roots().size(), 0u);
+    RunUntilGame(2);
+    EXPECT_EQ(CountOf("Shot.Shoot"), 0);
+}
+
+TEST_F(CoreObjects, ReferencesToADestroyedObjectReadAsNotSetAndTheSlotIsReused) {
+    GameObject* a = w.CreateObject("A");
+    auto* l = Add<Linker>(a);
+    Ref<Linker> lr = l;
+    ObjRef ar = a;
+    w.Destroy(a);
+    Frames(1);
+    EXPECT_FALSE(ar);
+    EXPECT_FALSE(lr);
+    GameObject* b = w.CreateObject("B"); // may take the freed slot: old handles must not see it
+    Add<Linker>(b);
+    EXPECT_FALSE(ar);
+    EXPECT_FALSE(lr);
+    EXPECT_EQ(ar.get(), nullptr);
+}
+
+// ---- reparenting ----
+
+struct ReparentCase {
+    const char* name;
+    Vec3 fromPos, fromEuler;
+    float fromScale;
+    Vec3 toPos, toEuler;
+    float toScale;
+    float tolerance = 1e-5f; // out along the stage, floats themselves are 1.5e-5 apart
+};
+class CoreObjectsReparent : public CoreObjects, public ::testing::WithParamInterface<ReparentCase> {};
+
+void ExpectSamePlacement(const GameObject* o, Vec3 pos, Quat rot, float tol, const char* when) {
+    SCOPED_TRACE(when);
+    const Vec3 p = o->position();
+    EXPECT_NEAR(p.x, pos.x, tol);
+    EXPECT_NEAR(p.y, pos.y, tol);
+    EXPECT_NEAR(p.z, pos.z, tol);
+    for (const Vec3 axis : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)}) {
+        const Vec3 a = o->rotation() * axis, b = rot * axis;
+        EXPECT_NEAR(glm::length(a - b), 0, 1e-5);
+    }
+}
+
+TEST_P(CoreObjectsReparent, KeepsWorldPositionAndRotation) {
+    // The ground drones move under the boss's sound object "keeping world positions", and back.
+    const ReparentCase& c = GetParam();
+    GameObject* from = w.CreateObject("From");
+    from->SetPosition(c.fromPos);
+    from->SetEulerAngles(c.fromEuler);
+    from->SetLocalScale(Vec3(c.fromScale));
+    GameObject* grand = w.CreateObject("Grand");
+    grand->SetPosition(Vec3(1, -2, 3));
+    grand->SetEulerAngles(Vec3(0, 90, 0));
+    GameObject* to = w.CreateObject("To", grand);
+    to->SetPosition(c.toPos);
+    to->SetEulerAngles(c.toEuler);
+    to->SetLocalScale(Vec3(c.toScale));
+
+    GameObject* drone = w.CreateObject("Drone", from);
+    drone->SetLocalPosition(Vec3(2, 0.5f, -4));
+    drone->SetLocalEulerAngles(Vec3(10, 20, 30));
+    GameObject* gun = w.CreateObject("Gun", drone);
+    gun->SetLocalPosition(Vec3(0, 1, 2));
+    const Vec3 pos = drone->position(), gunPos = gun->position();
+    const Quat rot = drone->rotation(), gunRot = gun->rotation();
+
+    drone->SetParent(to);
+    EXPECT_EQ(drone->parent(), to);
+    EXPECT_EQ(to->child(to->childCount() - 1), drone);
+    ExpectSamePlacement(drone, pos, rot, c.tolerance, "under the new parent");
+    ExpectSamePlacement(gun, gunPos, gunRot, c.tolerance, "its child follows");
+    drone->SetParent(from);
+    ExpectSamePlacement(drone, pos, rot, c.tolerance, "moved back");
+    drone->SetParent(nullptr);
+    ExpectSamePlacement(drone, pos, rot, c.tolerance, "as a root");
+    ExpectSamePlacement(gun, gunPos, gunRot, c.tolerance, "its child, after all three moves");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoreParents, CoreObjectsReparent,
+    ::testing::Values(ReparentCase{"Translated", Vec3(5, 0, 0), Vec3(0), 1, Vec3(0, 0, 10), Vec3(0), 1},
+                      ReparentCase{"Rotated", Vec3(0), Vec3(30, 45, 60), 1, Vec3(0), Vec3(-20, 170, 5), 1},
+                      ReparentCase{"RotatedAndMoved", Vec3(3, -1, 7), Vec3(0, 0, 90), 1, Vec3(-4, 2, 13.5f),
+                                   Vec3(80, 10, 0), 1},
+                      ReparentCase{"FarAlongTheStage", Vec3(3, -1, 175), Vec3(0, 0, 90), 1, Vec3(-4, 2, 135),
+                                   Vec3(80, 10, 0), 1, 2e-4f},
+                      ReparentCase{"Scaled", Vec3(1, 2, 3), Vec3(0, 45, 0), 2, Vec3(-1, 0, 4), Vec3(15, 0, 0),
+                                   0.5f}),
+    [](const ::testing::TestParamInfo<ReparentCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CoreObjects, ReparentUnderAHiddenParentHidesAndBackShows) {
+    GameObject* hidden = MakeInactive("Hidden");
+    auto* r = Add<Recorder>(w.CreateObject("Drone"));
+    r->gameObject()->SetParent(hidden);
+    r->gameObject()->SetParent(nullptr);
+    EXPECT_EQ(HookLines({"disable", "enable"}),
+              (std::vector<std::string>{"Drone.enable", "Drone.disable", "Drone.enable"}));
+}
+
+// ---- copies of templates ----
+
+const Json kBullet = Json::parse(R"({
+    "name": "Bullet", "tag": "Bullet_Boss_1", "active": false,
+    "position": [0, 0, 2], "rotation": [0, 90, 0], "scale": 0.5,
+    "components": [
+        {"type": "SphereCollider", "radius": 0.25},
+        {"type": "CoreLinker", "target": {"ref": "Model/Tip"}, "peer": {"ref": "Model"},
+         "list": [{"ref": ""}, {"ref": "Model"}], "outside": {"ref": "/Stage"},
+         "count": 7, "speed": 1.5, "label": "slow", "offset": [1, 2, 3], "flag": true}],
+    "children": [
+        {"name": "Model", "components": [{"type": "CoreLinker", "enabled": false}],
+         "children": [{"name": "Tip", "active": false}]}]
+})");
+
+TEST_F(CoreObjects, CopiesOfAnInactiveTemplateAreInactiveAndFree) {
+    GameObject* pool = w.CreateObject("Pool");
+    w.CreateObject("Stage");
+    for (int i = 0; i < 3; ++i) {
+        GameObject* c = w.Instantiate(InlineTemplate(kBullet), pool);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(pool->child(i), c) << "each copy is the last child";
+        EXPECT_FALSE(c->activeSelf());
+        EXPECT_FALSE(c->activeInHierarchy());
+        EXPECT_EQ(c->name(), "Bullet");
+        EXPECT_EQ(c->tag(), "Bullet_Boss_1");
+    }
+    EXPECT_TRUE(Lines().empty()) << "an inactive copy runs no hook";
+    // "free": the first inactive child of the pool
+    GameObject* firstFree = nullptr;
+    for (GameObject* c : pool->children())
+        if (!c->activeSelf()) {
+            firstFree = c;
+            break;
+        }
+    EXPECT_EQ(firstFree, pool->child(0));
+    EXPECT_EQ(w.Find("Bullet"), nullptr);
+}
+
+TEST_F(CoreObjects, ACopyKeepsTheTemplatesStateAndPointsIntoItself) {
+    GameObject* stage = w.CreateObject("Stage");
+    GameObject* pool = w.CreateObject("Pool");
+    pool->SetPosition(Vec3(10, 0, 0));
+    GameObject* a = w.Instantiate(InlineTemplate(kBullet), pool);
+    GameObject* b = w.Instantiate(InlineTemplate(kBullet), pool);
+    ASSERT_TRUE(a && b);
+    for (GameObject* c : {a, b}) {
+        SCOPED_TRACE(c == a ? "first copy" : "second copy");
+        // local placement of the template
+        EXPECT_EQ(c->localPosition(), Vec3(0, 0, 2));
+        EXPECT_NEAR(c->localEulerAngles().y, 90, 1e-3);
+        EXPECT_EQ(c->localScale(), Vec3(0.5f));
+        EXPECT_NEAR(glm::length(c->position() - Vec3(10, 0, 2)), 0, 1e-5);
+        // fields and flags
+        auto* l = c->Get<Linker>();
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->count, 7);
+        EXPECT_EQ(l->speed, 1.5f);
+        EXPECT_EQ(l->label, "slow");
+        EXPECT_EQ(l->offset, Vec3(1, 2, 3));
+        EXPECT_TRUE(l->flag);
+        ASSERT_NE(c->Get<SphereCollider>(), nullptr);
+        EXPECT_EQ(c->Get<SphereCollider>()->radius, 0.25f);
+        GameObject* model = c->FindPath("Model");
+        ASSERT_NE(model, nullptr);
+        EXPECT_FALSE(model->Get<Linker>()->enabled());
+        EXPECT_FALSE(c->FindPath("Model/Tip")->activeSelf());
+        // references inside the copy point into it; the one outside stays
+        EXPECT_EQ(l->target.get(), c->FindPath("Model/Tip"));
+        EXPECT_EQ(l->peer.get(), model->Get<Linker>());
+        ASSERT_EQ(l->list.size(), 2u);
+        EXPECT_EQ(l->list[0].get(), c);
+        EXPECT_EQ(l->list[1].get(), model);
+        EXPECT_EQ(l->outside.get(), stage);
+    }
+    // shown, a copy runs its hooks; the other stays as it was
+    a->SetActive(true);
+    EXPECT_EQ(HookLines({"create", "enable"}),
+              (std::vector<std::string>{"Bullet.create", "Bullet.enable", "Model.create"}));
+}
+
+TEST_F(CoreObjects, ACopyWithABadReferenceGivesNothingAndLeavesNoObject) {
+    w.CreateObject("Stage");
+    GameObject* pool = w.CreateObject("Pool");
+    Json bad = kBullet;
+    bad["components"][1]["target"] = Json{{"ref", "Model/Nope"}};
+    EXPECT_EQ(w.Instantiate(InlineTemplate(bad), pool), nullptr);
+    EXPECT_EQ(pool->childCount(), 0);
+    EXPECT_TRUE(LogContains("Model/Nope"));
+    EXPECT_EQ(w.Instantiate(TemplateRef{}, pool), nullptr);
+}
+
+} // namespace
+} // namespace rf::coretest

@@ -1,0 +1,416 @@
+// Scenes: switching (direct and held background loads), what survives a switch and what does not,
+// and the messages bad scene data gives. Also the interface pieces (buttons behind panel groups,
+// sliders, rich text, fill amounts) and animation events reaching behaviours, as scenes wire them.
+#include "core_fixture.hpp"
+
+namespace rf::coretest {
+namespace {
+
+// A behaviour the test scenes are made of.
+class SceneProbe : public Recorder {
+  public:
+    std::string label;
+    float amount = 0;
+    ObjRef target;
+    std::vector<ObjRef> targets;
+    std::vector<std::pair<std::string, Value>> calls;
+    void Tick() { Note(Tag("Tick")); }
+    void Changed() { calls.emplace_back("Changed", Value{}); }
+    void UseHealth(GameObject* o) { calls.emplace_back("UseHealth", ObjectArg{o ? o->id().Bits() : 0}); }
+    void Hit(int n) {
+        Note(Tag("Hit"));
+        calls.emplace_back("Hit", n);
+    }
+    void Volley() { Note(Tag("Volley")); }
+    Sequence Burst() {
+        Note(Tag("burst1"));
+        co_await NextFrame();
+        Note(Tag("burst2"));
+    }
+};
+RF_CLASS_NAMED(SceneProbe, "CoreSceneProbe") {
+    c.Field("label", &SceneProbe::label)
+        .Field("amount", &SceneProbe::amount)
+        .Field("target", &SceneProbe::target)
+        .Field("targets", &SceneProbe::targets)
+        .Op("Tick", &SceneProbe::Tick)
+        .Op("Changed", &SceneProbe::Changed)
+        .Op("UseHealth", &SceneProbe::UseHealth)
+        .Op("Hit", &SceneProbe::Hit)
+        .Seq("Burst", &SceneProbe::Burst);
+}
+// A second receiver class for animation events, with the same operation.
+class Gunner : public SceneProbe {};
+RF_CLASS_NAMED(Gunner, "CoreGunner") {
+    c.Inherit("CoreSceneProbe").Op("Volley", &Gunner::Volley);
+}
+
+class CoreScenes : public CoreWorld {
+  protected:
+    CoreScenes() {
+        w.SetBuildList({"CoreFirst", "CoreSecond", "CoreThird"}, TestDataDir());
+        std::string err;
+        EXPECT_TRUE(w.LoadSceneNow(0, err)) << err;
+        Journal().clear();
+    }
+    SceneProbe* Probe(const char* name) const {
+        GameObject* o = w.FindPath(name);
+        return o ? o->Get<SceneProbe>() : nullptr;
+    }
+    static std::vector<std::string> Of(std::string_view prefix) {
+        return Lines([prefix](const std::string& s) { return s.starts_with(prefix); });
+    }
+};
+
+// ---- switching ----
+
+TEST_F(CoreScenes, CodeAfterALoadCallRunsAndTheSwitchComesNextFrame) {
+    // The menu stores the chosen level after asking for the load.
+    SceneProbe* old = Probe("Old");
+    ASSERT_NE(old, nullptr);
+    bool ranAfter = false;
+    old->onUpdate = [&](Recorder& self) {
+        if (self.updates != 1) return;
+        CurrentWorld().LoadScene("CoreSecond");
+        ranAfter = self.gameObject()->activeInHierarchy() && CurrentWorld().activeSceneName() == "CoreFirst";
+    };
+    Frames(1);
+    EXPECT_TRUE(ranAfter);
+    EXPECT_EQ(w.activeSceneName(), "CoreFirst");
+    EXPECT_EQ(CountOf("New.create"), 0);
+    Frames(1);
+    EXPECT_EQ(w.activeSceneName(), "CoreSecond");
+    EXPECT_EQ(w.activeSceneIndex(), 1);
+    EXPECT_EQ(EntriesOf("New.start").at(0).frame, 2u);
+}
+
+TEST_F(CoreScenes, TheOldScenesCallsSequencesAndReferencesEndWithIt) {
+    SceneProbe* old = Probe("Old");
+    ObjRef oldRef = old->gameObject();
+    old->Schedule("Tick", 0.5f);
+    old->StartSequence("Burst");
+    w.LoadScene(1);
+    Frames(60);
+    EXPECT_EQ(CountOf("Old.Tick"), 0);
+    EXPECT_EQ(CountOf("Old.burst2"), 0);
+    EXPECT_FALSE(oldRef);
+    EXPECT_EQ(w.RunningSequenceCount(), 0u);
+    // and no hook ran during the teardown
+    EXPECT_EQ(CountOf("Old.disable"), 0);
+}
+
+TEST_F(CoreScenes, AHeldBackgroundLoadRunsNothingOfTheNewSceneUntilAllowed) {
+    // The tunnel: the next phase loads while the road runs, and comes in when allowed.
+    SceneProbe* old = Probe("Old");
+    std::shared_ptr<LoadOp> op = w.LoadSceneAsync(1);
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->allowSceneActivation);
+    auto waitForIt = [](std::shared_ptr<LoadOp> load) -> Sequence {
+        co_await WaitLoad(load);
+        Note("load waited");
+    };
+    old->StartSequence(waitForIt(op));
+    RunUntilReal(10);
+    EXPECT_TRUE(Of("New").empty());
+    EXPECT_TRUE(Of("Other").empty());
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(w.activeSceneName(), "CoreFirst");
+    EXPECT_GT(old->updates, 590);
+
+    op->allowSceneActivation = true;
+    const uint64_t allowedAfter = w.time().frame;
+    Frames(1);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(w.activeSceneName(), "CoreSecond");
+    const auto lines =
+        Lines([](const std::string& s) { return s.starts_with("New") || s.starts_with("Other"); });
+    EXPECT_EQ(lines, (std::vector<std::string>{"New.create", "New.enable", "NewKid.create", "NewKid.enable",
+                                               "Other.create", "Other.enable", "New.start", "NewKid.start",
+                                               "Other.start"}));
+    for (const Entry& e : Journal())
+        if (e.what.starts_with("New")) {
+            EXPECT_EQ(e.frame, allowedAfter + 1) << e.what;
+        }
+    Frames(2);
+    EXPECT_EQ(CountOf("load waited"), 0) << "a wait on a held load dies with its scene";
+}
+
+TEST_F(CoreScenes, TimeScaleSurvivesASwitch) {
+    w.SetTimeScale(0.001f);
+    w.LoadScene(1);
+    Frames(1);
+    EXPECT_EQ(w.activeSceneName(), "CoreSecond");
+    EXPECT_FLOAT_EQ(w.time().timeScale, 0.001f);
+    EXPECT_FLOAT_EQ(w.time().deltaTime, float(kFrame * 0.001f));
+}
+
+struct RaceCase {
+    const char* name;
+    bool directFirst; // the direct load asked for before the background one, in the same frame
+};
+class CoreScenesRace : public CoreScenes, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(CoreScenesRace, ADirectLoadWhileALoadIsHeldWins) {
+    // The HUD's menu button pressed during the tunnel.
+    std::shared_ptr<LoadOp> op;
+    if (GetParam().directFirst) {
+        w.LoadScene(2);
+        op = w.LoadSceneAsync(1);
+    } else {
+        op = w.LoadSceneAsync(1);
+        Frames(3);
+        w.LoadScene(2);
+    }
+    Frames(1);
+    EXPECT_EQ(w.activeSceneName(), "CoreThird");
+    op->allowSceneActivation = true;
+    Frames(3);
+    EXPECT_EQ(w.activeSceneName(), "CoreThird");
+    EXPECT_TRUE(Of("New").empty());
+    EXPECT_EQ(CountOf("Third.create"), 1);
+}
+INSTANTIATE_TEST_SUITE_P(CoreOrders, CoreScenesRace,
+                         ::testing::Values(RaceCase{"HeldThenDirect", false},
+                                           RaceCase{"DirectThenHeldSameFrame", true}),
+                         [](const ::testing::TestParamInfo<RaceCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST_F(CoreScenes, ABuildIndexOutOfRangeLoadsNothing) {
+    w.LoadScene(11);
+    w.LoadScene(-1);
+    w.LoadScene("NoSuchScene");
+    Frames(2);
+    EXPECT_EQ(w.activeSceneName(), "CoreFirst");
+    EXPECT_NE(Probe("Old"), nullptr);
+    EXPECT_TRUE(LogContains("11"));
+}
+
+// ---- scene data ----
+
+struct BadDataCase {
+    const char* name;
+    const char* gun; // the description of the object "Gun" under "Boss"
+    const char* mentions;
+};
+class CoreSceneData : public CoreWorld, public ::testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(CoreSceneData, OneMessageNamingTheFileAndTheObject) {
+    const BadDataCase& c = GetParam();
+    const Json scene = {{"objects",
+                         {{{"name", "Boss"},
+                           {"components", Json::array({{{"type", "CoreSceneProbe"}}})},
+                           {"children", Json::array({Json::parse(c.gun)})}}}}};
+    std::string err;
+    EXPECT_FALSE(LoadScene(scene, &err, "Boss_1_Phase_1.json"));
+    EXPECT_NE(err.find("Boss_1_Phase_1.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("Boss/Gun"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    EXPECT_TRUE(Lines().empty()) << "no hook runs for a scene that fails to load";
+    EXPECT_TRUE(w.roots().empty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    CoreFaults, CoreSceneData,
+    ::testing::Values(
+        BadDataCase{"UnknownClass", R"({"name": "Gun", "components": [{"type": "NoSuchGun"}]})", "NoSuchGun"},
+        BadDataCase{"UnknownField",
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "speeed": 1}]})", "speeed"},
+        BadDataCase{"WrongKindOfValue",
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "amount": "fast"}]})",
+                    "amount"},
+        BadDataCase{
+            "WrongKindInAList",
+            R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "targets": [{"ref": "Boss"}, 3]}]})",
+            "targets"},
+        BadDataCase{
+            "BadReferencePath",
+            R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "target": {"ref": "Boss/Muzle"}}]})",
+            "Boss/Muzle"},
+        BadDataCase{"BindingToAnUnknownOperation",
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe"}, {"type": "Button",
+                        "onClick": [{"target": {"ref": "Boss"}, "component": "CoreSceneProbe", "op": "Fire"}]}]})",
+                    "Fire"},
+        BadDataCase{"EnabledNotABool",
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "enabled": 1}]})",
+                    "enabled"},
+        BadDataCase{"UnknownKeyOfAnObject", R"({"name": "Gun", "colour": [1, 0, 0]})", "colour"}),
+    [](const ::testing::TestParamInfo<BadDataCase>& i) { return std::string(i.param.name); });
+
+class CoreSceneTemplates : public CoreWorld {};
+
+TEST_F(CoreSceneTemplates, AnInstanceCanReplaceTheTemplatesReferences) {
+    // The scene's "set" replaces a template's reference fields: a list with more entries, a
+    // reference made null. The template's own references must not land on top afterwards.
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Stage"},
+        {"template": "CoreTurret", "name": "Left", "set": {"CoreSceneProbe": {
+            "targets": [{"ref": "Stage"}, {"ref": "Stage"}, {"ref": "Stage"}, {"ref": "Stage"}], "target": null}}},
+        {"template": "CoreTurret", "name": "Right"}
+    ]})")));
+    GameObject* stage = w.FindPath("Stage");
+    auto* left = w.FindPath("Left")->Get<SceneProbe>();
+    auto* right = w.FindPath("Right")->Get<SceneProbe>();
+    EXPECT_EQ(left->label, "turret");
+    ASSERT_EQ(left->targets.size(), 4u);
+    for (const ObjRef& r : left->targets)
+        EXPECT_EQ(r.get(), stage);
+    EXPECT_FALSE(left->target);
+    ASSERT_EQ(right->targets.size(), 1u);
+    EXPECT_EQ(right->targets[0].get(), w.FindPath("Right/Barrel"));
+    EXPECT_EQ(right->target.get(), w.FindPath("Right/Barrel"));
+}
+
+// ---- interface ----
+
+const Json kHud = Json::parse(R"({"objects": [
+    {"name": "Manager", "components": [{"type": "CoreSceneProbe"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "ControlLayer", "components": [{"type": "CanvasGroup", "alpha": 0, "interactable": false}],
+         "children": [
+            {"name": "ButHealth", "components": [{"type": "Button", "onClick": [
+                {"target": {"ref": "Manager"}, "component": "CoreSceneProbe", "op": "UseHealth", "arg": {"ref": "."}}]}]}]},
+        {"name": "Music", "components": [{"type": "Slider", "value": 0.8, "onValueChanged": [
+            {"target": {"ref": "Manager"}, "component": "CoreSceneProbe", "op": "Changed"}]}]},
+        {"name": "Bar", "components": [{"type": "Image", "fillAmount": 1.5}]},
+        {"name": "Tutor", "components": [{"type": "RichText", "text": "<b>Hi</b> you"}]}]}
+]})");
+
+class CoreUI : public CoreWorld {
+  protected:
+    SceneProbe* manager = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(LoadScene(kHud));
+        manager = w.FindPath("Manager")->Get<SceneProbe>();
+    }
+};
+
+TEST_F(CoreUI, AButtonBehindAPanelGroupThatIsNotInteractableDoesNothing) {
+    GameObject* button = w.FindPath("Canvas/ControlLayer/ButHealth");
+    auto* group = w.FindPath("Canvas/ControlLayer")->Get<CanvasGroup>();
+    w.QueueClick("ButHealth");
+    Frames(1);
+    EXPECT_FALSE(button->Get<Button>()->Click());
+    EXPECT_TRUE(manager->calls.empty());
+
+    group->interactable = true;
+    w.QueueClick("ButHealth");
+    w.SetTimeScale(0); // the pause panel's buttons work while paused
+    Frames(1);
+    ASSERT_EQ(manager->calls.size(), 1u);
+    EXPECT_EQ(manager->calls[0].first, "UseHealth");
+    EXPECT_EQ(std::get<ObjectArg>(manager->calls[0].second).bits, button->id().Bits())
+        << "passes its own object";
+
+    // a button that is not interactable itself, or hidden, does nothing either
+    button->Get<Button>()->interactable = false;
+    EXPECT_FALSE(button->Get<Button>()->Click());
+    button->Get<Button>()->interactable = true;
+    button->SetActive(false);
+    EXPECT_FALSE(button->Get<Button>()->Click());
+    w.QueueClick("ButHealth");
+    Frames(1);
+    EXPECT_EQ(manager->calls.size(), 1u);
+}
+
+TEST_F(CoreUI, ASliderSetByCodeFiresItsBindingOncePerChange) {
+    auto* slider = w.FindPath("Canvas/Music")->Get<Slider>();
+    EXPECT_FLOAT_EQ(slider->value(), 0.8f);
+    const struct {
+        float set;
+        float value;
+        size_t calls;
+    } steps[] = {{0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {3, 1, 2}, {1, 1, 2}, {-2, 0, 3}, {0.25f, 0.25f, 4}};
+    for (const auto& s : steps) {
+        slider->SetValue(s.set);
+        EXPECT_FLOAT_EQ(slider->value(), s.value) << s.set;
+        EXPECT_EQ(manager->calls.size(), s.calls) << s.set;
+    }
+    slider->SetValueWithoutNotify(0.9f);
+    EXPECT_EQ(manager->calls.size(), 4u);
+}
+
+TEST_F(CoreUI, RichTextCountsCharactersWithoutMarkup) {
+    auto* t = w.FindPath("Canvas/Tutor")->Get<RichText>();
+    EXPECT_EQ(t->CharacterCount(), 6);
+    const struct {
+        int visible;
+        const char* shows;
+    } rows[] = {{2, "Hi"}, {0, ""}, {3, "Hi "}, {6, "Hi you"}, {40, "Hi you"}, {-1, "Hi you"}};
+    for (const auto& r : rows) {
+        t->maxVisibleCharacters = r.visible;
+        EXPECT_EQ(t->VisibleText(), r.shows) << r.visible;
+    }
+}
+
+TEST_F(CoreUI, AnImagesFillStaysWithinZeroAndOne) {
+    auto* bar = w.FindPath("Canvas/Bar")->Get<Image>();
+    EXPECT_LE(bar->fillAmount(), 1.f) << "even as the scene gave it";
+    const struct {
+        float start, add, expect;
+    } rows[] = {{0.3f, -0.5f, 0}, {0.8f, 0.5f, 1}, {0.25f, 0.5f, 0.75f}};
+    for (const auto& r : rows) {
+        bar->SetFillAmount(r.start);
+        bar->SetFillAmount(bar->fillAmount() + r.add);
+        EXPECT_FLOAT_EQ(bar->fillAmount(), r.expect);
+    }
+}
+
+// ---- animation events ----
+
+class CoreAnimator : public CoreWorld {
+  protected:
+    Animator* anim = nullptr;
+    SceneProbe *a = nullptr, *b = nullptr, *child = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+            {"name": "Boss", "components": [
+                {"type": "Animator", "controller": "core_boss.controller.json"},
+                {"type": "CoreSceneProbe"}, {"type": "CoreGunner"}],
+             "children": [{"name": "Arm", "components": [{"type": "CoreSceneProbe"}]}]}
+        ]})")));
+        GameObject* boss = w.FindPath("Boss");
+        anim = boss->Get<Animator>();
+        a = boss->GetByClass("CoreSceneProbe") ? static_cast<SceneProbe*>(boss->GetByClass("CoreSceneProbe"))
+                                               : nullptr;
+        b = static_cast<SceneProbe*>(boss->GetByClass("CoreGunner"));
+        child = w.FindPath("Boss/Arm")->Get<SceneProbe>();
+        ASSERT_TRUE(anim && a && b && child);
+        ASSERT_EQ(anim->CurrentState(), "Idle");
+    }
+};
+
+TEST_F(CoreAnimator, AnEventReachesEveryBehaviourOnItsObjectAndNoneOnAChild) {
+    RunUntilGame(0.3); // the looping clip's event at 0.1
+    ASSERT_EQ(a->calls.size(), 1u);
+    ASSERT_EQ(b->calls.size(), 1u);
+    EXPECT_EQ(a->calls[0], (std::pair<std::string, Value>{"Hit", 3}));
+    EXPECT_EQ(b->calls[0], (std::pair<std::string, Value>{"Hit", 3}));
+    EXPECT_TRUE(child->calls.empty());
+    RunUntilGame(1.05); // once per loop: 0.1, 0.6
+    EXPECT_EQ(a->calls.size(), 2u);
+}
+
+TEST_F(CoreAnimator, NoEventsWhilePausedOrHidden) {
+    w.SetTimeScale(0);
+    RunUntilReal(1);
+    EXPECT_TRUE(a->calls.empty());
+    w.SetTimeScale(1);
+    anim->gameObject()->SetActive(false);
+    RunUntilGame(1);
+    EXPECT_TRUE(a->calls.empty());
+    EXPECT_EQ(CountOf("Boss.Hit"), 0);
+}
+
+TEST_F(CoreAnimator, AnEventOnEntryReachesOnlyTheBehavioursThatHaveIt) {
+    // the int "attack" 1 clip calls Volley at time 0, which only the gunner has
+    anim->SetInteger("attack", 1);
+    Frames(2);
+    EXPECT_EQ(anim->CurrentState(), "Attack");
+    EXPECT_EQ(Lines([](const std::string& s) { return s.ends_with(".Volley"); }),
+              (std::vector<std::string>{"Boss.Volley"}));
+    EXPECT_EQ(CountOf("Arm.Volley"), 0);
+}
+
+} // namespace
+} // namespace rf::coretest
