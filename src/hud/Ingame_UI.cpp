@@ -1,22 +1,66 @@
-// The in-game HUD (first version: phase time, curtain and the calls of the stage flow).
+// The in-game HUD.
 #include "hud/Ingame_UI.hpp"
 
+#include "bosses/boss1/Boss1_Audio.hpp"
+#include "hud/Stat_Up_Script.hpp"
+#include "player/Player_Audio.hpp"
 #include "player/Player_Controller.hpp"
+#include "state/SaveDataScript.hpp"
+#include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
-
-#include <cstdio>
 
 namespace rf {
 
-void Ingame_UI::UpdateTime(int score) {
-    minute = score / 60;
-    second = score % 60;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", second);
-    if (SecondText) SecondText->text = buf;
-    if (MinuteText) MinuteText->text = std::to_string(minute);
+// ---- start of the scene ----
+
+void Ingame_UI::OnCreate() {
+    const auto& pads = GlobalInput().ControllerNames();
+    if (!pads.empty()) {
+        if (gamepadname) gamepadname->text = pads[0];
+        // a named controller replaces the on-screen stick and buttons
+        if (ControlUI) ControlUI->SetActive(pads[0].empty());
+    }
+    EnableTransitionTableToOpening();
 }
 
+void Ingame_UI::OnStart() {
+    // Setting a slider runs its binding, so the sources follow the stored volumes too.
+    if (MusicVolSlider) MusicVolSlider->SetValue(GlobalPrefs().GetFloat("MusicVol"));
+    if (SFXVolSlider) SFXVolSlider->SetValue(GlobalPrefs().GetFloat("SfxVol"));
+    if (MusicSource) MusicSource->SetVolume(GlobalPrefs().GetFloat("MusicVol"));
+    if (GameObject* p = world().Find("Player"))
+        if (auto* pc = p->Get<Player_Controller>()) playerCon = pc;
+}
+
+// The pause key (not in the tutorial, which teaches with the clock stopped itself).
+void Ingame_UI::OnUpdate() {
+    if (!GlobalInput().GetButtonDown("Escape") || world().activeSceneName() == "Tutorial" || !PausePanel) return;
+    if (PausePanel->activeSelf()) {
+        PausePanel->SetActive(false);
+        world().SetTimeScale(1);
+        world().Trace("unpaused");
+    } else {
+        PausePanel->SetActive(true);
+        world().SetTimeScale(0);
+        world().Trace("paused");
+    }
+}
+
+// ---- the transition curtain ----
+
+void Ingame_UI::EnableTransitionTableToOpening() {
+    if (TransitionPanel) {
+        TransitionPanel->gameObject()->SetActive(true);
+        TransitionPanel->SetBool("Close", false);
+    }
+    Schedule("DisableTransitionTableToOpening", 3.f);
+}
+
+void Ingame_UI::DisableTransitionTableToOpening() {
+    if (TransitionPanel) TransitionPanel->gameObject()->SetActive(false);
+}
+
+// Stays shown until the next scene replaces this one.
 void Ingame_UI::EnableTransitionTableToClose() {
     ++closeRequests;
     if (TransitionPanel) {
@@ -26,55 +70,318 @@ void Ingame_UI::EnableTransitionTableToClose() {
     world().Trace("curtain_close");
 }
 
-void Ingame_UI::OpenStatUp() {
-    ++statUpOpened;
-    if (StatUpPanel) StatUpPanel->SetActive(true);
-    world().Trace("statup_opened");
+// ---- pause, sound and leaving ----
+
+void Ingame_UI::StoreVolumes() {
+    if (MusicVolSlider) GlobalPrefs().SetFloat("MusicVol", MusicVolSlider->value());
+    if (SFXVolSlider) GlobalPrefs().SetFloat("SfxVol", SFXVolSlider->value());
 }
 
-void Ingame_UI::rotateUI(float) {}
-void Ingame_UI::EnableCanvas() {}
-void Ingame_UI::EnableDash_CD_Initial(Player_Controller* con) {
-    if (con) con->ReEnableDash();
+void Ingame_UI::Resume() {
+    if (PausePanel) PausePanel->SetActive(false);
+    world().SetTimeScale(1);
+    StoreVolumes();
 }
-void Ingame_UI::EnableShield_CD_Initial(Player_Controller* con) {
-    if (con) con->FinalReEnableDashShieldParry();
+
+void Ingame_UI::BackToMenu() {
+    world().SetTimeScale(1);
+    world().LoadScene(0);
+    StoreVolumes();
 }
-void Ingame_UI::EnableShield_CD(Player_Controller* con) { EnableShield_CD_Initial(con); }
-void Ingame_UI::DisableAllUnecessaryUIWhenEndPhase() {}
-void Ingame_UI::CD_Timer_Cancel() {}
-Sequence Ingame_UI::initialIndicatorAppearOnce(std::string, float delay) { co_await WaitGame(delay); }
-void Ingame_UI::initialIndicatorAppearRepeat(std::string) {}
-Sequence Ingame_UI::indicatorAppear(std::string, int amountrepeat, float delay) {
-    for (int i = 0; i < amountrepeat; ++i) co_await WaitGame(delay);
+
+// The current boss again from its first phase.
+void Ingame_UI::Replay() {
+    StaticVal::resetStaticVal();
+    world().SetTimeScale(1);
+    const std::string& s = world().activeSceneName();
+    if (s == "Boss_1_Phase_1" || s == "Boss_1_Phase_2" || s == "Boss_1_Phase_3") world().LoadScene(2);
+    else if (s == "Boss_2_Phase_1" || s == "Boss_2_Phase_2" || s == "Boss_2_Phase_3") world().LoadScene(5);
+    else if (s == "Boss_3_Phase_1" || s == "Boss_3_Phase_2" || s == "Boss_3_Phase_3") world().LoadScene(8);
+    StaticVal::spawnBuilding = true;
 }
-void Ingame_UI::LevelEnd() { world().Trace("lose_panel"); }
-void Ingame_UI::LevelFinish() {
-    if (GameOverPanel) GameOverPanel->SetActive(true);
-    world().Trace("result_panel");
+
+void Ingame_UI::SoundSetting() {
+    if (!SoundPanel) return;
+    const bool soundShown = SoundPanel->activeSelf();
+    if (PausePanel) PausePanel->SetActive(soundShown);
+    SoundPanel->SetActive(!soundShown);
 }
+
+// Neither slider stores anything: Resume and BackToMenu do.
+void Ingame_UI::MusicVolSliderMethod() {
+    if (MusicSource && MusicVolSlider) MusicSource->SetVolume(MusicVolSlider->value());
+}
+
+void Ingame_UI::SFXVolSliderMethod() {
+    if (!SFXVolSlider) return;
+    const float v = SFXVolSlider->value();
+    if (PlayerAudio) PlayerAudio->SetAudioSFXVol(v);
+    if (BossAudio) BossAudio->SetAudioSFXVol(v);
+}
+
+void Ingame_UI::ResetLevel() { world().LoadScene(1); }
+
 void Ingame_UI::NextBoss() {
     if (GameObject* gm = world().Find("GameManager"))
         if (auto* flow = gm->Get<_GameManager>()) flow->StartLoadSceneEndBoss();
 }
 
+// ---- cooldown fills ----
+
+void Ingame_UI::EnableShield_CD_Initial(Player_Controller* con) {
+    if (Shield_CD) Shield_CD->gameObject()->SetActive(true);
+    // a fill already running goes on: both lower the image and both re-enable at their end
+    corCDVar = StartSequence(CD_Timer(Ref<Player_Controller>(con), Shield_CD));
+    playerCon = con;
+}
+
+void Ingame_UI::EnableShield_CD(Player_Controller* con) { EnableShield_CD_Initial(con); }
+
+Sequence Ingame_UI::CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
+    const float length = ShieldCooldownTimer;
+    float elapsed = 0;
+    while (elapsed < length) {
+        const float dt = DeltaTime();
+        elapsed += dt;
+        if (img) img->SetFillAmount(img->fillAmount() - dt / length);
+        co_await EndOfFrame();
+    }
+    if (Shield_CD) {
+        Shield_CD->gameObject()->SetActive(false);
+        Shield_CD->SetFillAmount(1);
+    }
+    if (playercon) playercon->FinalReEnableDashShieldParry();
+}
+
+// The end of a returned throw: the shield is ready again at once.
+void Ingame_UI::CD_Timer_Cancel() {
+    corCDVar.Stop();
+    if (Shield_CD) {
+        Shield_CD->gameObject()->SetActive(false);
+        Shield_CD->SetFillAmount(1);
+    }
+    if (playerCon) playerCon->FinalReEnableDashShieldParry();
+}
+
+void Ingame_UI::EnableDash_CD_Initial(Player_Controller* con) {
+    if (Dash_CD) Dash_CD->gameObject()->SetActive(true);
+    StartSequence(Dash_CD_Timer(Ref<Player_Controller>(con), Dash_CD));
+}
+
+Sequence Ingame_UI::Dash_CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
+    const float length = DashCooldownTimer;
+    float elapsed = 0;
+    while (elapsed < length) {
+        const float dt = DeltaTime();
+        elapsed += dt;
+        if (img) img->SetFillAmount(img->fillAmount() - dt / length);
+        co_await EndOfFrame();
+    }
+    if (Dash_CD) {
+        Dash_CD->gameObject()->SetActive(false);
+        Dash_CD->SetFillAmount(1);
+    }
+    if (playercon) playercon->ReEnableDash();
+}
+
+// ---- indicator flashes ----
+
+void Ingame_UI::SetLook(const std::vector<SpriteRef>& sprites) {
+    for (size_t i = 0; i < IndicatorOBJ.size() && i < sprites.size(); ++i)
+        if (IndicatorOBJ[i]) IndicatorOBJ[i]->sprite = sprites[i];
+}
+
+void Ingame_UI::SetLookOf(const std::string& val) {
+    if (val == "shield") SetLook(ShieldIndicator);
+    else if (val == "hit") SetLook(GetHitIndicator);
+}
+
+void Ingame_UI::ShowIndicatorChildren(bool on) {
+    for (auto& img : IndicatorOBJ)
+        if (img)
+            if (GameObject* c = img->gameObject()->child(0)) c->SetActive(on);
+}
+
+void Ingame_UI::initialIndicatorAppearRepeat(std::string val) { SetLookOf(val); }
+
+Sequence Ingame_UI::indicatorAppear(std::string val, int amountrepeat, float delay) {
+    for (int i = 0; i < amountrepeat; ++i) {
+        SetLookOf(val);
+        co_await WaitGame(delay);
+        SetLook(NormalIndicator);
+        co_await WaitGame(delay);
+    }
+}
+
+Sequence Ingame_UI::initialIndicatorAppearOnce(std::string val, float delay) {
+    if (val == "shield") {
+        SetLook(ShieldIndicator);
+    } else if (val == "hit") {
+        SetLook(GetHitIndicator);
+        ShowIndicatorChildren(true);
+    }
+    co_await WaitGame(delay);
+    SetLook(NormalIndicator);
+    ShowIndicatorChildren(false);
+}
+
+// ---- the health panel's tilt ----
+
+// Called every frame with the steering axis: leans up to about 5 degrees toward the steering
+// side at 30 degrees a second, and settles back to level inside a dead band of 0.5 degrees.
+void Ingame_UI::rotateUI(float RotateTo) {
+    if (!HealthPanel) return;
+    float z = HealthPanel->localEulerAngles().z;
+    if (z > 180) z -= 360;
+    angle = z;
+    const float step = DeltaTime() * 30;
+    if (RotateTo < 0) {
+        if (angle < 5) HealthPanel->Rotate(Vec3(0, 0, step));
+    } else if (RotateTo > 0) {
+        if (angle > -5) HealthPanel->Rotate(Vec3(0, 0, -step));
+    } else if (angle > 0.5f) {
+        HealthPanel->Rotate(Vec3(0, 0, -step));
+    } else if (angle < -0.5f) {
+        HealthPanel->Rotate(Vec3(0, 0, step));
+    } else {
+        HealthPanel->SetLocalRotation(Quat(1, 0, 0, 0));
+    }
+}
+
+// ---- phase time, end of phase, result and lose panels ----
+
+void Ingame_UI::DisableAllUnecessaryUIWhenEndPhase() {
+    if (ControlUI)
+        if (GameObject* layer = ControlUI->parent()) layer->SetActive(false);
+}
+
+// Called once a second with the phase score: the minutes are counted here, not derived.
+void Ingame_UI::UpdateTime(int score) {
+    second = score % 60;
+    if (second == 0) ++minute;
+    if (SecondText) SecondText->text = (second <= 9 ? "0" : "") + std::to_string(second);
+    if (MinuteText) MinuteText->text = std::to_string(minute);
+}
+
+std::string Ingame_UI::FormatPhaseTime(int v) {
+    if (v < 10) return "0'0" + std::to_string(v) + "''";
+    if (v < 60) return "0'" + std::to_string(v) + "''";
+    const int s = v % 60;
+    return std::to_string(v / 60) + (s < 10 ? "'0" : "'") + std::to_string(s) + "''";
+}
+
+void Ingame_UI::LevelFinish() {
+    if (GameOverPanel) GameOverPanel->SetActive(true);
+    if (saveData) {
+        const auto& scores = saveData->customData.scorePhase;
+        for (size_t i = 0; i < 3; ++i) {
+            totalTime += scores[i];
+            if (i < PhaseScoreText.size() && PhaseScoreText[i]) PhaseScoreText[i]->text = FormatPhaseTime(scores[i]);
+        }
+    }
+    if (TotalPhaseScore) TotalPhaseScore->text = FormatPhaseTime(totalTime);
+    // the menu then opens on the next boss, or stays on the last
+    const std::string& s = world().activeSceneName();
+    if (s == "Boss_1_Phase_3") GlobalPrefs().SetInt("levelSelection", 2);
+    else if (s == "Boss_2_Phase_3") GlobalPrefs().SetInt("levelSelection", 3);
+    else if (s == "Boss_3_Phase_3") GlobalPrefs().SetInt("levelSelection", 3);
+    world().Trace("result_panel", {{"total", totalTime}});
+}
+
+void Ingame_UI::LevelEnd() {
+    if (LosePanel) LosePanel->SetActive(true);
+    world().Trace("lose_panel");
+}
+
+// ---- the control layer ----
+
+void Ingame_UI::EnableCanvas() {
+    GameObject* layer = gameObject()->child(0);
+    auto* cg = layer ? layer->Get<CanvasGroup>() : nullptr;
+    if (!cg) {
+        LogOnce("Ingame_UI: the canvas's first child has no panel group to fade in");
+        return;
+    }
+    StartSequence(CanvasFadeIn(cg));
+}
+
+// Alpha rises from where the scene left it (0) over 1 s; touches are taken from half way.
+Sequence Ingame_UI::CanvasFadeIn(Ref<CanvasGroup> cg) {
+    const float length = 1;
+    float elapsed = 0;
+    while (elapsed < length) {
+        const float dt = DeltaTime();
+        elapsed += dt;
+        if (!cg) co_return;
+        cg->SetAlpha(cg->alpha + dt / length);
+        if (cg->alpha >= 0.5f) cg->interactable = true;
+        co_await EndOfFrame();
+    }
+}
+
+// ---- the stat-up choice ----
+
+void Ingame_UI::OpenStatUp() {
+    if (!StatUpPanel) return;
+    ++statUpOpened;
+    if (GameObject* choice = StatUpPanel->child(0)) choice->SetActive(true);
+    if (auto* s = StatUpPanel->Get<Stat_Up_Script>()) s->StartTimer();
+    world().Trace("statup_opened");
+}
+
 RF_CLASS(Ingame_UI) {
-    c.Field("StatUpPanel", &Ingame_UI::StatUpPanel)
+    c.Field("HealthPanel", &Ingame_UI::HealthPanel)
+        .Field("LosePanel", &Ingame_UI::LosePanel)
+        .Field("ControlUI", &Ingame_UI::ControlUI)
+        .Field("PausePanel", &Ingame_UI::PausePanel)
+        .Field("GameOverPanel", &Ingame_UI::GameOverPanel)
+        .Field("StatUpPanel", &Ingame_UI::StatUpPanel)
+        .Field("SoundPanel", &Ingame_UI::SoundPanel)
+        .Field("TransitionPanel", &Ingame_UI::TransitionPanel)
+        .Field("Shield_CD", &Ingame_UI::Shield_CD)
+        .Field("Dash_CD", &Ingame_UI::Dash_CD)
+        .Field("ShieldCooldownTimer", &Ingame_UI::ShieldCooldownTimer)
+        .Field("DashCooldownTimer", &Ingame_UI::DashCooldownTimer)
+        .Field("gamepadname", &Ingame_UI::gamepadname)
+        .Field("IndicatorOBJ", &Ingame_UI::IndicatorOBJ)
+        .Field("NormalIndicator", &Ingame_UI::NormalIndicator)
+        .Field("GetHitIndicator", &Ingame_UI::GetHitIndicator)
+        .Field("ShieldIndicator", &Ingame_UI::ShieldIndicator)
         .Field("SecondText", &Ingame_UI::SecondText)
         .Field("MinuteText", &Ingame_UI::MinuteText)
-        .Field("TransitionPanel", &Ingame_UI::TransitionPanel)
-        .Field("HealthPanel", &Ingame_UI::HealthPanel)
-        .Field("GameOverPanel", &Ingame_UI::GameOverPanel)
-        .Op("UpdateTime", &Ingame_UI::UpdateTime)
+        .Field("second", &Ingame_UI::second)
+        .Field("minute", &Ingame_UI::minute)
+        .Field("playerCon", &Ingame_UI::playerCon)
+        .Field("MusicVolSlider", &Ingame_UI::MusicVolSlider)
+        .Field("SFXVolSlider", &Ingame_UI::SFXVolSlider)
+        .Field("saveData", &Ingame_UI::saveData)
+        .Field("PlayerAudio", &Ingame_UI::PlayerAudio)
+        .Field("BossAudio", &Ingame_UI::BossAudio)
+        .Field("MusicSource", &Ingame_UI::MusicSource)
+        .Field("PhaseScoreText", &Ingame_UI::PhaseScoreText)
+        .Field("TotalPhaseScore", &Ingame_UI::TotalPhaseScore)
+        .Field("totalTime", &Ingame_UI::totalTime)
+        .Field("angle", &Ingame_UI::angle)
+        .Op("EnableTransitionTableToOpening", &Ingame_UI::EnableTransitionTableToOpening)
+        .Op("DisableTransitionTableToOpening", &Ingame_UI::DisableTransitionTableToOpening)
         .Op("EnableTransitionTableToClose", &Ingame_UI::EnableTransitionTableToClose)
-        .Op("OpenStatUp", &Ingame_UI::OpenStatUp)
-        .Op("rotateUI", &Ingame_UI::rotateUI)
-        .Op("EnableCanvas", &Ingame_UI::EnableCanvas)
-        .Op("DisableAllUnecessaryUIWhenEndPhase", &Ingame_UI::DisableAllUnecessaryUIWhenEndPhase)
+        .Op("Resume", &Ingame_UI::Resume)
+        .Op("BackToMenu", &Ingame_UI::BackToMenu)
+        .Op("Replay", &Ingame_UI::Replay)
+        .Op("SoundSetting", &Ingame_UI::SoundSetting)
         .Op("CD_Timer_Cancel", &Ingame_UI::CD_Timer_Cancel)
-        .Op("LevelEnd", &Ingame_UI::LevelEnd)
+        .Op("initialIndicatorAppearRepeat", &Ingame_UI::initialIndicatorAppearRepeat)
+        .Op("MusicVolSliderMethod", &Ingame_UI::MusicVolSliderMethod)
+        .Op("SFXVolSliderMethod", &Ingame_UI::SFXVolSliderMethod)
+        .Op("rotateUI", &Ingame_UI::rotateUI)
+        .Op("DisableAllUnecessaryUIWhenEndPhase", &Ingame_UI::DisableAllUnecessaryUIWhenEndPhase)
+        .Op("ResetLevel", &Ingame_UI::ResetLevel)
+        .Op("NextBoss", &Ingame_UI::NextBoss)
+        .Op("UpdateTime", &Ingame_UI::UpdateTime)
         .Op("LevelFinish", &Ingame_UI::LevelFinish)
-        .Op("NextBoss", &Ingame_UI::NextBoss);
+        .Op("LevelEnd", &Ingame_UI::LevelEnd)
+        .Op("EnableCanvas", &Ingame_UI::EnableCanvas)
+        .Op("OpenStatUp", &Ingame_UI::OpenStatUp);
 }
 
 } // namespace rf

@@ -1,5 +1,6 @@
-// The in-game HUD: phase time, cooldown fills, indicators, curtain, pause, lose and result panels.
-// First version: the calls the stage flow and the ship make, with the phase time shown.
+// The in-game HUD: running phase time, dash and shield cooldown fills, indicator flashes, the
+// scene-transition curtain, pause and sound panels, the lose and result panels, the control layer's
+// fade-in and the health panel's tilt. It owns no game rules; it shows what it is told.
 #pragma once
 
 #include "platform/platform.hpp"
@@ -7,39 +8,93 @@
 namespace rf {
 
 class Player_Controller;
+class Player_Audio;
+class Boss1_Audio;
+class SaveDataScript;
 
 class Ingame_UI : public Behaviour {
 public:
-    ObjRef StatUpPanel; // empty in scenes without a stat-up choice
+    ObjRef HealthPanel;
+    ObjRef LosePanel;
+    ObjRef ControlUI;     // on-screen stick and buttons; its parent is the control layer
+    ObjRef PausePanel;
+    ObjRef GameOverPanel; // the end-of-boss result panel
+    ObjRef StatUpPanel;   // carries Stat_Up_Script; empty in scenes without a stat-up choice
+    ObjRef SoundPanel;
+    Ref<Animator> TransitionPanel; // the curtain: bool "Close" (false opens, true closes)
+    Ref<Image> Shield_CD;
+    Ref<Image> Dash_CD;
+    float ShieldCooldownTimer = 0; // seconds of the shield fill
+    float DashCooldownTimer = 0;   // seconds of the dash fill
+    Ref<Text> gamepadname;
+    std::vector<Ref<Image>> IndicatorOBJ;
+    std::vector<SpriteRef> NormalIndicator; // index-parallel to IndicatorOBJ
+    std::vector<SpriteRef> GetHitIndicator;
+    std::vector<SpriteRef> ShieldIndicator;
     Ref<Text> SecondText;
     Ref<Text> MinuteText;
-    Ref<Animator> TransitionPanel;
-    ObjRef HealthPanel;
-    ObjRef GameOverPanel; // the end-of-boss result panel
     int second = 0;
     int minute = 0;
+    SeqHandle corCDVar; // the shield fill started last
+    Ref<Player_Controller> playerCon;
+    Ref<Slider> MusicVolSlider;
+    Ref<Slider> SFXVolSlider;
+    Ref<SaveDataScript> saveData;
+    Ref<Player_Audio> PlayerAudio;
+    Ref<Boss1_Audio> BossAudio;
+    Ref<AudioSource> MusicSource;
+    std::vector<Ref<Text>> PhaseScoreText; // phases 1, 2, 3
+    Ref<Text> TotalPhaseScore;
+    int totalTime = 0; // seconds, summed by LevelFinish
+    float angle = 0;   // the health panel's tilt, degrees in -180..180
 
-    void UpdateTime(int score);
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+
+    void EnableTransitionTableToOpening();
+    void DisableTransitionTableToOpening();
     void EnableTransitionTableToClose();
-    void OpenStatUp();
-    void rotateUI(float RotateTo);
-    void EnableCanvas();
-    void EnableDash_CD_Initial(Player_Controller* con);
+    void Resume();
+    void BackToMenu();
+    void Replay();
+    void SoundSetting();
     void EnableShield_CD_Initial(Player_Controller* con);
     void EnableShield_CD(Player_Controller* con);
-    void DisableAllUnecessaryUIWhenEndPhase();
+    Sequence CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img);
     void CD_Timer_Cancel();
-    // Indicator flashes ("hit" or "shield" looks).
+    void EnableDash_CD_Initial(Player_Controller* con);
+    Sequence Dash_CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img);
+    // Indicator flashes ("hit" or "shield" looks). The two sequences are started by the caller
+    // on its own behaviour, so they end with the caller.
     Sequence initialIndicatorAppearOnce(std::string val, float delay);
     void initialIndicatorAppearRepeat(std::string val);
     Sequence indicatorAppear(std::string val, int amountrepeat, float delay);
-    void LevelEnd();
-    void LevelFinish();
+    void MusicVolSliderMethod();
+    void SFXVolSliderMethod();
+    void rotateUI(float RotateTo);
+    void DisableAllUnecessaryUIWhenEndPhase();
+    void ResetLevel();
     void NextBoss();
+    void UpdateTime(int score);
+    void LevelFinish();
+    void LevelEnd();
+    void EnableCanvas();
+    Sequence CanvasFadeIn(Ref<CanvasGroup> cg);
+    void OpenStatUp();
+
+    // minutes ' seconds in two digits '': 7 -> 0'07'', 125 -> 2'05''
+    static std::string FormatPhaseTime(int seconds);
 
     // What reached the HUD (headless checks read it).
     int closeRequests = 0;
     int statUpOpened = 0;
+
+private:
+    void SetLook(const std::vector<SpriteRef>& sprites);
+    void SetLookOf(const std::string& val);
+    void ShowIndicatorChildren(bool on);
+    void StoreVolumes();
 };
 
 } // namespace rf

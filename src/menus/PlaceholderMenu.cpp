@@ -15,7 +15,12 @@ void PlaceholderMenu::StartScene(int buildIndex) {
     world().LoadScene(buildIndex);
 }
 
-void PlaceholderMenu::BackToMenu() { world().LoadScene(0); }
+// Leaving the stand-in tutorial counts as finishing it, as the real one does: the menu then
+// opens on the first boss.
+void PlaceholderMenu::BackToMenu() {
+    world().LoadScene(0);
+    if (world().activeSceneName() == "Tutorial") GlobalPrefs().SetInt("levelSelection", 1);
+}
 void PlaceholderMenu::Quit() { Device().Quit(); }
 
 RF_CLASS(PlaceholderMenu) {

@@ -302,7 +302,8 @@ void World::Frame(double realDt) {
     RunSequences(false);
     // 9
     RunAnimations();
-    // 10
+    // 10: labels are drawn fresh every frame
+    GuiLabels().clear();
     for (size_t i = 0; i < labels_.size(); ++i) {
         Behaviour* b = labels_[i];
         if (b->enabled_ && b->owner_->activeInHierarchy_ && b->started_) b->OnLabelGui();

@@ -1,19 +1,244 @@
-// The ship's skills (first version).
+// The ship's dash and shield, and the return throw of a caught special shot.
 #include "player/Player_Skill.hpp"
 
+#include "hud/Ingame_UI.hpp"
+#include "player/BulletBehav.hpp"
 #include "player/EditorPathScript.hpp"
 #include "player/Player_Controller.hpp"
+#include "player/Player_Stats.hpp"
+#include "state/StaticVal.hpp"
 
 namespace rf {
 
-void Player_Skill::UseDash(int, EditorPathScript*) {}
+namespace {
+Ingame_UI* HudOf(const Ref<Player_Controller>& con) { return con ? con->UIScript.get() : nullptr; }
+} // namespace
 
-Sequence Player_Skill::ShieldParry() { co_await WaitGame(2.0); }
+void Player_Skill::OnCreate() {
+    if (playerController && playerController->PathToFollow) ableToUseSkill = playerController->PathToFollow->Loop;
+}
+
+// ---- dash ----
+
+void Player_Skill::UseDash(int start, EditorPathScript* path) {
+    if (dashCor) {
+        dashCor.Stop();
+        dashCor = {};
+    }
+    dashCor = StartSequence(Dash(start, path));
+}
+
+void Player_Skill::EarlyEnable() {
+    useSkillFlag = false;
+    if (playerStats) playerStats->reEnableAttackable();
+    StaticVal::dash = false;
+}
+
+void Player_Skill::MoveShipToward(Player_Controller& con, EditorPathScript& path, int waypoint) {
+    GameObject* ship = con.gameObject();
+    const Vec3 target = path.WaypointPosition(waypoint);
+    distance = glm::distance(ship->position(), target);
+    ship->SetPosition(MoveTowards(ship->position(), target, DeltaTime() * kDashSpeed));
+}
+
+void Player_Skill::DashStep(Player_Controller& con, EditorPathScript& path) {
+    const int count = path.Count();
+    if (path.Loop) {
+        if (goRight) {
+            con.currentWaypointID = con.rightWaypointID;
+            MoveShipToward(con, path, con.rightWaypointID);
+            if (distance <= reachDistance) {
+                con.rightWaypointID += 1;
+                con.leftWaypointID = con.rightWaypointID - 1;
+            }
+            if (con.rightWaypointID >= count) {
+                con.rightWaypointID = 0;
+                con.leftWaypointID = count - 1;
+            }
+        } else {
+            con.currentWaypointID = con.leftWaypointID;
+            MoveShipToward(con, path, con.leftWaypointID);
+            if (distance <= reachDistance) {
+                con.leftWaypointID -= 1;
+                con.rightWaypointID = con.leftWaypointID >= count - 1 ? 0 : con.leftWaypointID + 1;
+            }
+            if (con.leftWaypointID < 0) {
+                con.leftWaypointID = count - 1;
+                con.rightWaypointID = 0;
+            }
+        }
+        return;
+    }
+    // open ring: at either end the ship stands still for the rest of the dash
+    if (goRight) {
+        if (con.rightWaypointID < count) {
+            MoveShipToward(con, path, con.rightWaypointID);
+            if (distance <= reachDistance) {
+                con.rightWaypointID += 1;
+                con.leftWaypointID = con.rightWaypointID - 1;
+            }
+        }
+    } else if (con.leftWaypointID >= 0) {
+        MoveShipToward(con, path, con.leftWaypointID);
+        if (distance <= reachDistance) {
+            con.leftWaypointID -= 1;
+            con.rightWaypointID = con.leftWaypointID + 1;
+        }
+    }
+}
+
+Sequence Player_Skill::Dash(int start, Ref<EditorPathScript> path) {
+    (void)start; // the dash works on the controller's own waypoint ids
+    // A dash cut short (stopped, or its ship switched off) must not leave the global flag up: no
+    // dash would start again for the rest of the run.
+    struct FlagGuard {
+        bool done = false;
+        ~FlagGuard() {
+            if (!done) StaticVal::dash = false;
+        }
+    } guard;
+
+    StaticVal::dash = true;
+    if (inputVal != 0 && dashParticle) dashParticle->Play();
+    if (playerStats) playerStats->Attackable = false;
+    useSkillFlag = true;
+    float elapsed = 0;
+
+    if (inputVal > 0) {
+        if (playerController) playerController->ControlLastVal = 0.5f;
+        goRight = true;
+    } else if (inputVal < 0) {
+        if (playerController) playerController->ControlLastVal = -0.5f;
+        goRight = false;
+    } else {
+        EarlyEnable();
+        guard.done = true;
+        world().Trace("dash", {{"direction", 0}, {"early", true}});
+        co_return;
+    }
+    {
+        const Vec3 p = gameObject()->position();
+        world().Trace("dash", {{"direction", goRight ? 1 : -1}, {"x", p.x}, {"y", p.y}});
+    }
+
+    while (elapsed < kDashTime) {
+        elapsed += DeltaTime();
+        Player_Controller* con = playerController.get();
+        EditorPathScript* ring = path.get();
+        if (con && ring) {
+            DashStep(*con, *ring);
+            con->currentWaypointID = goRight ? con->rightWaypointID : con->leftWaypointID;
+        }
+        co_await EndOfFrame();
+    }
+
+    useSkillFlag = false;
+    if (playerStats) playerStats->reEnableAttackable();
+    if (dashParticle) dashParticle->Stop();
+    StaticVal::dash = false;
+    guard.done = true;
+    const Vec3 p = gameObject()->position();
+    world().Trace("dash_end", {{"x", p.x}, {"y", p.y}});
+}
+
+// ---- shield ----
+
+void Player_Skill::SetShieldLook(bool on) {
+    GameObject* fx = ShieldEffect.get();
+    if (!fx) return;
+    fx->SetActive(on);
+    if (auto* anim = fx->Get<Animator>()) anim->SetBool("shieldActivate", on);
+}
+
+Sequence Player_Skill::ShieldParry() {
+    if (Ingame_UI* hud = HudOf(playerController)) hud->initialIndicatorAppearRepeat("shield");
+    if (Player_Stats* st = playerStats.get()) {
+        st->shieldActivate = true;
+        st->ParryActivate = true;
+        st->Attackable = false;
+    }
+    SetShieldLook(true);
+    world().Trace("shield", {{"state", "up"}});
+    co_await WaitGame(kCatchWindow);
+
+    if (playerStats) playerStats->ParryActivate = false; // the catch window closes
+    if (ShieldEffect) ShieldEffect->SetActive(true);
+    world().Trace("shield", {{"state", "window_closed"}});
+    co_await WaitGame(1.0);
+
+    if (Ingame_UI* hud = HudOf(playerController)) StartSequence(hud->indicatorAppear("shield", 3, 0.2f));
+    co_await WaitGame(0.8);
+
+    if (ShieldEffect)
+        if (auto* anim = ShieldEffect->Get<Animator>()) anim->SetBool("shieldActivate", false);
+    if (Player_Stats* st = playerStats.get()) {
+        st->shieldActivate = false;
+        st->reEnableAttackable();
+    }
+    world().Trace("shield", {{"state", "down"}});
+}
+
+void Player_Skill::ForceResetShield() {
+    if (Ingame_UI* hud = HudOf(playerController)) hud->CD_Timer_Cancel();
+    if (Player_Stats* st = playerStats.get()) {
+        st->ParryActivate = false;
+        st->shieldActivate = false;
+    }
+    SetShieldLook(false);
+    if (playerStats) playerStats->reEnableAttackable();
+    world().Trace("shield", {{"state", "reset"}});
+}
+
+// ---- return throw ----
+
+Sequence Player_Skill::ParryThrowObj(ObjRef shot, ObjRef target) {
+    if (!shot) co_return;
+    shot->SetTag("PlayerBulletSuccessParry");
+    float elapsed = 0;
+    if (auto* bb = shot->Get<BulletBehav>(); bb && bb->ParryAOE) bb->ResetParryBul();
+    world().Trace("parry_throw", {{"shot", shot->name()}, {"target", target ? target->name() : std::string()}});
+
+    while (elapsed < kThrowTime) {
+        elapsed += DeltaTime();
+        // eases in: each step covers a growing share of what is left, landing on the target at the end
+        if (shot && target) shot->SetPosition(Lerp(shot->position(), target->position(), elapsed / kThrowTime));
+        co_await EndOfFrame();
+    }
+
+    ForceResetShield();
+    if (shot) {
+        MeshRenderer* look = shot->Get<MeshRenderer>();
+        if (!look) look = shot->GetInChildren<MeshRenderer>(true);
+        if (look) look->SetEnabled(false);
+    }
+    world().Trace("parry_throw_end");
+    co_await WaitGame(0.5);
+
+    if (shot && target) shot->SetPosition(target->position() + Vec3(0, 0, -5));
+}
+
+void Player_Skill::stopCor() {
+    const bool dashing = dashCor.Running();
+    StopAllSequences();
+    if (dashing) {
+        // a dash cut off here ends as if it had finished: steering and hits come back
+        if (dashParticle) dashParticle->Stop();
+        EarlyEnable();
+    }
+}
 
 RF_CLASS(Player_Skill) {
     c.Field("playerController", &Player_Skill::playerController)
+        .Field("playerStats", &Player_Skill::playerStats)
         .Field("ableToUseSkill", &Player_Skill::ableToUseSkill)
-        .Field("useSkillFlag", &Player_Skill::useSkillFlag);
+        .Field("useSkillFlag", &Player_Skill::useSkillFlag)
+        .Field("reachDistance", &Player_Skill::reachDistance)
+        .Field("dashParticle", &Player_Skill::dashParticle)
+        .Field("ShieldEffect", &Player_Skill::ShieldEffect)
+        .Op("EarlyEnable", &Player_Skill::EarlyEnable)
+        .Op("ForceResetShield", &Player_Skill::ForceResetShield)
+        .Op("stopCor", &Player_Skill::stopCor)
+        .Seq("ShieldParry", &Player_Skill::ShieldParry);
 }
 
 } // namespace rf

@@ -1,5 +1,6 @@
-// The ship's two skills: the dash along the ring and the shield that catches special shots.
-// First version: the fields the controller reads and writes, and the entry points it calls.
+// The ship's two skills: the dash ("HyperDash"), a 0.1 s burst along the waypoint ring during which
+// the ship cannot be hurt, and the shield ("Hypershield"), raised for 2 s, whose first 0.2 s catch a
+// boss's special shot; a caught shot is thrown back at the boss (the return throw).
 #pragma once
 
 #include "platform/platform.hpp"
@@ -8,18 +9,41 @@ namespace rf {
 
 class EditorPathScript;
 class Player_Controller;
+class Player_Stats;
 
 class Player_Skill : public Behaviour {
 public:
     Ref<Player_Controller> playerController;
-    bool ableToUseSkill = false;
-    bool useSkillFlag = false;
-    bool goRight = false;
-    float inputVal = 0;
+    Ref<Player_Stats> playerStats;
+    bool ableToUseSkill = false; // a dash may start; kept up to date by the controller
+    bool useSkillFlag = false;   // a dash is moving the ship
+    bool goRight = false;        // direction of the running dash: toward higher waypoint indices
+    float inputVal = 0;          // raw steering value at the last frame with input
     SeqHandle dashCor;
+    float distance = 0;          // to the waypoint the dash heads for, before each step
+    float reachDistance = 0.5f;
+    Ref<ParticleSystem> dashParticle;
+    ObjRef ShieldEffect;         // its animation controller has the bool "shieldActivate"
+
+    static constexpr float kDashTime = 0.1f;   // seconds of game time
+    static constexpr float kDashSpeed = 10;    // units per second along the ring
+    static constexpr float kCatchWindow = 0.2f;
+    static constexpr float kThrowTime = 1;
+
+    void OnCreate() override;
 
     void UseDash(int start, EditorPathScript* path);
+    Sequence Dash(int start, Ref<EditorPathScript> path);
+    void EarlyEnable();
     Sequence ShieldParry();
+    void ForceResetShield();
+    Sequence ParryThrowObj(ObjRef shot, ObjRef target);
+    void stopCor();
+
+private:
+    void DashStep(Player_Controller& con, EditorPathScript& path);
+    void MoveShipToward(Player_Controller& con, EditorPathScript& path, int waypoint);
+    void SetShieldLook(bool on);
 };
 
 } // namespace rf

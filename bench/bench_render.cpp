@@ -1,0 +1,96 @@
+// Render benchmark: the showcase scene with about 2,000 glowing shots, particle effects, a line
+// renderer and the interface, drawn offscreen at 1280x720 with vertical sync off. Prints frames per
+// second and where the time goes. Run on two cores as the target asks:
+//   env -u DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null taskset -c 0,1 ./bench_render
+// Options: --frames N (600), --shots N (2000), --width W --height H (1280x720), --shot FILE.png
+#include "platform/components.hpp"
+#include "platform/log.hpp"
+#include "platform/world.hpp"
+#include "platform/sdl/frontend.hpp"
+#include "platform/sdl/showcase.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    int frames = 600, shots = 2000, width = 1280, height = 720;
+    std::string shot;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--frames") frames = std::max(1, std::atoi(v.c_str()));
+        else if (a == "--shots") shots = std::max(0, std::atoi(v.c_str()));
+        else if (a == "--width") width = std::max(64, std::atoi(v.c_str()));
+        else if (a == "--height") height = std::max(64, std::atoi(v.c_str()));
+        else if (a == "--shot") shot = v;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    rf::LinkPlatformClasses();
+    rf::sdl::FrontendOptions o;
+    o.headless = true;
+    o.width = width;
+    o.height = height;
+    o.vsync = false;
+    o.dataDir = RINGFIRE_DATA_DIR;
+    o.installDeviceService = false;
+    std::string err;
+    auto fe = rf::sdl::Frontend::Create(o, err);
+    if (!fe) {
+        std::fprintf(stderr, "bench_render: %s\n", err.c_str());
+        return 1;
+    }
+    rf::World w;
+    w.MakeCurrent();
+    rf::sdl::ShowcaseOptions so;
+    so.shots = shots;
+    rf::sdl::Showcase s = rf::sdl::BuildShowcase(w, so);
+
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> frameMs;
+    double worldMs = 0, renderMs = 0;
+    // a few frames to warm caches, compile shaders and fill the glyph atlas
+    for (int i = 0; i < 10; ++i) {
+        w.Frame(1.0 / 60);
+        s.Animate(w.time().gameTime);
+        fe->Render(w);
+    }
+    fe->Finish();
+    const auto start = Clock::now();
+    double fps = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto t0 = Clock::now();
+        w.Frame(1.0 / 60);
+        s.Animate(w.time().gameTime);
+        char label[64];
+        std::snprintf(label, sizeof label, "%.0f fps", fps);
+        rf::GuiLabel(10, 10, 300, 40, label, 28, {1, 1, 0.6f, 1});
+        const auto t1 = Clock::now();
+        fe->Render(w);
+        fe->Finish();
+        const auto t2 = Clock::now();
+        worldMs += ms(t1 - t0);
+        renderMs += ms(t2 - t1);
+        frameMs.push_back(ms(t2 - t0));
+        fps = 1000.0 / std::max(frameMs.back(), 1e-3);
+    }
+    const double total = ms(Clock::now() - start) / 1000.0;
+    if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
+    std::sort(frameMs.begin(), frameMs.end());
+    const rf::sdl::RenderStats& st = fe->stats();
+    int live = 0;
+    for (auto* p : s.effects) live += int(p->particles().size());
+    std::printf("bench_render: %dx%d, %d frames, %d shots, %d particles alive\n", width, height, frames, shots, live);
+    std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total, total * 1000 / frames,
+                frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
+    std::printf("  world step %.2f ms, render %.2f ms a frame\n", worldMs / frames, renderMs / frames);
+    std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls\n",
+                st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The frame-rate overlay.
+#include "hud/FPSDisplay.hpp"
+
+#include <cstdio>
+
+namespace rf {
+
+// Real time, so a paused game (time scale 0) still shows how fast it draws.
+void FPSDisplay::OnUpdate() { deltaTime += (Time().unscaledDeltaTime - deltaTime) * 0.1f; }
+
+std::string FPSDisplay::Format(float dt) {
+    const double fps = dt > 0 ? 1.0 / double(dt) : 0.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f ms (%.0f fps)", double(dt) * 1000.0, fps);
+    return buf;
+}
+
+void FPSDisplay::OnLabelGui() {
+    const int w = Device().ScreenWidth();
+    const int h = Device().ScreenHeight();
+    const int size = h * 2 / 100;
+    GuiLabel(0, 0, float(w), float(size), Format(deltaTime), size, Color{1, 1, 1, 1});
+}
+
+RF_CLASS(FPSDisplay) { c.Field("deltaTime", &FPSDisplay::deltaTime); }
+
+} // namespace rf

@@ -1,0 +1,19 @@
+// The frame-rate overlay: smoothed frame time and frame rate in the top-left corner.
+#pragma once
+
+#include "platform/platform.hpp"
+
+namespace rf {
+
+class FPSDisplay : public Behaviour {
+public:
+    float deltaTime = 0; // smoothed real frame time, seconds
+
+    void OnUpdate() override;
+    void OnLabelGui() override;
+
+    // "16.7 ms (60 fps)"
+    static std::string Format(float deltaTime);
+};
+
+} // namespace rf

@@ -1,0 +1,418 @@
+#include "platform/sdl/device_input.hpp"
+
+#include "platform/log.hpp"
+#include "platform/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace rf::sdl {
+namespace {
+
+constexpr int64_t kMouseId = -1;
+constexpr float kStickReach = 0.4f; // of the stick's width: full deflection
+
+const char* PadButtonName(int b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return "Fire1";
+    case SDL_CONTROLLER_BUTTON_B: return "Fire2";
+    case SDL_CONTROLLER_BUTTON_X: return "Fire3";
+    case SDL_CONTROLLER_BUTTON_START: return "Escape";
+    default: return nullptr;
+    }
+}
+
+const char* KeyButtonName(SDL_Scancode sc) {
+    switch (sc) {
+    case SDL_SCANCODE_J:
+    case SDL_SCANCODE_SPACE: return "Fire1";
+    case SDL_SCANCODE_K: return "Fire2";
+    case SDL_SCANCODE_L: return "Fire3";
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK: return "Escape";
+    default: return nullptr;
+    }
+}
+
+// A ray from the camera through a pixel of the render target.
+bool PixelRay(World& w, Vec2 px, Vec2 size, Vec3& origin, Vec3& dir) {
+    Camera* cam = Camera::Active(w);
+    if (!cam || size.x <= 0 || size.y <= 0) return false;
+    const GameObject* co = cam->gameObject();
+    const Quat r = co->rotation();
+    const float t = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f)) * 0.5f);
+    const float x = (px.x / size.x * 2 - 1) * t * size.x / size.y;
+    const float y = (1 - px.y / size.y * 2) * t;
+    origin = co->position();
+    dir = glm::normalize(r * Vec3(x, y, 1));
+    return true;
+}
+
+// Distance along the ray to a collider volume, or a negative number when it misses.
+float RayHit(const ColliderShape& s, Vec3 o, Vec3 d) {
+    if (s.kind == ShapeKind::Sphere) {
+        const Vec3 oc = o - s.center;
+        const float b = glm::dot(oc, d), c = glm::dot(oc, oc) - s.radius * s.radius;
+        const float disc = b * b - c;
+        if (disc < 0) return -1;
+        const float sq = std::sqrt(disc);
+        const float t0 = -b - sq;
+        return t0 >= 0 ? t0 : (-b + sq >= 0 ? 0.f : -1.f);
+    }
+    Quat q = s.rotation;
+    if (!(glm::dot(q, q) > 1e-12f)) q = Quat(1, 0, 0, 0);
+    q = glm::normalize(q);
+    const Quat inv = glm::inverse(q);
+    const Vec3 lo = inv * (o - s.center), ld = inv * d;
+    const Vec3 h = glm::abs(s.halfExtents);
+    float tmin = 0, tmax = 1e30f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(ld[i]) < 1e-9f) {
+            if (lo[i] < -h[i] || lo[i] > h[i]) return -1;
+            continue;
+        }
+        float a = (-h[i] - lo[i]) / ld[i], b = (h[i] - lo[i]) / ld[i];
+        if (a > b) std::swap(a, b);
+        tmin = std::max(tmin, a);
+        tmax = std::min(tmax, b);
+        if (tmin > tmax) return -1;
+    }
+    return tmin;
+}
+
+void CollectColliders(GameObject* o, Vec3 ro, Vec3 rd, GameObject*& best, float& bestT) {
+    if (!o->activeInHierarchy()) return;
+    for (const auto& c : o->components()) {
+        auto* col = dynamic_cast<const Collider*>(c.get());
+        if (!col || !col->enabled()) continue;
+        const float t = RayHit(col->WorldShape(), ro, rd);
+        if (t >= 0 && t < bestT) {
+            bestT = t;
+            best = o;
+        }
+    }
+    for (GameObject* ch : o->children()) CollectColliders(ch, ro, rd, best, bestT);
+}
+
+} // namespace
+
+DeviceInput::DeviceInput() = default;
+
+DeviceInput::~DeviceInput() {
+    for (Pad& p : pads_)
+        if (p.gc) SDL_GameControllerClose(p.gc);
+    if (accel_) SDL_SensorClose(accel_);
+}
+
+void DeviceInput::OpenSensors() {
+    if (!SDL_WasInit(SDL_INIT_SENSOR)) return;
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+            accel_ = SDL_SensorOpen(i);
+            if (accel_) break;
+        }
+}
+
+SDL_GameController* DeviceInput::FirstController() const {
+    const Pad* best = nullptr;
+    for (const Pad& p : pads_)
+        if (p.gc && (!best || p.slot < best->slot)) best = &p;
+    return best ? best->gc : nullptr;
+}
+
+void DeviceInput::SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta, Input& in) {
+    int& n = counts[button];
+    const bool was = n > 0;
+    n = std::max(0, n + delta);
+    if (was != (n > 0)) in.SetButton(src, button, n > 0);
+}
+
+void DeviceInput::Key(SDL_Scancode sc, bool down, Input& in) {
+    switch (sc) {
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A: left_ = down; break;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D: right_ = down; break;
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W: up_ = down; break;
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S: down_ = down; break;
+    default: break;
+    }
+    in.SetAxis(InputSource::Keyboard, "Horizontal", float(right_) - float(left_), false);
+    in.SetAxis(InputSource::Keyboard, "Vertical", float(up_) - float(down_), false);
+    if (const char* b = KeyButtonName(sc)) SetMerged(InputSource::Keyboard, b, keyCounts_, down ? 1 : -1, in);
+}
+
+void DeviceInput::AddPad(int index) {
+    if (!SDL_IsGameController(index)) return;
+    SDL_GameController* gc = SDL_GameControllerOpen(index);
+    if (!gc) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+    for (const Pad& p : pads_)
+        if (p.id == id) {
+            SDL_GameControllerClose(gc); // already open (the start-up list and the event both name it)
+            return;
+        }
+    Pad p;
+    p.gc = gc;
+    p.id = id;
+    size_t slot = 0;
+    while (slot < names_.size() && !names_[slot].empty()) ++slot;
+    if (slot == names_.size()) names_.emplace_back();
+    const char* name = SDL_GameControllerName(gc);
+    names_[slot] = name && *name ? name : "Controller";
+    p.slot = int(slot);
+    pads_.push_back(std::move(p));
+    namesDirty_ = true;
+    Log(std::string("controller connected: ") + names_[slot]);
+}
+
+void DeviceInput::RemovePad(SDL_JoystickID id, Input& in) {
+    for (size_t i = 0; i < pads_.size(); ++i) {
+        if (pads_[i].id != id) continue;
+        Pad& p = pads_[i];
+        // release what it held, unless another pad holds it too
+        for (auto& [name, held] : p.held)
+            if (held) {
+                held = false;
+                bool other = false;
+                for (const Pad& q : pads_)
+                    if (q.id != id)
+                        if (auto it = q.held.find(name); it != q.held.end() && it->second) other = true;
+                if (!other) in.SetButton(InputSource::Controller, name, false);
+            }
+        Log("controller disconnected: " + names_[size_t(p.slot)]);
+        names_[size_t(p.slot)].clear();
+        SDL_GameControllerClose(p.gc);
+        pads_.erase(pads_.begin() + long(i));
+        namesDirty_ = true;
+        return;
+    }
+}
+
+void DeviceInput::PadButton(SDL_JoystickID id, int button, bool down, Input& in) {
+    const char* name = PadButtonName(button);
+    if (!name) return;
+    bool before = false, after = false;
+    for (Pad& p : pads_) {
+        bool& h = p.held[name];
+        before = before || h;
+        if (p.id == id) h = down;
+        after = after || h;
+    }
+    // Input keeps both edges of a press and release that fall within one frame
+    if (before != after) in.SetButton(InputSource::Controller, name, after);
+}
+
+void DeviceInput::Handle(const SDL_Event& e, World& w, Input& in) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.keysym.scancode == SDL_SCANCODE_F11) toggleFullscreen_ = true;
+        if (down && e.key.keysym.scancode == SDL_SCANCODE_F12) screenshot_ = true;
+        Key(e.key.keysym.scancode, down, in);
+        break;
+    }
+    case SDL_CONTROLLERDEVICEADDED: AddPad(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: RemovePad(e.cdevice.which, in); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: PadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, in); break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        PointerDown(kMouseId, pointToPixels ? pointToPixels(float(e.button.x), float(e.button.y)) : Vec2(e.button.x, e.button.y), w, in);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        PointerUp(kMouseId, pointToPixels ? pointToPixels(float(e.button.x), float(e.button.y)) : Vec2(e.button.x, e.button.y), w, in);
+        break;
+    case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        const Vec2 p = pointToPixels ? pointToPixels(float(e.motion.x), float(e.motion.y)) : Vec2(e.motion.x, e.motion.y);
+        const Vec2 p0 = pointToPixels ? pointToPixels(float(e.motion.x - e.motion.xrel), float(e.motion.y - e.motion.yrel))
+                                      : p - Vec2(e.motion.xrel, e.motion.yrel);
+        PointerMove(kMouseId, p, p - p0, w, in);
+        break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // the mouse seen as a finger: handled as the mouse
+        const int64_t id = int64_t(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
+        const Vec2 p = fingerToPixels ? fingerToPixels(e.tfinger.x, e.tfinger.y) : Vec2(e.tfinger.x, e.tfinger.y) * targetSize;
+        if (e.type == SDL_FINGERDOWN) PointerDown(id, p, w, in);
+        else if (e.type == SDL_FINGERUP) PointerUp(id, p, w, in);
+        else {
+            const Vec2 d = fingerToPixels ? p - fingerToPixels(e.tfinger.x - e.tfinger.dx, e.tfinger.y - e.tfinger.dy)
+                                          : Vec2(e.tfinger.dx, e.tfinger.dy) * targetSize;
+            PointerMove(id, p, d, w, in);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void DeviceInput::Sample(Input& in) {
+    float h = 0;
+    for (const Pad& p : pads_) {
+        float v = float(SDL_GameControllerGetAxis(p.gc, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.f;
+        const float pad = float(SDL_GameControllerGetButton(p.gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) -
+                          float(SDL_GameControllerGetButton(p.gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+        if (std::fabs(pad) > std::fabs(v)) v = pad;
+        if (std::fabs(v) > std::fabs(h)) h = v;
+    }
+    in.SetAxis(InputSource::Controller, "Horizontal", std::clamp(h, -1.f, 1.f), true);
+    if (accel_) {
+        float data[3] = {0, 0, 0};
+        if (SDL_SensorGetData(accel_, data, 3) == 0) in.SetTilt(data[0] / float(SDL_STANDARD_GRAVITY));
+    }
+    if (namesDirty_) {
+        in.SetControllerNames(names_);
+        namesDirty_ = false;
+    }
+}
+
+void DeviceInput::ReleaseAll(World& w, Input& in) {
+    left_ = right_ = up_ = down_ = false;
+    in.SetAxis(InputSource::Keyboard, "Horizontal", 0, false);
+    in.SetAxis(InputSource::Keyboard, "Vertical", 0, false);
+    for (auto& [name, n] : keyCounts_)
+        if (n > 0) {
+            n = 0;
+            in.SetButton(InputSource::Keyboard, name, false);
+        }
+    std::vector<int64_t> ids;
+    for (auto& [id, p] : pointers_) ids.push_back(id);
+    for (int64_t id : ids) {
+        auto& p = pointers_[id];
+        // a lost pointer is let go without clicking anything
+        p.control.kind = p.control.kind == UiControlKind::Button || p.control.kind == UiControlKind::TapImage
+                             ? UiControlKind::None
+                             : p.control.kind;
+        PointerUp(id, p.last, w, in);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// pointers
+
+void DeviceInput::UpdateJoystick(Pointer& p, Vec2 px, World& w, Input& in) {
+    GameObject* stick = p.target.get();
+    const UiNode* n = stick ? FindNode(layout_, stick) : nullptr;
+    if (!n) return;
+    const Vec2 local = ScreenToLocal(*n, px);
+    const Vec2 centre = (n->rmin + n->rmax) * 0.5f;
+    const float reach = std::max((n->rmax.x - n->rmin.x) * kStickReach, 1.f);
+    Vec2 d = local - centre;
+    in.SetAxis(InputSource::Touch, "Horizontal", std::clamp(d.x / reach, -1.f, 1.f), true);
+    if (glm::length(d) > reach) d = glm::normalize(d) * reach;
+    if (GameObject* knob = stick->child(0)) feedback_.offsets[knob->id().Bits()] = d;
+    (void)w;
+}
+
+void DeviceInput::UpdateSlider(Pointer& p, Vec2 px, World& w) {
+    GameObject* o = p.target.get();
+    Slider* s = o ? o->Get<Slider>() : nullptr;
+    if (!s || !s->interactable || !UIInteractable(o)) return;
+    LayoutUi(w, targetSize, &feedback_.offsets, layout_);
+    const UiNode* n = FindNode(layout_, o);
+    if (!n) return;
+    const Vec2 local = ScreenToLocal(*n, px);
+    // the knob travels between its radius from either end (as drawn)
+    const Vec2 size = n->rmax - n->rmin;
+    const float knobR = std::min(size.y * 0.5f, size.x * 0.25f);
+    const float x0 = n->rmin.x + knobR, x1 = n->rmax.x - knobR;
+    const float t = x1 > x0 ? std::clamp((local.x - x0) / (x1 - x0), 0.f, 1.f) : 0.f;
+    s->SetValue(s->minValue + (s->maxValue - s->minValue) * t);
+}
+
+GameObject* DeviceInput::PickCollider(World& w, Vec2 px) {
+    Vec3 o, d;
+    if (!PixelRay(w, px, targetSize, o, d)) return nullptr;
+    GameObject* best = nullptr;
+    float bestT = 1e30f;
+    for (GameObject* r : w.roots()) CollectColliders(r, o, d, best, bestT);
+    return best;
+}
+
+void DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
+    if (pointers_.count(id)) PointerUp(id, px, w, in); // a lost release: end the old press first
+    Pointer p;
+    p.last = px;
+    if (id != kMouseId) fingerOrder_.push_back(id);
+    LayoutUi(w, targetSize, &feedback_.offsets, layout_);
+    if (const UiNode* n = PickUi(layout_, px)) {
+        p.control = ResolveControl(n->obj);
+        p.target = p.control.obj;
+        switch (p.control.kind) {
+        case UiControlKind::Joystick: UpdateJoystick(p, px, w, in); break;
+        case UiControlKind::ScreenButton: SetMerged(InputSource::Touch, p.control.inputButton, touchCounts_, 1, in); break;
+        case UiControlKind::Button:
+        case UiControlKind::TapImage: feedback_.pressed.insert(p.control.obj->id().Bits()); break;
+        case UiControlKind::Slider: UpdateSlider(p, px, w); break;
+        case UiControlKind::None: break; // an element that only blocks
+        }
+    } else if (GameObject* hit = PickCollider(w, px)) {
+        p.scene = true;
+        p.target = hit;
+        for (const auto& c : hit->components())
+            if (c->enabled()) c->OnPointerDown();
+    }
+    pointers_[id] = std::move(p);
+}
+
+void DeviceInput::PointerMove(int64_t id, Vec2 px, Vec2 delta, World& w, Input& in) {
+    const bool primary = id == kMouseId || (!fingerOrder_.empty() && fingerOrder_.front() == id);
+    if (primary) in.AddPointerDelta(delta.x, delta.y);
+    auto it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    Pointer& p = it->second;
+    p.last = px;
+    if (p.control.kind == UiControlKind::Joystick) UpdateJoystick(p, px, w, in);
+    else if (p.control.kind == UiControlKind::Slider) UpdateSlider(p, px, w);
+}
+
+void DeviceInput::PointerUp(int64_t id, Vec2 px, World& w, Input& in) {
+    auto it = pointers_.find(id);
+    fingerOrder_.erase(std::remove(fingerOrder_.begin(), fingerOrder_.end(), id), fingerOrder_.end());
+    if (it == pointers_.end()) return;
+    Pointer p = std::move(it->second);
+    pointers_.erase(it);
+    switch (p.control.kind) {
+    case UiControlKind::Joystick: {
+        in.SetAxis(InputSource::Touch, "Horizontal", 0, true);
+        if (GameObject* stick = p.target.get())
+            if (GameObject* knob = stick->child(0)) feedback_.offsets.erase(knob->id().Bits());
+        break;
+    }
+    case UiControlKind::ScreenButton: SetMerged(InputSource::Touch, p.control.inputButton, touchCounts_, -1, in); break;
+    case UiControlKind::Button:
+    case UiControlKind::TapImage: {
+        GameObject* o = p.target.get();
+        if (!o) break;
+        feedback_.pressed.erase(o->id().Bits());
+        // the click happens when the release is over the control that was pressed
+        LayoutUi(w, targetSize, &feedback_.offsets, layout_);
+        const UiNode* n = PickUi(layout_, px);
+        if (!n || ResolveControl(n->obj).obj != o) break;
+        if (p.control.kind == UiControlKind::Button) {
+            if (Button* b = o->Get<Button>()) b->Click();
+        } else if (Image* img = o->Get<Image>(); img && img->raycastTarget && UIInteractable(o)) {
+            auto calls = img->onClick;
+            for (auto& b : calls) b.Invoke(o);
+        }
+        break;
+    }
+    default: break;
+    }
+    if (p.scene)
+        if (GameObject* o = p.target.get())
+            for (const auto& c : o->components())
+                if (c->enabled()) c->OnPointerUp();
+}
+
+} // namespace rf::sdl

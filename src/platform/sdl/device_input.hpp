@@ -1,0 +1,106 @@
+// Turns SDL's device events into the engine's input state and interface events.
+//
+// Keyboard: Left/Right arrows and A/D steer ("Horizontal", eased like a key), Up/Down and W/S give
+// "Vertical"; J or Space "Fire1", K "Fire2", L "Fire3", Esc (and a phone's Back) "Escape".
+// F11 toggles full screen and F12 saves a screenshot (both handled by the window).
+// Game controllers (hot-plugged): the left stick and the d-pad steer as an analog "Horizontal"
+// (the larger of the two wins; several pads merge the same way); south "Fire1", east "Fire2",
+// west "Fire3", start "Escape". Their names go to Input::SetControllerNames, one slot per pad that
+// has been connected ("" once it left; a new pad takes the first free slot).
+// Tilt: an accelerometer sensor, if the device has one, feeds Input::SetTilt in g.
+//
+// Pointers (mouse and every finger): a press goes to the top-most interface element that takes
+// touches (see ui_layout.hpp) and then to the control it belongs to:
+//  - on-screen stick: an object named "Joystick" inside "ControlUI". The finger that pressed it
+//    drives "Horizontal" from the Touch source (analog): its sideways distance from the stick's
+//    centre divided by 40% of the stick's width, clamped to -1..1. The stick's first child (the knob)
+//    follows the finger within that radius and springs back on release.
+//  - on-screen buttons: images named "DashBut" and "ShieldParryBut" hold "Fire2" and "Fire3" while
+//    pressed. A press only lands on them while their touch target flag is on.
+//  - buttons click, and tap images run their bindings, when the pointer is released over the same
+//    control it pressed; sliders follow the pointer from the press until the release.
+//  - a press that reaches no element goes to the 3D scene: the nearest collider under the pointer
+//    seen from the active camera gets OnPointerDown on its object's behaviours, and OnPointerUp when
+//    that pointer is released, wherever it is then.
+// Pointer movement feeds "Mouse X" (the mouse, and the first finger down).
+#pragma once
+
+#include "platform/input.hpp"
+#include "platform/sdl/renderer.hpp"
+#include "platform/sdl/ui_layout.hpp"
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rf::sdl {
+
+class DeviceInput {
+public:
+    DeviceInput();
+    ~DeviceInput();
+    void OpenSensors();
+    // Maps window points (SDL's mouse coordinates) to render-target pixels, and normalised finger
+    // coordinates likewise; set by the window each frame.
+    std::function<Vec2(float, float)> pointToPixels;
+    std::function<Vec2(float, float)> fingerToPixels;
+    Vec2 targetSize{1280, 720};
+
+    // One SDL event. Returns true when it was an input event (handled or ignored).
+    void Handle(const SDL_Event& e, World& w, Input& in);
+    // After the frame's events: sticks, sensor, controller names.
+    void Sample(Input& in);
+    // Lets go of every key, finger and mouse button (focus lost): nothing stays held.
+    void ReleaseAll(World& w, Input& in);
+
+    bool TakeFullscreenToggle() { return std::exchange(toggleFullscreen_, false); }
+    bool TakeScreenshotRequest() { return std::exchange(screenshot_, false); }
+    const UiFeedback& feedback() const { return feedback_; }
+    // First connected pad (for rumble), nullptr without one.
+    SDL_GameController* FirstController() const;
+
+    // Pointer events in render-target pixels (tests and the window call these).
+    void PointerDown(int64_t id, Vec2 px, World& w, Input& in);
+    void PointerMove(int64_t id, Vec2 px, Vec2 deltaPx, World& w, Input& in);
+    void PointerUp(int64_t id, Vec2 px, World& w, Input& in);
+
+private:
+    struct Pointer {
+        UiControl control;
+        ObjRef target;   // the control's object, or the collider's object for a 3D hold
+        bool scene = false;
+        Vec2 last{0};
+    };
+    struct Pad {
+        SDL_GameController* gc = nullptr;
+        SDL_JoystickID id = -1;
+        int slot = 0;
+        std::map<std::string, bool> held;
+    };
+    void Key(SDL_Scancode sc, bool down, Input& in);
+    void PadButton(SDL_JoystickID id, int button, bool down, Input& in);
+    void SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta, Input& in);
+    void UpdateJoystick(Pointer& p, Vec2 px, World& w, Input& in);
+    void UpdateSlider(Pointer& p, Vec2 px, World& w);
+    GameObject* PickCollider(World& w, Vec2 px);
+    void AddPad(int deviceIndex);
+    void RemovePad(SDL_JoystickID id, Input& in);
+
+    std::map<int64_t, Pointer> pointers_;
+    std::vector<int64_t> fingerOrder_; // fingers in the order they went down
+    std::map<std::string, int> keyCounts_, touchCounts_;
+    bool left_ = false, right_ = false, up_ = false, down_ = false;
+    std::vector<Pad> pads_;
+    std::vector<std::string> names_;
+    bool namesDirty_ = true;
+    SDL_Sensor* accel_ = nullptr;
+    UiFeedback feedback_;
+    UiLayout layout_;
+    bool toggleFullscreen_ = false, screenshot_ = false;
+};
+
+} // namespace rf::sdl

@@ -1,0 +1,107 @@
+// The game window: SDL2 with an OpenGL 3.3 core context (GLES 3.0 where that is all there is),
+// device events into the input state, the renderer, frame pacing, screenshots and the device
+// services (rumble, links, screen size, resolution, vertical sync).
+//
+// Headless (for screenshots and tests) uses SDL's offscreen driver unless SDL_VIDEODRIVER says
+// otherwise, and always draws into its own framebuffer, so it needs no X server. The windowed game
+// draws straight to the window unless a resolution was set (DeviceService::SetResolution), which
+// renders at that size and scales the picture into the window with bars as needed.
+// Losing focus (or being minimised) pauses: keys and touches are let go, the sound device pauses
+// and FrameTime reports 0 until focus returns.
+#pragma once
+
+#include "platform/sdl/device_input.hpp"
+#include "platform/sdl/renderer.hpp"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace rf {
+class World;
+class Input;
+struct DeviceService;
+}
+
+namespace rf::sdl {
+
+struct FrontendOptions {
+    bool headless = false;
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string dataDir;
+    bool pauseOnFocusLoss = true; // windowed only
+    bool installDeviceService = true;
+    std::string title = "Ringfire";
+};
+
+class Frontend {
+public:
+    // nullptr with the reason when no window or GL context can be made.
+    static std::unique_ptr<Frontend> Create(const FrontendOptions& opts, std::string& error);
+    ~Frontend();
+
+    bool PollEvents(World& w, Input& in);
+    void Render(World& w);
+    bool Screenshot(const std::string& path, std::string& error);
+    double FrameTime();
+    // Waits until the GPU has finished the frame (benchmarks).
+    void Finish();
+
+    // The frame's size in pixels (the render target).
+    int width() const { return targetW_; }
+    int height() const { return targetH_; }
+    bool headless() const { return opts_.headless; }
+    bool paused() const { return paused_; }
+    bool gles() const { return gles_; }
+    void SetFullscreen(bool on);
+    void SetVSync(bool on);
+    // Renders at w x h (0, 0: the window's own size).
+    void SetRenderSize(int w, int h);
+    // Resizes the window, or the offscreen frame when headless.
+    void Resize(int w, int h);
+
+    DeviceInput& input() { return input_; }
+    Renderer& renderer() { return *renderer_; }
+    const RenderStats& stats() const { return renderer_->stats(); }
+    SDL_Window* window() const { return window_; }
+    // The controller rumble of DeviceService::Vibrate (nothing without a pad).
+    void Rumble();
+    // The display the window is on, in pixels.
+    void DisplaySize(int& w, int& h) const;
+
+private:
+    Frontend() = default;
+    bool Init(const FrontendOptions& opts, std::string& error);
+    void UpdateTarget();
+    bool EnsureFbo(int w, int h);
+    void Present();
+    void SetPaused(World* w, Input* in, bool on);
+
+    FrontendOptions opts_;
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    bool gles_ = false;
+    std::unique_ptr<Renderer> renderer_;
+    DeviceInput input_;
+    unsigned fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
+    int fboW_ = 0, fboH_ = 0;
+    bool useFbo_ = false;
+    int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+    int renderW_ = 0, renderH_ = 0; // requested render size, 0: the window's
+    int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
+    bool swapPending_ = false, rendered_ = false;
+    bool vsync_ = true, paused_ = false;
+    uint64_t lastTick_ = 0;
+    bool firstFrame_ = true;
+};
+
+// The device services backed by a window (installed by Create unless the options say otherwise):
+// rumble on the first pad, http(s) links through the system browser, the frame's size, the render
+// resolution (a share of the screen; ignored headless, and its full-screen flag is left to the
+// player: --fullscreen and F11) and vertical sync.
+std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f);
+
+} // namespace rf::sdl

@@ -1,0 +1,59 @@
+// The OpenGL renderer: the active camera's view of the scene (lit meshes with fog, a night sky,
+// transparent and additive effects, particles, line renderers) and the interface over it.
+//
+// Looks:
+//  - The key light shines along the forward direction of an active object named "Sun" (a default
+//    slant when there is none); a sky/ground ambient and a cool rim keep shadowed sides readable.
+//  - Fog blends to the camera's fog colour between its fogStart and fogEnd; the sky fades from the
+//    fog colour at the horizon to a darker shade of the clear colour overhead, with a few stars.
+//  - Renderer colour x material colour is the surface colour; emission 1 draws it unlit.
+//  - Additive renderers glow: a white-hot core fading at the silhouette plus a soft halo sprite.
+//    Transparent renderers (alpha below 1) are sorted back to front. Particles and line renderers
+//    are drawn additively as soft glowing sprites and ribbons.
+//  - Materials: data/materials/NAME.json {"color": [r,g,b,a], "emission": e, "additive": bool,
+//    "texture": "file.png" (under data/textures)}; unknown names are logged once and draw white.
+#pragma once
+
+#include "platform/sdl/ui_layout.hpp"
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+namespace rf::sdl {
+
+struct RenderStats {
+    int meshes = 0;      // mesh renderers drawn
+    int culled = 0;      // mesh renderers outside the view
+    int drawCalls = 0;
+    int particles = 0;
+    int lineSegments = 0;
+    int uiQuads = 0;
+};
+
+// What the pointer code adds to the look of the interface this frame.
+struct UiFeedback {
+    UiOffsets offsets;                   // e.g. the joystick knob following the finger
+    std::unordered_set<uint64_t> pressed; // controls held down (drawn darker)
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    // Needs a current GL 3.3 core (or GLES 3.0) context. False with the reason when shaders or the
+    // font cannot be set up.
+    bool Init(const std::string& dataDir, bool gles, std::string& error);
+    // Draws the world into the bound framebuffer of width x height pixels, then the immediate-mode
+    // labels of this frame (which it consumes).
+    void Render(World& w, int width, int height, const UiFeedback& feedback);
+    // The interface layout of the last frame (the pointer code picks from a fresh one of its own).
+    const UiLayout& layout() const;
+    const RenderStats& stats() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace rf::sdl

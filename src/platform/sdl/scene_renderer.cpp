@@ -1,0 +1,724 @@
+// The 3D half of the renderer: sky, lit meshes with fog, transparent and additive passes,
+// particles and line renderers, drawn from the active camera with frustum culling.
+#include "platform/sdl/renderer_parts.hpp"
+
+#include "platform/log.hpp"
+#include "platform/paths.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+
+#include <stb_image.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+
+namespace rf::sdl {
+namespace {
+
+// ---- shaders ----
+// Written for a software rasteriser as much as for a GPU: no branches in fragment shaders (each
+// variant is its own program), powers by repeated multiplication, the sky drawn last so that
+// only uncovered pixels pay for it.
+const char* kMeshVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vEmission;
+void main() {
+    mat4 M = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = M * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    // inverse-transpose of rotation x scale without a matrix inverse: divide by the squared scales
+    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vNormal = mat3(M) * (aNormal / max(s2, vec3(1e-10)));
+    vUv = aUv;
+    vColor = iColor;
+    vEmission = clamp(iParams.x, 0.0, 1.0);
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Lit surfaces: key light, sky/ground ambient, a little specular, a cool rim, fog.
+const char* kLitFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vEmission;
+uniform vec3 uCamPos;
+uniform vec3 uLightDir;   // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRim;
+uniform vec3 uFogColor;
+uniform vec2 uFog;        // start, 1 / (end - start)
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    vec3 N = normalize(vNormal);
+    N = gl_FrontFacing ? N : -N;
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    vec3 V = toCam / max(dist, 1e-4);
+    vec4 base = vColor;
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
+    float ndl = max(-dot(N, uLightDir), 0.0);
+    vec3 ambient = mix(uGround, uSky, N.y * 0.5 + 0.5);
+    float s = max(dot(N, normalize(V - uLightDir)), 0.0);
+    s *= s; s *= s; s *= s; s *= s; s *= s;
+    float f = 1.0 - max(dot(N, V), 0.0);
+    vec3 lit = base.rgb * (ambient + uLightColor * ndl) + uLightColor * (s * 0.4 * ndl) + uRim * (f * f * f);
+    vec3 col = mix(lit, base.rgb, vEmission);
+    col = mix(col, uFogColor, clamp((dist - uFog.x) * uFog.y, 0.0, 1.0));
+    oColor = vec4(col * base.a, base.a);
+}
+)";
+
+// Additive glow of a large mesh: white-hot where it faces the camera, fading at the silhouette.
+const char* kGlowFS = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vEmission;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
+out vec4 oColor;
+void main() {
+    vec3 N = normalize(vNormal);
+    N = gl_FrontFacing ? N : -N;
+    vec3 toCam = uCamPos - vWorld;
+    float dist = length(toCam);
+    float facing = max(dot(N, toCam / max(dist, 1e-4)), 0.0);
+    vec3 hot = mix(vColor.rgb, vec3(1.0), 0.55 * facing * facing);
+    float a = vColor.a * (0.3 + 0.7 * facing);
+    oColor = vec4(hot * (a * (1.0 - clamp((dist - uFog.x) * uFog.y, 0.0, 1.0))), 0.0);
+}
+)";
+
+// Camera-facing sprites: particles, glowing shots (a capsule along the shot's long axis), halos
+// and stars. Everything is one shape: a capsule of radius R with a soft glow out to M x R.
+const char* kBoardVS = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPosR;   // centre, radius
+layout(location = 2) in vec4 iAxis;   // half of the straight part (world vector), glow reach in radii
+layout(location = 3) in vec4 iColor;
+layout(location = 4) in vec4 iLook;   // body strength, glow strength, white-hot amount, glow spread
+layout(location = 5) in vec4 iExtra;  // fog weight
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uCamRight;
+uniform vec2 uFog;
+out vec2 vLocal;
+out float vLength;
+out vec4 vColor;
+out vec4 vLook;
+out float vReach;
+void main() {
+    vec3 C = iPosR.xyz;
+    float R = max(iPosR.w, 1e-6);
+    vec3 toCam = normalize(uCamPos - C);
+    vec3 A = iAxis.xyz - dot(iAxis.xyz, toCam) * toCam;
+    float L = length(A);
+    vec3 u = L > 1e-6 ? A / L : uCamRight;
+    vec3 v = normalize(cross(toCam, u));
+    float lr = L / R;
+    float reach = iAxis.w;
+    vec2 local = vec2(aCorner.x * (lr + reach), aCorner.y * reach);
+    vLocal = local;
+    vLength = lr;
+    vReach = reach;
+    float fade = 1.0 - clamp((length(uCamPos - C) - uFog.x) * uFog.y, 0.0, 1.0) * iExtra.x;
+    vColor = vec4(iColor.rgb * (iColor.a * fade), 0.0);
+    vLook = iLook;
+    gl_Position = uViewProj * vec4(C + (u * local.x + v * local.y) * R, 1.0);
+}
+)";
+
+const char* kBoardFS = R"(
+in vec2 vLocal;
+in float vLength;
+in vec4 vColor;
+in vec4 vLook;
+in float vReach;
+out vec4 oColor;
+void main() {
+    float d = length(vec2(max(abs(vLocal.x) - vLength, 0.0), vLocal.y));
+    float body = 1.0 - smoothstep(0.7, 1.0, d);
+    float q = max(1.0 - d / vReach, 0.0);
+    float glow = q * q * (q + vLook.w * (1.0 - q)) ;
+    vec3 c = mix(vColor.rgb, vec3(dot(vColor.rgb, vec3(0.5)) + 0.5), vLook.z * body * (1.0 - d));
+    oColor = vec4(c * (body * vLook.x + glow * vLook.y), 0.0);
+}
+)";
+
+const char* kLineVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aAcross;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
+out vec4 vColor;
+out float vAcross;
+void main() {
+    float fade = 1.0 - clamp((length(uCamPos - aPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    vColor = vec4(aColor.rgb * (aColor.a * fade), 0.0);
+    vAcross = aAcross;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kLineFS = R"(
+in vec4 vColor;
+in float vAcross;
+out vec4 oColor;
+void main() {
+    float x = abs(vAcross);
+    float core = 1.0 - smoothstep(0.3, 0.55, x);
+    float glow = (1.0 - x) * (1.0 - x);
+    vec3 c = mix(vColor.rgb, vec3(dot(vColor.rgb, vec3(0.5)) + 0.5), 0.5 * core);
+    oColor = vec4(c * (core * 0.85 + glow * 0.5), 0.0);
+}
+)";
+
+// The sky behind everything: drawn at the far plane after the solids, so only open sky is shaded.
+const char* kSkyVS = R"(
+uniform vec3 uFwd;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec2 uTan;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vRay = uFwd + uRight * (p.x * uTan.x) + uUp * (p.y * uTan.y); // linear across the screen
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(
+in vec3 vRay;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGlow;
+out vec4 oColor;
+void main() {
+    float h = vRay.y * inversesqrt(dot(vRay, vRay));
+    float t = 1.0 - clamp(h, 0.0, 1.0);
+    float t2 = t * t;
+    float t4 = t2 * t2;
+    float t12 = t4 * t4 * t4;
+    oColor = vec4(mix(uZenith, uHorizon, t4) + uGlow * (t12 * t12), 1.0);
+}
+)";
+
+Vec3 ToVec(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
+bool SphereVisible(const Vec4* planes, Vec3 c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+GLint U(GLuint prog, const char* name) { return glGetUniformLocation(prog, name); }
+
+} // namespace
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [k, m] : meshes_) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [k, t] : textures_)
+        if (t) glDeleteTextures(1, &t);
+    for (GLuint p : {litProg_, litTexProg_, glowProg_, boardProg_, lineProg_, skyProg_})
+        if (p) glDeleteProgram(p);
+    for (GLuint v : {boardVao_, lineVao_, skyVao_})
+        if (v) glDeleteVertexArrays(1, &v);
+    if (boardCorners_) glDeleteBuffers(1, &boardCorners_);
+    instances_.Destroy();
+    boards_.Destroy();
+    lines_.Destroy();
+}
+
+bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& error) {
+    gles_ = gles;
+    dataDir_ = dataDir;
+    library_ = std::make_unique<MeshLibrary>(dataDir);
+    const std::string texFS = std::string("#define TEXTURED\n") + kLitFS;
+    if (!(litProg_ = BuildProgram("lit", gles, kMeshVS, kLitFS, error))) return false;
+    if (!(litTexProg_ = BuildProgram("lit textured", gles, kMeshVS, texFS.c_str(), error))) return false;
+    if (!(glowProg_ = BuildProgram("glow", gles, kMeshVS, kGlowFS, error))) return false;
+    if (!(boardProg_ = BuildProgram("sprite", gles, kBoardVS, kBoardFS, error))) return false;
+    if (!(lineProg_ = BuildProgram("line", gles, kLineVS, kLineFS, error))) return false;
+    if (!(skyProg_ = BuildProgram("sky", gles, kSkyVS, kSkyFS, error))) return false;
+
+    const Registry& reg = Registry::Get();
+    ciMesh_ = reg.FindByType(typeid(MeshRenderer));
+    ciParticles_ = reg.FindByType(typeid(ParticleSystem));
+    ciLine_ = reg.FindByType(typeid(LineRenderer));
+    ciCanvas_ = reg.FindByType(typeid(Canvas));
+
+    instances_.Create(GL_ARRAY_BUFFER);
+    boards_.Create(GL_ARRAY_BUFFER);
+    lines_.Create(GL_ARRAY_BUFFER);
+
+    // sprites: a corner quad plus per-instance data
+    glGenVertexArrays(1, &boardVao_);
+    glBindVertexArray(boardVao_);
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenBuffers(1, &boardCorners_);
+    glBindBuffer(GL_ARRAY_BUFFER, boardCorners_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, boards_.id);
+    for (int i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(GLuint(1 + i));
+        glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(size_t(16 * i)));
+        glVertexAttribDivisor(GLuint(1 + i), 1);
+    }
+
+    glGenVertexArrays(1, &lineVao_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lines_.id);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(28));
+
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(0);
+
+    // a fixed field of stars above the horizon
+    uint32_t seed = 0x9e3779b9u;
+    auto rnd = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 320; ++i) {
+        const float y = 0.04f + 0.96f * rnd() * rnd();
+        const float a = rnd() * 6.2831853f;
+        const float r = std::sqrt(std::max(0.f, 1 - y * y));
+        stars_.push_back(Vec4(r * std::cos(a), y, r * std::sin(a), 0.35f + 0.65f * rnd() * rnd()));
+    }
+    return true;
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::Mesh(const std::string& name, int lod) {
+    auto key = std::make_pair(name, lod);
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return it->second.ok ? &it->second : nullptr;
+    GpuMesh& g = meshes_[key];
+    auto data = library_->Get(name, lod);
+    if (!data) return nullptr;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data->vertices.size() * sizeof(MeshVertex)), data->vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data->indices.size() * 4), data->indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.count = GLsizei(data->indices.size());
+    g.doubleSided = data->doubleSided;
+    g.round = name == "sphere" || name == "capsule";
+    g.bounds = data->bounds;
+    g.ok = true;
+    return &g;
+}
+
+GLuint SceneRenderer::Texture(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second;
+    GLuint& t = textures_[file];
+    if (file.find("..") != std::string::npos) return t = 0;
+    int w = 0, h = 0, n = 0;
+    const std::string path = JoinPath(JoinPath(dataDir_, "textures"), file);
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    stbi_set_flip_vertically_on_load(0);
+    if (!px) {
+        LogOnce("texture " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot be read"));
+        return t = 0;
+    }
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    stbi_image_free(px);
+    return t;
+}
+
+const SceneRenderer::Material& SceneRenderer::MaterialNamed(const std::string& name) {
+    static const Material plain;
+    if (name.empty()) return plain;
+    if (auto it = materials_.find(name); it != materials_.end()) return it->second;
+    Material& m = materials_[name];
+    const std::string path = JoinPath(JoinPath(dataDir_, "materials"), name + ".json");
+    std::string err;
+    auto j = name.find("..") == std::string::npos ? ReadJsonFile(path, err) : std::nullopt;
+    if (!j || !j->is_object()) {
+        LogOnce("material '" + name + "': " + (err.empty() ? path + " is not a JSON object" : err) + "; drawn white");
+        return m;
+    }
+    try {
+        if (j->contains("color")) {
+            const Json& c = (*j)["color"];
+            if (c.is_array() && c.size() >= 3)
+                m.color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() > 3 ? c[3].get<float>() : 1.f};
+        }
+        m.emission = j->value("emission", 0.f);
+        m.additive = j->value("additive", false);
+        if (j->contains("texture") && (*j)["texture"].is_string()) m.texture = Texture((*j)["texture"].get<std::string>());
+    } catch (const std::exception& e) {
+        LogOnce("material " + path + ": " + e.what());
+    }
+    return m;
+}
+
+void SceneRenderer::Board(Vec3 c, float r, Vec3 axis, float reach, const Color& col, Vec4 look, float fog) {
+    billboards_.push_back({{c.x, c.y, c.z, r},
+                           {axis.x, axis.y, axis.z, reach},
+                           {col.r, col.g, col.b, col.a},
+                           {look.x, look.y, look.z, look.w},
+                           {fog, 0, 0, 0}});
+}
+
+void SceneRenderer::AddMesh(const MeshRenderer& r) {
+    const std::string& name = r.mesh.name;
+    if (name.empty()) return;
+    const GameObject* o = r.gameObject();
+    const Mat4& M = o->localToWorld();
+    const GpuMesh* g0 = Mesh(name, 0);
+    if (!g0) return;
+    const Vec3 lc = g0->bounds.center(), lh = g0->bounds.size() * 0.5f;
+    const Vec3 centre = Vec3(M * Vec4(lc, 1));
+    const Vec3 ax[3] = {Vec3(M[0]) * lh.x, Vec3(M[1]) * lh.y, Vec3(M[2]) * lh.z};
+    const float radius = std::sqrt(glm::dot(ax[0], ax[0]) + glm::dot(ax[1], ax[1]) + glm::dot(ax[2], ax[2]));
+    if (!SphereVisible(planes_, centre, radius)) {
+        ++culled_;
+        return;
+    }
+    ++drawn_;
+    const float depth = glm::dot(centre - camPos_, camFwd_);
+    const float px = radius * projScale_ / std::max(depth, 0.01f);
+    const Material& mat = MaterialNamed(r.material.name);
+    const Color c{r.color.r * mat.color.r, r.color.g * mat.color.g, r.color.b * mat.color.b, r.color.a * mat.color.a};
+    const bool additive = r.additive || mat.additive;
+
+    if (additive && (g0->round || px < 16)) {
+        // A glowing shot: a camera-facing capsule along its longest axis, its glow included.
+        int longest = 0;
+        float len[3];
+        for (int i = 0; i < 3; ++i) len[i] = glm::length(ax[i]);
+        for (int i = 1; i < 3; ++i)
+            if (len[i] > len[longest]) longest = i;
+        const float across = std::max(len[(longest + 1) % 3], len[(longest + 2) % 3]);
+        const float straight = std::max(len[longest] - across, 0.f);
+        const Vec3 axis = len[longest] > 0 ? ax[longest] / len[longest] * straight : Vec3(0);
+        Board(centre, across, axis, 2.1f, c, Vec4(1.0f, 0.9f, 0.45f, 0.7f), 1);
+        return;
+    }
+
+    // Round shapes get fewer facets as they shrink on screen.
+    const GpuMesh* g = g0;
+    const int lods = PrimitiveLodCount(name);
+    if (lods > 1) {
+        const int lod = px > 70 ? 0 : px > 28 ? 1 : px > 10 ? 2 : 3;
+        if (lod > 0)
+            if (const GpuMesh* gl = Mesh(name, std::min(lod, lods - 1))) g = gl;
+    }
+    Instance inst;
+    std::memcpy(inst.m, glm::value_ptr(M), sizeof(inst.m));
+    inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b, inst.color[3] = c.a;
+    inst.params[0] = std::max(r.emission, mat.emission);
+    inst.params[1] = additive ? 1.f : 0.f;
+    inst.params[2] = depth;
+    inst.params[3] = 0;
+    const BatchKey key{g, mat.texture};
+    if (additive) {
+        additive_[key].push_back(inst);
+        const float extent = (glm::length(ax[0]) + glm::length(ax[1]) + glm::length(ax[2])) / 3.f;
+        Board(centre, extent, Vec3(0), 2.4f, Color{c.r, c.g, c.b, c.a}, Vec4(0, 0.45f, 0, 0.3f), 1);
+    } else if (c.a < 0.999f) {
+        transparent_.push_back({depth, key, inst});
+    } else {
+        opaque_[key].push_back(inst);
+    }
+}
+
+void SceneRenderer::AddParticles(const ParticleSystem& p) {
+    const Color& a = p.color;
+    const Color& b = p.endColor;
+    for (const ParticleSystem::Particle& q : p.particles()) {
+        const float t = q.life > 0 ? std::clamp(q.age / q.life, 0.f, 1.f) : 1.f;
+        const float size = p.size * (1 - 0.35f * t);
+        const Color c{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+        // a hot dot of 45% of the particle's size inside a glow that fills it
+        Board(q.pos, size * 0.5f * 0.45f, Vec3(0), 2.2f, c, Vec4(0.55f, 0.9f, 0.45f, 0.6f), 1);
+        ++particleCount_;
+    }
+}
+
+void SceneRenderer::AddLine(const LineRenderer& l) {
+    const size_t n = l.positions.size();
+    if (n < 2 || l.width <= 0) return;
+    const Mat4* M = l.useWorldSpace ? nullptr : &l.gameObject()->localToWorld();
+    linePts_.resize(n);
+    for (size_t i = 0; i < n; ++i) linePts_[i] = M ? Vec3(*M * Vec4(l.positions[i], 1)) : l.positions[i];
+    const std::vector<Vec3>& pts = linePts_;
+    // The ribbon is wider than the line: its outer part is the glow.
+    const float half = l.width * 0.9f;
+    auto side = [&](size_t i) {
+        const Vec3 t = pts[std::min(i + 1, n - 1)] - pts[i > 0 ? i - 1 : 0];
+        Vec3 s = glm::cross(t, camPos_ - pts[i]);
+        const float len = glm::length(s);
+        return len > 1e-6f ? s / len * half : camUp_ * half;
+    };
+    Vec3 prevSide = side(0);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const Vec3 nextSide = side(i + 1);
+        const Vec3 a0 = pts[i] - prevSide, a1 = pts[i] + prevSide, b0 = pts[i + 1] - nextSide, b1 = pts[i + 1] + nextSide;
+        auto v = [&](const Vec3& p, float across) {
+            lineVerts_.push_back({{p.x, p.y, p.z}, {l.color.r, l.color.g, l.color.b, l.color.a}, across});
+        };
+        v(a0, -1), v(a1, 1), v(b1, 1);
+        v(a0, -1), v(b1, 1), v(b0, -1);
+        prevSide = nextSide;
+        ++segments_;
+    }
+}
+
+void SceneRenderer::Collect(GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    for (const auto& c : o->components()) {
+        const ClassInfo* ci = c->classInfo();
+        if (ci == ciCanvas_ && c->enabled()) return; // the interface is drawn by the other half
+        if (!c->enabled()) continue;
+        if (ci == ciMesh_) AddMesh(static_cast<const MeshRenderer&>(*c));
+        else if (ci == ciParticles_) AddParticles(static_cast<const ParticleSystem&>(*c));
+        else if (ci == ciLine_) AddLine(static_cast<const LineRenderer&>(*c));
+    }
+    for (GameObject* ch : o->children()) Collect(ch);
+}
+
+void SceneRenderer::UseMeshProgram(GLuint prog) {
+    const Camera& cam = *cam_;
+    glUseProgram(prog);
+    glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniform3fv(U(prog, "uCamPos"), 1, glm::value_ptr(camPos_));
+    glUniform3fv(U(prog, "uLightDir"), 1, glm::value_ptr(lightDir_));
+    glUniform3f(U(prog, "uLightColor"), 0.92f, 0.9f, 1.0f);
+    glUniform3f(U(prog, "uSky"), 0.26f, 0.29f, 0.48f);
+    glUniform3f(U(prog, "uGround"), 0.12f, 0.09f, 0.15f);
+    glUniform3f(U(prog, "uRim"), 0.2f, 0.28f, 0.52f);
+    glUniform3fv(U(prog, "uFogColor"), 1, &cam.fogColor.r);
+    glUniform2f(U(prog, "uFog"), cam.fogStart, 1.f / std::max(cam.fogEnd - cam.fogStart, 1e-3f));
+    glUniform1i(U(prog, "uTex"), 0);
+    currentProg_ = prog;
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& mesh, GLuint tex, size_t firstByte, GLsizei count, RenderStats& st) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instances_.id);
+    for (GLuint i = 0; i < 6; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(firstByte + 16 * i));
+    if (mesh.doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    if (tex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, count);
+    ++st.drawCalls;
+}
+
+void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instance>, BatchKeyHash>& batches, bool frontToBack,
+                                GLuint plainProg, RenderStats& st) {
+    upload_.clear();
+    spans_.clear();
+    for (auto& [k, v] : batches) {
+        if (v.empty()) continue;
+        // nearest first, so that hidden surfaces fail the depth test before they are shaded
+        if (frontToBack)
+            std::sort(v.begin(), v.end(), [](const Instance& a, const Instance& b) { return a.params[2] < b.params[2]; });
+        spans_.push_back({k, upload_.size(), v.size(), v.front().params[2]});
+        upload_.insert(upload_.end(), v.begin(), v.end());
+    }
+    if (spans_.empty()) return;
+    if (frontToBack) std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.nearest < b.nearest; });
+    instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));
+    for (const Span& s : spans_) {
+        const GLuint want = (s.key.texture && plainProg == litProg_) ? litTexProg_ : plainProg;
+        if (want != currentProg_) UseMeshProgram(want);
+        DrawInstances(*s.key.mesh, s.key.texture, s.first * sizeof(Instance), GLsizei(s.count), st);
+    }
+}
+
+void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderStats& st) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (!cam || width <= 0 || height <= 0) {
+        glClearColor(0.03f, 0.035f, 0.07f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    cam_ = cam;
+    currentProg_ = 0;
+    const GameObject* co = cam->gameObject();
+    const Quat rot = co->rotation();
+    camPos_ = co->position();
+    camRight_ = rot * Vec3(1, 0, 0);
+    camUp_ = rot * Vec3(0, 1, 0);
+    camFwd_ = rot * Vec3(0, 0, 1);
+    const float aspect = float(width) / float(height);
+    const float fov = glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f));
+    const float nearZ = std::max(cam->nearClip, 0.001f), farZ = std::max(cam->farClip, nearZ * 2);
+    // The engine's axes are left-handed (+z forward); GL looks down -z, so z is mirrored in the view.
+    const Mat4 camWorld = glm::translate(Mat4(1), camPos_) * glm::mat4_cast(rot);
+    const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
+    const Mat4 proj = glm::perspective(fov, aspect, nearZ, farZ);
+    viewProj_ = proj * view;
+    projScale_ = float(height) * 0.5f / std::tan(fov * 0.5f);
+    // frustum planes (Gribb-Hartmann), normalised so sphere tests use true distances
+    auto row = [&](int i) { return Vec4(viewProj_[0][i], viewProj_[1][i], viewProj_[2][i], viewProj_[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int k = 0; k < 6; ++k) planes_[k] = planes[k] / glm::length(Vec3(planes[k]));
+    lightDir_ = glm::normalize(Vec3(-0.35f, -0.8f, 0.5f));
+    if (GameObject* sun = w.Find("Sun")) lightDir_ = glm::normalize(sun->forward());
+
+    for (auto& [k, v] : opaque_) v.clear();
+    for (auto& [k, v] : additive_) v.clear();
+    transparent_.clear();
+    billboards_.clear();
+    lineVerts_.clear();
+    culled_ = drawn_ = particleCount_ = segments_ = 0;
+    for (GameObject* r : w.roots()) Collect(r);
+
+    const float fogScale = 1.f / std::max(cam->fogEnd - cam->fogStart, 1e-3f);
+    glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // opaque solids, near to far
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CW); // the mirrored z turns outward counter-clockwise faces clockwise on screen
+    glCullFace(GL_BACK);
+    if (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "opaque")) DrawBatches(opaque_, true, litProg_, st);
+
+    // the sky where nothing stands: clear colour overhead, fog colour at the horizon
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProg_);
+    currentProg_ = skyProg_;
+    const float ty = std::tan(fov * 0.5f);
+    glUniform3fv(U(skyProg_, "uFwd"), 1, glm::value_ptr(camFwd_));
+    glUniform3fv(U(skyProg_, "uRight"), 1, glm::value_ptr(camRight_));
+    glUniform3fv(U(skyProg_, "uUp"), 1, glm::value_ptr(camUp_));
+    glUniform2f(U(skyProg_, "uTan"), ty * aspect, ty);
+    const Vec3 zenith = ToVec(cam->clearColor) * 0.45f, horizon = ToVec(cam->fogColor);
+    glUniform3fv(U(skyProg_, "uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(U(skyProg_, "uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3f(U(skyProg_, "uGlow"), 0.10f, 0.05f, 0.13f);
+    glBindVertexArray(skyVao_);
+    if (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "sky")) glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++st.drawCalls;
+    // stars, just inside the far plane and never fogged
+    for (const Vec4& s : stars_) {
+        const float dist = farZ * 0.9f;
+        const Vec3 p = camPos_ + Vec3(s) * dist;
+        Board(p, dist * 0.0011f, Vec3(0), 2.5f, Color{0.75f * s.w, 0.8f * s.w, 1.0f * s.w, 1}, Vec4(0.9f, 0.5f, 0.3f, 0.2f), 0);
+    }
+
+    // see-through solids far to near, then glowing ones
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied; an output alpha of 0 adds
+    if (!transparent_.empty()) {
+        std::sort(transparent_.begin(), transparent_.end(), [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+        upload_.clear();
+        for (const Sorted& s : transparent_) upload_.push_back(s.inst);
+        instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));
+        glEnable(GL_CULL_FACE);
+        for (size_t i = 0; i < transparent_.size(); ++i) {
+            const Sorted& s = transparent_[i];
+            const GLuint want = s.key.texture ? litTexProg_ : litProg_;
+            if (want != currentProg_) UseMeshProgram(want);
+            DrawInstances(*s.key.mesh, s.key.texture, i * sizeof(Instance), 1, st);
+        }
+    }
+    UseMeshProgram(glowProg_);
+    DrawBatches(additive_, false, glowProg_, st);
+    glDisable(GL_CULL_FACE);
+
+    if (!lineVerts_.empty()) {
+        glUseProgram(lineProg_);
+        glUniformMatrix4fv(U(lineProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform3fv(U(lineProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
+        glUniform2f(U(lineProg_, "uFog"), cam->fogStart, fogScale);
+        lines_.Upload(lineVerts_.data(), lineVerts_.size() * sizeof(LineVertex));
+        glBindVertexArray(lineVao_);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(lineVerts_.size()));
+        ++st.drawCalls;
+    }
+    if (!billboards_.empty() && (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "boards"))) {
+        glUseProgram(boardProg_);
+        glUniformMatrix4fv(U(boardProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+        glUniform3fv(U(boardProg_, "uCamRight"), 1, glm::value_ptr(camRight_));
+        glUniform3fv(U(boardProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
+        glUniform2f(U(boardProg_, "uFog"), cam->fogStart, fogScale);
+        boards_.Upload(billboards_.data(), billboards_.size() * sizeof(Billboard));
+        glBindVertexArray(boardVao_);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(billboards_.size()));
+        ++st.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    st.meshes = drawn_;
+    st.culled = culled_;
+    st.particles = particleCount_;
+    st.lineSegments = segments_;
+}
+
+} // namespace rf::sdl

@@ -1,0 +1,51 @@
+// Shared pieces of the window back end's tests: one offscreen window for the whole run (SDL keeps
+// one video driver per process), worlds built by hand, and PNG reading for screenshot checks.
+#pragma once
+
+#include "platform/components.hpp"
+#include "platform/input.hpp"
+#include "platform/world.hpp"
+#include "platform/sdl/frontend.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifndef RINGFIRE_TEST_DIR
+#define RINGFIRE_TEST_DIR "tests"
+#endif
+
+namespace rf::backendtest {
+
+inline std::string DataDir() { return std::string(RINGFIRE_TEST_DIR) + "/../data"; }
+
+// The offscreen window every test shares (created on first use, at 1280 x 720).
+sdl::Frontend& Window();
+
+// Where tests write their pictures (kept after the run, for people to look at).
+std::string ShotDir();
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+};
+inline float Brightness(Rgb c) { return (c.r + c.g + c.b) / 3; }
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    // pixel (x, y) from the top-left, 0..1
+    Rgb At(int x, int y) const {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return {rgb[i] / 255.f, rgb[i + 1] / 255.f, rgb[i + 2] / 255.f};
+    }
+    // Mean colour of a box (x0, y0 inclusive, x1, y1 exclusive).
+    Rgb Mean(int x0, int y0, int x1, int y1) const;
+};
+bool ReadPng(const std::string& path, Picture& out);
+
+// Renders the world's current frame and reads it back.
+Picture Grab(World& w, const std::string& name);
+
+} // namespace rf::backendtest

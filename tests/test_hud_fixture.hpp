@@ -1,0 +1,187 @@
+// A world for the HUD and save tests: the game's real templates and animation controllers, the
+// real build list with empty stand-in scenes (so a load reports which scene it went to), a fresh
+// save folder per test, in-memory preferences, the trace captured in memory and scripted input.
+#pragma once
+
+#include "platform/platform.hpp"
+#include "platform/scene.hpp"
+#include "state/StaticVal.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace rf::hudtest {
+
+namespace fs = std::filesystem;
+
+inline const std::vector<std::string>& BuildNames() {
+    static const std::vector<std::string> names = {
+        "MainMenu",       "Tutorial",       "Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3", "Boss_2_Phase_1",
+        "Boss_2_Phase_2", "Boss_2_Phase_3", "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"};
+    return names;
+}
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteFile(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A phase scene cut down to what the HUD meets: the stage flow, the save data, the music, the
+// real HUD template (with the stat-up choice when statUp), the drone and the two boost effects,
+// and a ship with its sounds, health pips and (disabled, so it does not steer or tilt the panel)
+// controller. As in the game's scenes, the ship comes after the canvas.
+inline Json PhaseScene(bool statUp, int delayTime = 3) {
+    Json ui = {{"saveData", {{"ref", "SaveData"}}}, {"MusicSource", {{"ref", "Music"}}}, {"PlayerAudio", {{"ref", "Player"}}}};
+    if (statUp) ui["StatUpPanel"] = {{"ref", "Canvas/StatUpPanel"}};
+    return Json::array({
+        {{"name", "GameManager"},
+         {"components",
+          {{{"type", "_GameManager"}, {"delayTime", delayTime}, {"UI_Manager", {{"ref", "Canvas"}}},
+            {"saveDat", {{"ref", "SaveData"}}}}}}},
+        {{"name", "SaveData"}, {"components", {{{"type", "SaveDataScript"}}}}},
+        {{"template", "hud"}, {"set", {{"Ingame_UI", ui}}}},
+        {{"name", "Music"}, {"components", {{{"type", "AudioSource"}, {"clip", "music_boss"}}}}},
+        {{"template", "statup"}},
+        {{"name", "Player"},
+         {"tag", "Player"},
+         {"components",
+          {{{"type", "AudioSource"}},
+           {{"type", "Player_Audio"},
+            {"asource", {{"ref", "."}}},
+            {"skillAudioSource", {{"ref", "."}}},
+            {"skillAudioClip", {"dash", "shield", "heal", "boost"}}},
+           {{"type", "Player_Stats"}, {"ingameUI", {{"ref", "Canvas"}}}, {"HealthBar", {{"ref", "Canvas/HealthPanel/HealthBar"}}}},
+           {{"type", "Player_Controller"},
+            {"enabled", false},
+            {"DashBut", {{"ref", "Canvas/ControlLayer/ControlUI/DashBut"}}},
+            {"ShieldParryBut", {{"ref", "Canvas/ControlLayer/ControlUI/ShieldParryBut"}}}}}},
+         {"children",
+          {{{"name", "VFX_HealthBoost"}, {"components", {{{"type", "ParticleSystem"}}}}},
+           {{"name", "VFX_AttackBoost"}, {"components", {{{"type", "ParticleSystem"}, {"loop", true}}}}}}}},
+    });
+}
+
+class HudWorld : public ::testing::Test {
+protected:
+    World w;
+    fs::path saveDir;
+
+    // Game data for these tests: the real templates and controllers, and an empty scene for
+    // every build-list name (loading one only has to say where the game went).
+    static const fs::path& DataDir() {
+        static const fs::path dir = [] {
+            fs::path d = fs::temp_directory_path() / ("ringfire_hud_data_" + std::to_string(::getpid()));
+            fs::remove_all(d);
+            fs::create_directories(d / "scenes");
+            fs::copy(RINGFIRE_DATA_DIR "/templates", d / "templates", fs::copy_options::recursive);
+            fs::copy(RINGFIRE_DATA_DIR "/anim", d / "anim", fs::copy_options::recursive);
+            for (const std::string& n : BuildNames()) WriteFile(d / "scenes" / (n + ".json"), R"({"objects": []})");
+            return d;
+        }();
+        return dir;
+    }
+
+    HudWorld() {
+        w.MakeCurrent();
+        w.SetBuildList(BuildNames(), DataDir().string());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string id = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : id)
+            if (c == '/') c = '_'; // parameterised names hold slashes
+        saveDir = fs::temp_directory_path() / ("ringfire_hud_" + std::to_string(::getpid()) + "_" + id);
+        fs::remove_all(saveDir);
+        fs::create_directories(saveDir);
+        w.SetSaveDir(saveDir.string());
+        GlobalPrefs().DeleteAll();
+        StaticVal::ResetProcessState();
+        GlobalInput().ResetAll();
+        w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
+        GlobalTracer().CaptureToMemory(true);
+        SetLogQuiet(true);
+        SetLogCapture(true);
+        ClearCapturedLog();
+    }
+    ~HudWorld() override {
+        GlobalTracer().CaptureToMemory(false);
+        SetLogCapture(false);
+        ClearCapturedLog();
+        SetLogQuiet(false);
+        GlobalPrefs().DeleteAll();
+        GlobalInput().ResetAll();
+        StaticVal::ResetProcessState();
+        std::error_code ec;
+        fs::remove_all(saveDir, ec);
+    }
+
+    // Builds a scene under a build-list name (the HUD reads the active scene's name).
+    bool Build(const std::string& sceneName, const Json& objects) {
+        std::string err;
+        const int index = std::max(0, w.BuildIndexOf(sceneName));
+        const bool ok = w.LoadSceneFromJson(Json{{"objects", objects}}, sceneName, index, sceneName + ".json", err);
+        EXPECT_TRUE(ok) << err;
+        return ok;
+    }
+
+    void Frames(int n, double dt = 1.0 / 60) {
+        for (int i = 0; i < n; ++i) w.Frame(dt);
+    }
+    void RunUntilGame(double t, double dt = 1.0 / 60) {
+        while (w.time().gameTime < t - 1e-9) w.Frame(dt);
+    }
+    // One frame with the key going down, one with it coming up.
+    void Press(const std::string& button) {
+        GlobalInput().SetButton(InputSource::Script, button, true);
+        w.Frame(1.0 / 60);
+        GlobalInput().SetButton(InputSource::Script, button, false);
+        w.Frame(1.0 / 60);
+    }
+
+    GameObject* At(const std::string& path) const { return w.FindPath(path); }
+    template <class T> T* Comp(const std::string& path) const {
+        GameObject* o = At(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->Get<T>() : nullptr;
+    }
+    bool Shown(const std::string& path) const {
+        GameObject* o = At(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o && o->activeInHierarchy();
+    }
+
+    std::vector<nlohmann::json> Events(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        for (const std::string& l : GlobalTracer().Lines()) {
+            auto j = nlohmann::json::parse(l);
+            if (j["event"] == name) out.push_back(j);
+        }
+        return out;
+    }
+    // The scene a load went to, after the frame that switched it in.
+    std::string ActivatedScene() const {
+        auto ev = Events("scene_activated");
+        return ev.empty() ? std::string() : ev.back()["name"].get<std::string>();
+    }
+
+    static int LogLinesContaining(std::string_view needle) {
+        int n = 0;
+        for (const std::string& l : CapturedLog())
+            if (l.find(needle) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+} // namespace rf::hudtest

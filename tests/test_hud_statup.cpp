@@ -1,0 +1,208 @@
+// The stat-up choice between phases and the charges it hands out: the 20 s countdown, picking and
+// continuing, the cap of two charges, and spending a heal or a 10 s attack boost from the HUD.
+#include "hud/Ingame_UI.hpp"
+#include "hud/Stat_Up_Script.hpp"
+#include "test_hud_fixture.hpp"
+
+namespace rf::hudtest {
+namespace {
+
+class StatUp : public HudWorld {
+protected:
+    Ingame_UI* ui = nullptr;
+    Stat_Up_Script* su = nullptr;
+    bool Scene(bool statUp = true) {
+        if (!Build("Boss_1_Phase_1", PhaseScene(statUp))) return false;
+        ui = Comp<Ingame_UI>("Canvas");
+        su = Comp<Stat_Up_Script>("Canvas/StatUpPanel");
+        Frames(1);
+        return ui && su;
+    }
+    // The on-screen controls take presses once the control layer has faded in.
+    void Controls() {
+        ui->EnableCanvas();
+        RunUntilGame(w.time().gameTime + 1.0);
+    }
+    bool Click(const std::string& name) { return ClickObjectNamed(w, name); }
+    std::string TextAt(const std::string& path) const { return Comp<Text>(path)->text; }
+    std::string SpriteOf(const std::string& path) const { return Comp<Image>(path)->sprite.name; }
+    int Drone() const { return Comp<Animator>("DronePowerUp")->GetInteger("powerChose"); }
+    // The choice as the stage flow opens it at the end of a phase.
+    void Open() {
+        ui->OpenStatUp();
+        openedAt = w.time().gameTime;
+    }
+    double openedAt = 0;
+    static constexpr const char* kHealBut = "Canvas/ControlLayer/ControlUI/ButHealth";
+    static constexpr const char* kAttackBut = "Canvas/ControlLayer/ControlUI/ButAttack";
+};
+
+TEST_F(StatUp, StartsHiddenWithItsOptionTexts) {
+    ASSERT_TRUE(Scene());
+    EXPECT_FALSE(Shown("Canvas/StatUpPanel/ChoicePanel"));
+    EXPECT_FALSE(Shown("DronePowerUp"));
+    EXPECT_FALSE(Shown("Player/VFX_HealthBoost"));
+    EXPECT_FALSE(Shown("Player/VFX_AttackBoost"));
+    EXPECT_FALSE(Shown("Canvas/ControlLayer/ControlUI/ButAttackCD"));
+    EXPECT_FALSE(Shown(kHealBut));
+    EXPECT_FALSE(Shown(kAttackBut));
+    EXPECT_EQ(TextAt("Canvas/StatUpPanel/ChoicePanel/AddHealth/Content/HealthText"), "Heal by 10% maximum HP");
+    EXPECT_EQ(TextAt("Canvas/StatUpPanel/ChoicePanel/AddAttack/Content/AttackText"),
+              "Increase attack by 10% for 10 seconds");
+    EXPECT_EQ(Stat_Up_Script::FormatNumber(12.5f), "12.5");
+    EXPECT_EQ(Stat_Up_Script::FormatNumber(0.1f * 100), "10");
+}
+
+TEST_F(StatUp, ChargesHeldShowTheirButtonsWithTheRightLook) {
+    struct Case {
+        int heal, attack;
+        bool healShown, attackShown;
+        int healSprite, attackSprite; // entry of butHealthSprite / butAttackSprite
+    };
+    // sprite entries: -1 when the button stays hidden
+    for (const Case& c : {Case{2, 1, true, true, 1, 0}, Case{1, 0, true, false, 0, -1}, Case{0, 2, false, true, -1, 1}}) {
+        StaticVal::healthStatUp = c.heal;
+        StaticVal::attackStatUp = c.attack;
+        ASSERT_TRUE(Scene(false)); // a third phase: no choice, but the charges still work
+        EXPECT_EQ(Shown(kHealBut), c.healShown) << c.heal;
+        EXPECT_EQ(Shown(kAttackBut), c.attackShown) << c.attack;
+        if (c.healSprite >= 0) {
+            EXPECT_EQ(SpriteOf(kHealBut), su->butHealthSprite[size_t(c.healSprite)].name);
+        }
+        if (c.attackSprite >= 0) {
+            EXPECT_EQ(SpriteOf(kAttackBut), su->butAttackSprite[size_t(c.attackSprite)].name);
+        }
+    }
+}
+
+TEST_F(StatUp, DoingNothingCountsDownAndContinuesAfterTwentyOneSeconds) {
+    ASSERT_TRUE(Scene());
+    Open();
+    EXPECT_TRUE(Shown("Canvas/StatUpPanel/ChoicePanel"));
+    EXPECT_TRUE(Shown("DronePowerUp"));
+    const std::string timer = "Canvas/StatUpPanel/ChoicePanel/Timer";
+    RunUntilGame(openedAt + 1.05);
+    EXPECT_EQ(TextAt(timer), "19");
+    RunUntilGame(openedAt + 19.95);
+    EXPECT_EQ(TextAt(timer), "1");
+    RunUntilGame(openedAt + 20.05);
+    EXPECT_EQ(TextAt(timer), "0");
+    EXPECT_TRUE(Events("statup_chosen").empty());
+    RunUntilGame(openedAt + 21.05);
+    ASSERT_EQ(Events("statup_chosen").size(), 1u);
+    EXPECT_NEAR(Events("statup_chosen")[0]["t"].get<double>() - openedAt, 21, 0.02);
+    EXPECT_EQ(StaticVal::healthStatUp, 0);
+    EXPECT_EQ(StaticVal::attackStatUp, 0);
+    EXPECT_EQ(Drone(), 0) << "no pick leaves the drone as it was";
+    // 3 s later the stage flow takes over (the curtain closes) and the choice goes
+    RunUntilGame(openedAt + 23.95);
+    EXPECT_EQ(ui->closeRequests, 0);
+    RunUntilGame(openedAt + 24.05);
+    EXPECT_EQ(ui->closeRequests, 1);
+    EXPECT_FALSE(Shown("Canvas/StatUpPanel"));
+    EXPECT_EQ(TextAt(timer), "0") << "the countdown stops there";
+}
+
+TEST_F(StatUp, TheLastPickBeforeContinuingCounts) {
+    ASSERT_TRUE(Scene());
+    Open();
+    const std::string heal = "Canvas/StatUpPanel/ChoicePanel/AddHealth", attack = "Canvas/StatUpPanel/ChoicePanel/AddAttack";
+    ASSERT_NE(su->choseHealth[0], su->choseHealth[1]);
+    ASSERT_TRUE(Click("AddAttack"));
+    EXPECT_EQ(SpriteOf(attack), su->choseAttack[1].name);
+    EXPECT_EQ(SpriteOf(heal), su->choseHealth[0].name);
+    ASSERT_TRUE(Click("AddHealth"));
+    EXPECT_EQ(SpriteOf(heal), su->choseHealth[1].name);
+    EXPECT_EQ(SpriteOf(attack), su->choseAttack[0].name);
+    ASSERT_TRUE(Click("ContinueGame"));
+    EXPECT_EQ(StaticVal::healthStatUp, 1);
+    EXPECT_EQ(StaticVal::attackStatUp, 0);
+    EXPECT_EQ(Drone(), 1);
+    // a second press during the 3 s hand-over grants nothing more
+    ASSERT_TRUE(Click("ContinueGame"));
+    EXPECT_EQ(StaticVal::healthStatUp, 1);
+    RunUntilGame(w.time().gameTime + 3.05);
+    EXPECT_EQ(ui->closeRequests, 1);
+}
+
+TEST_F(StatUp, ChargesStopAtTwoAndAPhaseEndDropsARunningBoost) {
+    for (const char* pick : {"AddHealth", "AddAttack"}) {
+        StaticVal::healthStatUp = StaticVal::attackStatUp = 2;
+        StaticVal::cpd = 0.1f;
+        StaticVal::attackStatUpActive = true;
+        ASSERT_TRUE(Scene());
+        Open();
+        ASSERT_TRUE(Click(pick));
+        ASSERT_TRUE(Click("ContinueGame"));
+        EXPECT_EQ(StaticVal::healthStatUp, 2) << pick;
+        EXPECT_EQ(StaticVal::attackStatUp, 2) << pick;
+        EXPECT_EQ(Drone(), pick == std::string("AddHealth") ? 1 : 2);
+        EXPECT_EQ(StaticVal::cpd, 0);
+        EXPECT_FALSE(StaticVal::attackStatUpActive);
+    }
+}
+
+TEST_F(StatUp, HealChargeCapsHealthAndItsButtonGoesWithTheLastCharge) {
+    StaticVal::healthStatUp = 2;
+    StaticVal::playerhealth = 9.5f;
+    ASSERT_TRUE(Scene(false));
+    Controls();
+    ASSERT_TRUE(Click("ButHealth"));
+    EXPECT_EQ(StaticVal::playerhealth, 10);
+    EXPECT_EQ(StaticVal::healthStatUp, 1);
+    EXPECT_TRUE(Shown(kHealBut));
+    EXPECT_EQ(SpriteOf(kHealBut), su->butHealthSprite[0].name);
+    EXPECT_TRUE(Shown("Player/VFX_HealthBoost"));
+    // the ship's health pips follow
+    GameObject* bar = At("Canvas/HealthPanel/HealthBar");
+    int lit = 0;
+    for (GameObject* pip : bar->children()) lit += pip->activeSelf();
+    EXPECT_EQ(lit, 10);
+
+    StaticVal::playerhealth = 4;
+    ASSERT_TRUE(Click("ButHealth"));
+    EXPECT_EQ(StaticVal::playerhealth, 5);
+    EXPECT_EQ(StaticVal::healthStatUp, 0);
+    EXPECT_FALSE(Shown(kHealBut)) << "hidden the moment its last charge is spent";
+    ASSERT_EQ(Comp<AudioSource>("Player")->history().size(), 2u);
+    EXPECT_EQ(Comp<AudioSource>("Player")->history()[0].clip, "heal");
+}
+
+TEST_F(StatUp, AttackBoostsRunTenSecondsOneAtATime) {
+    StaticVal::attackStatUp = 2;
+    ASSERT_TRUE(Scene(false));
+    Controls();
+    auto* but = Comp<Button>(kAttackBut);
+    auto* cd = Comp<Image>("Canvas/ControlLayer/ControlUI/ButAttackCD");
+    ASSERT_TRUE(Click("ButAttack"));
+    const double start = w.time().gameTime;
+    EXPECT_FLOAT_EQ(StaticVal::cpd, 0.1f);
+    EXPECT_TRUE(StaticVal::attackStatUpActive);
+    EXPECT_FALSE(but->interactable);
+    EXPECT_EQ(StaticVal::attackStatUp, 1);
+    EXPECT_TRUE(Shown("Canvas/ControlLayer/ControlUI/ButAttackCD"));
+    EXPECT_TRUE(Shown("Player/VFX_AttackBoost"));
+    EXPECT_FALSE(Click("ButAttack")) << "greyed: boosts never overlap";
+    EXPECT_FLOAT_EQ(StaticVal::cpd, 0.1f);
+    RunUntilGame(start + 5);
+    EXPECT_NEAR(cd->fillAmount(), 0.5f, 0.01f);
+    RunUntilGame(start + 9.95);
+    EXPECT_TRUE(StaticVal::attackStatUpActive);
+    RunUntilGame(start + 10.05);
+    EXPECT_FALSE(StaticVal::attackStatUpActive);
+    EXPECT_EQ(StaticVal::cpd, 0);
+    EXPECT_TRUE(but->interactable);
+    EXPECT_TRUE(Shown(kAttackBut)) << "one charge left";
+    EXPECT_FALSE(Shown("Canvas/ControlLayer/ControlUI/ButAttackCD"));
+    EXPECT_FALSE(Shown("Player/VFX_AttackBoost"));
+
+    ASSERT_TRUE(Click("ButAttack"));
+    EXPECT_EQ(StaticVal::attackStatUp, 0);
+    EXPECT_TRUE(Shown(kAttackBut)) << "stays until its boost ends";
+    RunUntilGame(w.time().gameTime + 10.05);
+    EXPECT_FALSE(Shown(kAttackBut));
+    EXPECT_EQ(StaticVal::cpd, 0);
+}
+
+} // namespace
+} // namespace rf::hudtest

@@ -1,0 +1,183 @@
+// A world for the menu tests: the game's real menu scene, templates and controllers, an empty
+// stand-in for every other scene of the build list (a load only has to say where the game went),
+// a fresh save folder and device per test, in-memory preferences and the trace in memory.
+#pragma once
+
+#include "menus/MainMenu.hpp"
+#include "platform/platform.hpp"
+#include "platform/save_storage.hpp"
+#include "platform/scene.hpp"
+#include "state/CustomData.hpp"
+#include "state/StaticVal.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace rf::menutest {
+
+namespace fs = std::filesystem;
+
+inline const std::vector<std::string>& BuildNames() {
+    static const std::vector<std::string> names = {
+        "MainMenu",       "Tutorial",       "Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3", "Boss_2_Phase_1",
+        "Boss_2_Phase_2", "Boss_2_Phase_3", "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"};
+    return names;
+}
+
+// A save record whose bosses 0..2 are completed as given (the rest as a first run writes it).
+inline CustomData RecordWithCompleted(std::vector<int> completed) {
+    CustomData d;
+    d.levels = {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false), Level(3, 0, false, false),
+                Level(4, 0, false, false)};
+    for (int b : completed) {
+        d.levels[size_t(b)] = Level(b, 2, true, true);
+        d.levels[size_t(b + 1)].Unlocked = true;
+    }
+    d.playerEquipmentShip = std::vector<PlayerEquipmentShip>{PlayerEquipmentShip({}, {}, 0)};
+    return d;
+}
+
+class MenuWorld : public ::testing::Test {
+protected:
+    World w;
+    fs::path saveDir;
+    DeviceService* device = nullptr;
+
+    static const fs::path& DataDir() {
+        static const fs::path dir = [] {
+            fs::path d = fs::temp_directory_path() / ("ringfire_menu_data_" + std::to_string(::getpid()));
+            fs::remove_all(d);
+            fs::create_directories(d / "scenes");
+            fs::copy(RINGFIRE_DATA_DIR "/templates", d / "templates", fs::copy_options::recursive);
+            fs::copy(RINGFIRE_DATA_DIR "/anim", d / "anim", fs::copy_options::recursive);
+            for (const std::string& n : BuildNames())
+                if (n != "MainMenu") std::ofstream(d / "scenes" / (n + ".json")) << R"({"objects": []})";
+            fs::copy_file(RINGFIRE_DATA_DIR "/scenes/MainMenu.json", d / "scenes/MainMenu.json");
+            return d;
+        }();
+        return dir;
+    }
+
+    MenuWorld() {
+        w.MakeCurrent();
+        w.SetBuildList(BuildNames(), DataDir().string());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string id = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : id)
+            if (c == '/') c = '_';
+        saveDir = fs::temp_directory_path() / ("ringfire_menu_" + std::to_string(::getpid()) + "_" + id);
+        fs::remove_all(saveDir);
+        fs::create_directories(saveDir);
+        w.SetSaveDir(saveDir.string());
+        auto dev = std::make_unique<DeviceService>();
+        device = dev.get();
+        SetDeviceService(std::move(dev));
+        GlobalPrefs().DeleteAll();
+        StaticVal::ResetProcessState();
+        GlobalInput().ResetAll();
+        w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
+        GlobalTracer().CaptureToMemory(true);
+        SetLogQuiet(true);
+        SetLogCapture(true);
+        ClearCapturedLog();
+    }
+    ~MenuWorld() override {
+        GlobalTracer().CaptureToMemory(false);
+        SetLogCapture(false);
+        ClearCapturedLog();
+        SetLogQuiet(false);
+        GlobalPrefs().DeleteAll();
+        GlobalInput().ResetAll();
+        StaticVal::ResetProcessState();
+        SetDeviceService(std::make_unique<DeviceService>());
+        std::error_code ec;
+        fs::remove_all(saveDir, ec);
+    }
+
+    void WriteSave(const CustomData& d) {
+        std::string err;
+        ASSERT_TRUE(SaveStorage(saveDir.string()).Write("ruzare-1", CustomData::kVersion, d.Encode(), err)) << err;
+    }
+    std::optional<CustomData> ReadSave() const {
+        SaveStorage::ReadResult r = SaveStorage(saveDir.string()).Read("ruzare-1", CustomData::kVersion);
+        if (r.status != SaveStorage::ReadStatus::Ok) return std::nullopt;
+        CustomData d;
+        std::string err;
+        if (!CustomData::Decode(r.payload, d, err)) return std::nullopt;
+        return d;
+    }
+
+    // The menu scene as the game loads it, and its first frame (creation and first-frame hooks).
+    void OpenMenu() {
+        std::string err;
+        ASSERT_TRUE(w.LoadSceneNow(0, err)) << err;
+        w.Frame(1.0 / 60);
+        ASSERT_NE(Menu(), nullptr);
+    }
+    MainMenu* Menu() const {
+        GameObject* rig = w.FindPath("MenuRig");
+        return rig ? rig->Get<MainMenu>() : nullptr;
+    }
+
+    void Frames(int n, double dt = 1.0 / 60) {
+        for (int i = 0; i < n; ++i) w.Frame(dt);
+    }
+    void RunFor(double seconds, double dt = 1.0 / 60) {
+        const double until = w.time().gameTime + seconds;
+        while (w.time().gameTime < until - 1e-9) w.Frame(dt);
+    }
+    // A click as the input script makes it: on the active object of that name, in the next frame.
+    void Click(const std::string& name) {
+        w.QueueClick(name);
+        w.Frame(1.0 / 60);
+    }
+
+    GameObject* At(const std::string& path) const { return w.FindPath(path); }
+    template <class T> T* Comp(const std::string& path) const {
+        GameObject* o = At(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o ? o->Get<T>() : nullptr;
+    }
+    bool Shown(const std::string& path) const {
+        GameObject* o = At(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o && o->activeInHierarchy();
+    }
+    // Shown and taking presses.
+    bool Live(const std::string& path) const {
+        Button* b = Comp<Button>(path);
+        return b && b->interactable && UIInteractable(b->gameObject());
+    }
+
+    std::vector<nlohmann::json> Events(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        for (const std::string& l : GlobalTracer().Lines()) {
+            auto j = nlohmann::json::parse(l);
+            if (j["event"] == name) out.push_back(j);
+        }
+        return out;
+    }
+    std::string ActivatedScene() const {
+        auto ev = Events("scene_activated");
+        return ev.empty() ? std::string() : ev.back()["name"].get<std::string>();
+    }
+};
+
+// Paths in the menu scene.
+inline constexpr const char* kPanel = "Canvas/MainMenuPanel";
+inline constexpr const char* kTitle = "Canvas/FirstLaunchPanel";
+inline constexpr const char* kPrev = "Canvas/MainMenuPanel/LeftButLevelSelect";
+inline constexpr const char* kNext = "Canvas/MainMenuPanel/RightButLevelSelect";
+inline constexpr const char* kPlay = "Canvas/MainMenuPanel/PlayBut";
+inline constexpr const char* kLeaderboard = "Canvas/MainMenuPanel/leaderboard";
+inline std::string LevelNamePath(int i) { return "Canvas/MainMenuPanel/LevelNames/LevelName" + std::to_string(i); }
+inline std::string ModelPath(int i) { return "LevelModels/Model" + std::to_string(i); }
+
+} // namespace rf::menutest
