@@ -141,7 +141,9 @@ TEST_P(SaveDataWins, StoresWhatEachPhaseWinMeans) {
     EXPECT_EQ(d.scoresBoss2.size(), c.runsBoss2);
     EXPECT_TRUE(d.scoresBoss3.empty() && d.scoresBoss4.empty() && d.scoresBoss5.empty());
     EXPECT_EQ(d.levels, c.levels);
-    if (c.runsBoss1) EXPECT_EQ(d.scoresBoss1.back(), Score({40, 55, 61}, 52)); // 156 / 3
+    if (c.runsBoss1) {
+        EXPECT_EQ(d.scoresBoss1.back(), Score({40, 55, 61}, 52)); // 156 / 3
+    }
     // the first run's save, then one for every win that changed something
     const size_t stored = size_t(std::count_if(c.phases.begin(), c.phases.end(), [](auto p) { return p[0] >= 0 && p[0] <= 2; }));
     EXPECT_EQ(Events("save_written").size(), 1 + stored);
@@ -170,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         Win{"UnknownBossAndPhaseChangeNothing", 9, {{2, 5}, {3, 7}, {-1, 7}}, {0, 0, 5}, 0, 0,
             {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false), Level(3, 0, false, false),
              Level(4, 0, false, false)}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SaveData, TwelfthRunIsNotStoredButStillCompletes) {
     for (int run = 0; run < 12; ++run) WinBoss(1, {10 + run, 20, 30});
@@ -270,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"SoundFrameGarbageInside",
               [](const std::string&) { return SaveStorage::Frame(CustomData::kVersion, "\x03\0\0\0\xff\xff\xff\x7f"); },
               "not a save record"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // The game killed while writing the last phase's score, after any number of bytes: the next
 // scene reads the progress saved before, in full.

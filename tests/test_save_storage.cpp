@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Status::Damaged, "torn"},
         BadFile{"NewerVersion", [](const std::string&) { return SaveStorage::Frame(2, std::string(300, 'x')); },
                 Status::TooNew, "newer version"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SaveStorageTest, OversizedFileIsRefusedWithoutBeingRead) {
     {

@@ -1,6 +1,7 @@
 // The preference store: the player's settings and records, saved to disk on every change.
 #include "platform/prefs.hpp"
 
+#include "platform/file_io.hpp"
 #include "platform/paths.hpp"
 
 #include <fcntl.h>
@@ -35,59 +36,6 @@ std::string FloatText(float v)
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
-}
-
-std::string ParentDir(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads the whole file; on failure returns false with why set.
-bool ReadAll(const std::string& path, std::string& out, std::string& why)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    out.clear();
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
-// Never overwrite an earlier damaged file: that one may hold the only copy of a record.
-std::string FreeBadName(const std::string& path)
-{
-    std::string name = path + ".bad";
-    for (int n = 2; FileExists(name) && n < 1000; ++n) name = path + ".bad." + std::to_string(n);
-    return name;
 }
 
 // Quotes a piece of a damaged line for a message without dumping kilobytes of garbage.
@@ -130,7 +78,7 @@ bool PrefStore::Open(const std::string& filePath, std::string& error)
 
     std::string text, problem;
     int badLines = 0;
-    if (!ReadAll(filePath, text, problem)) {
+    if (!ReadWholeFile(filePath, text, problem)) {
         problem = filePath + ": cannot read: " + problem;
     } else {
         int lineNo = 0;
@@ -176,7 +124,7 @@ bool PrefStore::Open(const std::string& filePath, std::string& error)
         return true;
     }
 
-    std::string bad = FreeBadName(filePath);
+    std::string bad = FreeAsideName(filePath);
     if (std::rename(filePath.c_str(), bad.c_str()) != 0) {
         // Writing over a file we could neither read nor move would destroy it.
         error = problem + "; could not move it to " + bad + " (" + std::strerror(errno) +
@@ -266,32 +214,7 @@ bool PrefStore::Save(std::string& error)
     for (const auto& [key, e] : entries_)
         text += key + (e.isFloat ? " float " + FloatText(e.f) : " int " + std::to_string(e.i)) + "\n";
 
-    // Same folder as the real file, so the rename cannot cross file systems.
-    std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = tmp + ": cannot create: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0) ok = false;
-    if (!ok) {
-        error = tmp + ": cannot write: " + std::strerror(savedErrno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        error = path_ + ": cannot replace with " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; without this a power cut can bring the old file back.
-    int dirFd = ::open(ParentDir(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (!ReplaceFileAtomically(path_, text, error)) return false;
     onDisk_ = true;
     return true;
 }

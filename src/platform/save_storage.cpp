@@ -1,6 +1,7 @@
 // Binary records under an identifier in the player's folder: framed, checksummed, replaced atomically.
 #include "platform/save_storage.hpp"
 
+#include "platform/file_io.hpp"
 #include "platform/paths.hpp"
 
 #include <fcntl.h>
@@ -52,74 +53,6 @@ const std::array<uint32_t, 256>& CrcTable() {
     return table;
 }
 
-// Writes all of text, or as much as the test fault allows; false (errno set) when cut short.
-bool WriteAll(int fd, std::string_view text) {
-    size_t limit = text.size();
-    const auto& fault = Fault();
-    if (fault && fault->afterBytes < limit) limit = fault->afterBytes;
-    size_t done = 0;
-    while (done < limit) {
-        ssize_t n = ::write(fd, text.data() + done, limit - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    if (limit < text.size()) {
-        errno = ENOSPC;
-        return false;
-    }
-    return true;
-}
-
-bool ReadAll(const std::string& path, std::string& out, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        ::close(fd);
-        return false;
-    }
-    // Refuse before reading: a huge file is not ours, and reading it would cost the memory.
-    if (uint64_t(st.st_size) > SaveStorage::kHeaderSize + SaveStorage::kMaxPayload) {
-        why = "is " + std::to_string(st.st_size) + " bytes, more than any record";
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    out.reserve(size_t(st.st_size));
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        out.append(buf, size_t(n));
-        if (out.size() > SaveStorage::kHeaderSize + SaveStorage::kMaxPayload) {
-            why = "grew past the size of any record while being read";
-            ::close(fd);
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
-}
-
-void SyncFolder(const std::string& folder) {
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-
 } // namespace
 
 uint32_t SaveStorage::Crc32(std::string_view bytes, uint32_t crc) {
@@ -164,36 +97,9 @@ bool SaveStorage::Write(std::string_view id, uint32_t version, std::string_view 
         return false;
     }
     const std::string path = PathOf(id);
-    const std::string tmp = path + ".tmp";
     const std::string bytes = Frame(version, payload);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = tmp + ": cannot create: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, bytes);
-    int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        error = tmp + ": cannot write: " + std::strerror(savedErrno) + "; " + path + " is unchanged";
-        const auto& fault = Fault();
-        if (!(fault && fault->leaveTemp)) ::unlink(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot replace with " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    SyncFolder(folder_);
-    return true;
+    const auto& fault = Fault();
+    return ReplaceFileAtomically(path, bytes, error, fault ? &*fault : nullptr);
 }
 
 SaveStorage::ReadResult SaveStorage::Read(std::string_view id, uint32_t newestVersion) const {
@@ -207,7 +113,7 @@ SaveStorage::ReadResult SaveStorage::Read(std::string_view id, uint32_t newestVe
     if (!FileExists(path)) return r;
     r.status = ReadStatus::Damaged;
     std::string bytes, why;
-    if (!ReadAll(path, bytes, why)) {
+    if (!ReadWholeFile(path, bytes, why, kHeaderSize + kMaxPayload)) {
         r.problem = path + ": cannot read: " + why;
         return r;
     }
@@ -259,13 +165,10 @@ std::string SaveStorage::SetAside(std::string_view id, std::string& error) const
         return {};
     }
     const std::string path = PathOf(id);
-    std::string bad = path + ".bad";
-    for (int n = 2; FileExists(bad); ++n) {
-        if (n >= 1000) {
-            error = path + ": too many damaged copies beside it already";
-            return {};
-        }
-        bad = path + ".bad." + std::to_string(n);
+    const std::string bad = FreeAsideName(path);
+    if (bad.empty()) {
+        error = path + ": too many damaged copies beside it already";
+        return {};
     }
     if (std::rename(path.c_str(), bad.c_str()) != 0) {
         error = path + ": cannot move aside to " + bad + ": " + std::strerror(errno);

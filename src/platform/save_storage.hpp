@@ -14,6 +14,8 @@
 // record or the new one, never a mixture.
 #pragma once
 
+#include "platform/file_io.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,10 +67,7 @@ public:
     // Test hook: every following write stops after `afterBytes` bytes of the temporary file.
     // With leaveTemp the temporary file stays as a killed process would leave it; without, the
     // write fails as on a full disk and cleans up. nullopt turns the fault off.
-    struct WriteFault {
-        size_t afterBytes = 0;
-        bool leaveTemp = true;
-    };
+    using WriteFault = rf::WriteFault;
     static void SetWriteFaultForTests(std::optional<WriteFault> fault);
 
 private:

@@ -1,0 +1,132 @@
+// Whole-file reads and crash-safe replacement of files.
+#include "platform/file_io.hpp"
+
+#include "platform/paths.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace rf {
+
+namespace {
+// Writes all of text (or up to limit bytes); false (errno set) when cut short.
+bool WriteAll(int fd, std::string_view text, size_t limit) {
+    if (limit > text.size()) limit = text.size();
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t n = ::write(fd, text.data() + done, limit - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    if (limit < text.size()) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::string ParentDir(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void SyncFolder(const std::string& folder) {
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, std::string& why, uint64_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (uint64_t(st.st_size) > maxBytes) {
+        why = "is " + std::to_string(st.st_size) + " bytes, more than any record";
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    out.reserve(size_t(st.st_size));
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        out.append(buf, size_t(n));
+        if (out.size() > maxBytes) {
+            why = "grew past the size of any record while being read";
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                           const WriteFault* fault) {
+    // Same folder as the real file, so the rename cannot cross file systems.
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = tmp + ": cannot create: " + std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes, fault ? fault->afterBytes : bytes.size());
+    int savedErrno = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        error = tmp + ": cannot write: " + std::strerror(savedErrno) + "; " + path + " is unchanged";
+        if (!(fault && fault->leaveTemp)) ::unlink(tmp.c_str());
+        return false;
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot replace with " + tmp + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    SyncFolder(ParentDir(path));
+    return true;
+}
+
+std::string FreeAsideName(const std::string& path) {
+    std::string name = path + ".bad";
+    for (int n = 2; FileExists(name); ++n) {
+        if (n >= 1000) return {};
+        name = path + ".bad." + std::to_string(n);
+    }
+    return name;
+}
+
+} // namespace rf
