@@ -2,12 +2,22 @@
 // renderer and the interface, drawn offscreen at 1280x720 with vertical sync off. Prints frames per
 // second and where the time goes. Run on two cores as the target asks:
 //   env -u DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null taskset -c 0,1 ./bench_render
-// Options: --frames N (600), --shots N (2000), --width W --height H (1280x720), --shot FILE.png
+// Options: --frames N (600), --shots N (2000), --width W --height H (1280x720), --shot FILE.png,
+// --finish 0 (hand frames over without waiting for each to be drawn; the default waits, which is
+// the steadier measure)
 #include "platform/components.hpp"
 #include "platform/log.hpp"
 #include "platform/world.hpp"
 #include "platform/sdl/frontend.hpp"
 #include "platform/sdl/showcase.hpp"
+
+#include <sys/resource.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h> // under callgrind (--instr-atstart=no) only the measured frames count
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +28,7 @@
 
 int main(int argc, char** argv) {
     int frames = 600, shots = 2000, width = 1280, height = 720;
+    bool finishEach = true;
     std::string shot;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
@@ -26,6 +37,7 @@ int main(int argc, char** argv) {
         else if (a == "--width") width = std::max(64, std::atoi(v.c_str()));
         else if (a == "--height") height = std::max(64, std::atoi(v.c_str()));
         else if (a == "--shot") shot = v;
+        else if (a == "--finish") finishEach = v == "1";
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -62,7 +74,14 @@ int main(int argc, char** argv) {
         fe->Render(w);
     }
     fe->Finish();
+    auto cpuSeconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpu0 = cpuSeconds();
     const auto start = Clock::now();
+    CALLGRIND_START_INSTRUMENTATION;
     double fps = 0;
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
@@ -73,14 +92,19 @@ int main(int argc, char** argv) {
         rf::GuiLabel(10, 10, 300, 40, label, 28, {1, 1, 0.6f, 1});
         const auto t1 = Clock::now();
         fe->Render(w);
-        fe->Finish();
+        // like a buffer swap: the frame goes to the rasteriser, which draws it while the next is prepared
+        if (finishEach) fe->Finish();
+        else fe->Flush();
         const auto t2 = Clock::now();
         worldMs += ms(t1 - t0);
         renderMs += ms(t2 - t1);
         frameMs.push_back(ms(t2 - t0));
         fps = 1000.0 / std::max(frameMs.back(), 1e-3);
     }
+    fe->Finish();
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double total = ms(Clock::now() - start) / 1000.0;
+    const double cpu = cpuSeconds() - cpu0;
     if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
     std::sort(frameMs.begin(), frameMs.end());
     const rf::sdl::RenderStats& st = fe->stats();
@@ -89,7 +113,10 @@ int main(int argc, char** argv) {
     std::printf("bench_render: %dx%d, %d frames, %d shots, %d particles alive\n", width, height, frames, shots, live);
     std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total, total * 1000 / frames,
                 frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
-    std::printf("  world step %.2f ms, render %.2f ms a frame\n", worldMs / frames, renderMs / frames);
+    std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
+                finishEach ? " (waiting for each frame)" : "");
+    // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
+    std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy)\n", cpu * 1000 / frames, cpu / total);
     std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls\n",
                 st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls);
     return 0;

@@ -55,7 +55,7 @@ TEST_F(Boss1Bullet, HomingFromWaypointZeroHeadsForTheShipAtItsOwnDepth) {
     Fire(Vec3(2, 1, 30), false, 10);
     const double t0 = Now();
     float lastDist = 1e9f;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 90; ++i) { // 4 units a second toward it
         Frames(1);
         const Vec3 p = bullet->position();
         EXPECT_NEAR(p.z, 30 - 10 * (Now() - t0), 0.21) << "only the holder's flight changes the depth";

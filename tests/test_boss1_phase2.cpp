@@ -84,10 +84,13 @@ TEST_F(Boss1Group, CycleCutsTheSpinAttackWithoutItsEndReport) {
 TEST_F(Boss1Group, FourthBreakSendsTheGroupToPositionZero) {
     Make();
     RunUntil(5.5);
-    for (int i = 0; i < 4; ++i) group->StartMoveGetHit();
+    const float z[] = {19, 17, 15, 13};
+    for (int i = 0; i < 4; ++i) {
+        group->StartMoveGetHit();
+        RunUntil(Now() + 2.05);
+        EXPECT_EQ(O("CecungukPhase2")->localPosition(), Vec3(0, 0, z[i])) << "break " << i + 1;
+    }
     EXPECT_EQ(group->counter, 0);
-    RunUntil(8);
-    EXPECT_EQ(O("CecungukPhase2")->localPosition(), Vec3(0, 0, 13)) << "the last move started wins";
 }
 
 // The turn rate: toward +-target while shooting, back to +-rest otherwise; a rate on the far

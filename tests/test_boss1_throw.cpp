@@ -50,11 +50,12 @@ TEST_F(Boss1Throw, FirstRequestComesTwoOrThreeSecondsAfterTheOpening) {
     std::set<int> seen;
     for (uint64_t seed = 1; seed <= 10; ++seed) {
         GlobalRandom().Seed(seed);
+        const double start = Now();
         Make();
-        RunUntil(6.2);
+        RunUntil(start + 6.2);
         const auto req = Events("boss_attack");
         ASSERT_FALSE(req.empty()) << "seed " << seed;
-        const double t = req[0]["t"].get<double>();
+        const double t = req[0]["t"].get<double>() - start;
         const int whole = int(std::lround(t));
         EXPECT_NEAR(t, whole, kFrame + 1e-6);
         seen.insert(whole);

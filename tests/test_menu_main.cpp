@@ -20,6 +20,8 @@ struct OpenCase {
     bool nextLive, nextShown, prevLive, prevShown, leaderboardShown;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuOpens : public MenuWorld, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(MenuOpens, OnTheStoredPageLimitedByTheBossesBeaten) {
@@ -80,11 +82,18 @@ TEST_F(MenuWorld, FirstStartEverShowsTheTitleThenTheTutorialPage) {
     EXPECT_FLOAT_EQ(Comp<Slider>("Canvas/SettingPanel/Box/MusicRow/musicvol")->value(), 0.5f);
     EXPECT_FLOAT_EQ(At("Canvas/SettingPanel/Box/VibrationRow/VibrateOpt/Knob")->localPosition().x, 35.f);
 
+    // tapped while the screen still fades in from black: it goes dark again, and stays dark
+    // until the level selection is behind it
     Click("EnableFirstLaunchPanel");
-    RunFor(0.9);
-    EXPECT_TRUE(Shown(kTitle)) << "the title stays while the screen goes dark";
-    EXPECT_GT(Comp<Image>("Canvas/PanelFade")->color.a, 0.8f);
-    RunFor(0.2);
+    const double tapped = w.time().gameTime;
+    int uncovered = 0;
+    while (w.time().gameTime < tapped + 1.0) {
+        w.Frame(1.0 / 60);
+        uncovered += !Shown("Canvas/PanelFade");
+    }
+    EXPECT_EQ(uncovered, 0) << "frames in which the title flashed through the fade";
+    EXPECT_GT(Comp<Image>("Canvas/PanelFade")->color.a, 0.9f);
+    RunFor(0.1);
     EXPECT_FALSE(Shown(kTitle));
     EXPECT_FALSE(Shown("TitleShip"));
     EXPECT_TRUE(Shown(kPanel));
@@ -199,6 +208,8 @@ struct PlayCase {
     int index;
 };
 
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << "page " << c.page; }
+
 class MenuPlays : public MenuWorld, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(MenuPlays, LoadsThePagesFirstSceneOneSecondLater) {
@@ -222,9 +233,8 @@ TEST_P(MenuPlays, LoadsThePagesFirstSceneOneSecondLater) {
     EXPECT_FALSE(StaticVal::spawnBuilding);
     EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("MusicVol"), 0.3f);
     EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("SfxVol"), 0.8f);
-    Click("PlayBut");                // a second press
-    Click("RightButLevelSelect");    // and a page press during the fade
-    Click("LeftButLevelSelect");
+    Click("PlayBut"); // a second press, and a page press during the fade
+    Click(c.page < 3 ? "RightButLevelSelect" : "LeftButLevelSelect");
     while (w.time().gameTime < pressed + 0.9) w.Frame(1.0 / 60);
     EXPECT_EQ(ActivatedScene(), "MainMenu");
     EXPECT_TRUE(Shown("Canvas/PanelFade"));
@@ -378,6 +388,8 @@ struct DisplayCase {
     bool fullscreen;
     int expectW, expectH;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class MenuDisplay : public MenuWorld, public ::testing::WithParamInterface<DisplayCase> {};
 

@@ -126,7 +126,7 @@ TEST_F(Boss1World, TransitionRunsAtHalfRoadSpeedAndParksItselfPastTheCamera) {
     const double t0 = Now();
     Frames(60);
     EXPECT_NEAR(t->position().z, 135 - 37.5 * (Now() - t0), 0.05);
-    t->SetPosition(Vec3(0, 0.2f, -449));
+    t->SetPosition(Vec3(0, 0.2f, -449.8f));
     Frames(1);
     EXPECT_FALSE(t->activeSelf());
     EXPECT_EQ(t->position(), Vec3(0, 0.2f, 135));
@@ -167,7 +167,7 @@ TEST_F(Boss1World, IntroCityDriftsInSpeedsUpAndLeavesForGood) {
 TEST_F(Boss1World, LoopingCityBlockComesBackWithAnotherLook) {
     Load(City(true));
     Frames(1);
-    O("City")->SetLocalPosition(Vec3(0, 0, -249.9f));
+    O("City")->SetLocalPosition(Vec3(0, 0, -250));
     Frames(2);
     ASSERT_FALSE(O("City")->activeSelf());
     const double gone = Now();

@@ -393,6 +393,11 @@ double Frontend::FrameTime() {
     return paused_ ? 0.0 : dt;
 }
 
+void Frontend::Flush() {
+    SDL_GL_MakeCurrent(window_, gl_);
+    glFlush();
+}
+
 void Frontend::Finish() {
     SDL_GL_MakeCurrent(window_, gl_);
     glFinish();

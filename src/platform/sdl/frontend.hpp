@@ -47,7 +47,9 @@ public:
     void Render(World& w);
     bool Screenshot(const std::string& path, std::string& error);
     double FrameTime();
-    // Waits until the GPU has finished the frame (benchmarks).
+    // Hands the frame to the GPU (Flush) or waits until it is drawn (Finish): for benchmarks, which
+    // have no buffer swap to do either.
+    void Flush();
     void Finish();
 
     // The frame's size in pixels (the render target).

@@ -182,14 +182,23 @@ void Pyramid(Builder& b) {
 }
 
 void Sheet(Builder& b, bool vertical) {
-    // quad: in the x-y plane facing -z (towards a camera that looks along +z); plane: x-z, facing +y
+    // quad: in the x-y plane facing -z (towards a camera that looks along +z); plane: x-z, facing +y,
+    // cut into a grid because planes are stretched into roads and floors and their fog is per vertex
     const Vec3 n = vertical ? Vec3(0, 0, -1) : Vec3(0, 1, 0);
     auto at = [&](float x, float y) { return vertical ? Vec3(x, y, 0) : Vec3(x, 0, y); };
-    const uint32_t a0 = b.Add(at(-0.5f, -0.5f), n, Vec2(0, 0));
-    const uint32_t a1 = b.Add(at(0.5f, -0.5f), n, Vec2(1, 0));
-    const uint32_t a2 = b.Add(at(0.5f, 0.5f), n, Vec2(1, 1));
-    const uint32_t a3 = b.Add(at(-0.5f, 0.5f), n, Vec2(0, 1));
-    b.Quad(a0, a1, a2, a3);
+    const int cells = vertical ? 1 : 12;
+    const uint32_t base = uint32_t(b.m.vertices.size());
+    for (int j = 0; j <= cells; ++j)
+        for (int i = 0; i <= cells; ++i) {
+            const float u = float(i) / float(cells), v = float(j) / float(cells);
+            b.Add(at(u - 0.5f, v - 0.5f), n, Vec2(u, v));
+        }
+    const uint32_t stride = uint32_t(cells + 1);
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const uint32_t a = base + uint32_t(j) * stride + uint32_t(i);
+            b.Quad(a, a + 1, a + stride + 1, a + stride);
+        }
     b.m.doubleSided = true;
 }
 

@@ -57,8 +57,12 @@ private:
         float posR[4];  // centre, radius
         float axis[4];  // half of the straight part, glow reach in radii
         float color[4];
-        float look[4];  // body, glow, white-hot, glow falloff
-        float extra[4]; // fog weight
+        float look[4];  // body, glow, white-hot, glow spread
+        float fog;      // fog weight
+    };
+    struct BoardVertex {
+        float corner[2];
+        float data[17]; // the sprite's Billboard
     };
     struct Span {
         BatchKey key;
@@ -98,7 +102,11 @@ private:
     GLuint litProg_ = 0, litTexProg_ = 0, glowProg_ = 0, boardProg_ = 0, lineProg_ = 0, skyProg_ = 0;
     GLuint currentProg_ = 0;
     std::vector<Vec4> stars_; // direction, brightness
-    GLuint boardVao_ = 0, boardCorners_ = 0, lineVao_ = 0, skyVao_ = 0;
+    GLuint boardVao_ = 0, boardIndices_ = 0, lineVao_ = 0, skyVao_ = 0;
+    size_t boardIndexCount_ = 0; // quads the index buffer holds
+    GLuint skyVbo_ = 0, skyIbo_ = 0;
+    GLsizei skyCount_ = 0;
+    std::vector<BoardVertex> boardVerts_;
     StreamBuffer instances_, boards_, lines_;
 
     // per frame
@@ -146,7 +154,15 @@ private:
 
     SpriteSheet sprites_;
     FontAtlas font_;
-    GLuint prog_ = 0, vao_ = 0, spriteTex_ = 0, fontTex_ = 0;
+    struct Run {
+        int kind;
+        size_t first;
+    };
+    enum Kind { kFlat, kPicture, kText };
+    void Begin(int kind);
+    int KindOf(Vec2 uv0, Vec2 uv1, float text) const;
+    GLuint flatProg_ = 0, spriteProg_ = 0, textProg_ = 0, vao_ = 0, spriteTex_ = 0, fontTex_ = 0;
+    std::vector<Run> runs_;
     StreamBuffer verts_;
     std::vector<Vertex> batch_;
     UiLayout layout_;

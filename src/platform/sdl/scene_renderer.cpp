@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cstdlib>
 
 namespace rf::sdl {
 namespace {
@@ -24,7 +23,10 @@ namespace {
 // Written for a software rasteriser as much as for a GPU: no branches in fragment shaders (each
 // variant is its own program), powers by repeated multiplication, the sky drawn last so that
 // only uncovered pixels pay for it.
-const char* kMeshVS = R"(
+// Lit surfaces: key light, sky/ground ambient, a little specular, a cool rim and fog, all worked
+// out per vertex (the shapes are small, and large flat ones are subdivided), so the per-pixel work
+// is a single interpolated colour: what a software rasteriser can afford at 60 frames a second.
+const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -33,34 +35,8 @@ layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iParams;
+layout(location = 8) in vec4 iParams; // emission
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out float vEmission;
-void main() {
-    mat4 M = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = M * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // inverse-transpose of rotation x scale without a matrix inverse: divide by the squared scales
-    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-    vNormal = mat3(M) * (aNormal / max(s2, vec3(1e-10)));
-    vUv = aUv;
-    vColor = iColor;
-    vEmission = clamp(iParams.x, 0.0, 1.0);
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Lit surfaces: key light, sky/ground ambient, a little specular, a cool rim, fog.
-const char* kLitFS = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in float vEmission;
 uniform vec3 uCamPos;
 uniform vec3 uLightDir;   // the way the light travels
 uniform vec3 uLightColor;
@@ -69,70 +45,130 @@ uniform vec3 uGround;
 uniform vec3 uRim;
 uniform vec3 uFogColor;
 uniform vec2 uFog;        // start, 1 / (end - start)
-uniform sampler2D uTex;
-out vec4 oColor;
+uniform float uTwoSided;
+#ifdef TEXTURED
+out vec3 vDiffuse;
+out vec3 vAdd;
+out float vFog;
+out vec2 vUv;
+#else
+out vec3 vColor;
+#endif
+out float vAlpha;
 void main() {
-    vec3 N = normalize(vNormal);
-    N = gl_FrontFacing ? N : -N;
-    vec3 toCam = uCamPos - vWorld;
+    mat4 M = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = M * vec4(aPos, 1.0);
+    // inverse-transpose of rotation x scale without a matrix inverse: divide by the squared scales
+    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vec3 N = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-10))));
+    vec3 toCam = uCamPos - w.xyz;
     float dist = length(toCam);
     vec3 V = toCam / max(dist, 1e-4);
-    vec4 base = vColor;
-#ifdef TEXTURED
-    base *= texture(uTex, vUv);
-#endif
+    float nv = dot(N, V);
+    if (uTwoSided > 0.5 && nv < 0.0) { N = -N; nv = -nv; } // a sheet seen from behind
     float ndl = max(-dot(N, uLightDir), 0.0);
     vec3 ambient = mix(uGround, uSky, N.y * 0.5 + 0.5);
     float s = max(dot(N, normalize(V - uLightDir)), 0.0);
     s *= s; s *= s; s *= s; s *= s; s *= s;
-    float f = 1.0 - max(dot(N, V), 0.0);
-    vec3 lit = base.rgb * (ambient + uLightColor * ndl) + uLightColor * (s * 0.4 * ndl) + uRim * (f * f * f);
-    vec3 col = mix(lit, base.rgb, vEmission);
-    col = mix(col, uFogColor, clamp((dist - uFog.x) * uFog.y, 0.0, 1.0));
-    oColor = vec4(col * base.a, base.a);
+    float f = 1.0 - max(nv, 0.0);
+    float emission = clamp(iParams.x, 0.0, 1.0);
+    vec3 diffuse = iColor.rgb * mix(ambient + uLightColor * ndl, vec3(1.0), emission);
+    vec3 add = (uLightColor * (s * 0.4 * ndl) + uRim * (f * f * f)) * (1.0 - emission);
+    float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+#ifdef TEXTURED
+    vDiffuse = diffuse;
+    vAdd = add;
+    vFog = fog;
+    vUv = aUv;
+#else
+    vColor = mix(diffuse + add, uFogColor, fog);
+#endif
+    vAlpha = iColor.a;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFS = R"(
+#ifdef TEXTURED
+in vec3 vDiffuse;
+in vec3 vAdd;
+in float vFog;
+in vec2 vUv;
+uniform vec3 uFogColor;
+uniform sampler2D uTex;
+#else
+in vec3 vColor;
+#endif
+in float vAlpha;
+out vec4 oColor;
+void main() {
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    vec3 col = mix(vDiffuse * t.rgb + vAdd, uFogColor, vFog);
+    float a = vAlpha * t.a;
+#else
+    vec3 col = vColor;
+    float a = vAlpha;
+#endif
+    oColor = vec4(col * a, a);
 }
 )";
 
 // Additive glow of a large mesh: white-hot where it faces the camera, fading at the silhouette.
-const char* kGlowFS = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in float vEmission;
+const char* kGlowVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec2 uFog;
+out vec3 vGlow;
+void main() {
+    mat4 M = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = M * vec4(aPos, 1.0);
+    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vec3 N = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-10))));
+    vec3 toCam = uCamPos - w.xyz;
+    float dist = length(toCam);
+    float facing = abs(dot(N, toCam / max(dist, 1e-4)));
+    float fade = 1.0 - clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+    vGlow = mix(iColor.rgb, vec3(1.0), 0.55 * facing * facing) * (iColor.a * (0.3 + 0.7 * facing) * fade);
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kGlowFS = R"(
+in vec3 vGlow;
 out vec4 oColor;
 void main() {
-    vec3 N = normalize(vNormal);
-    N = gl_FrontFacing ? N : -N;
-    vec3 toCam = uCamPos - vWorld;
-    float dist = length(toCam);
-    float facing = max(dot(N, toCam / max(dist, 1e-4)), 0.0);
-    vec3 hot = mix(vColor.rgb, vec3(1.0), 0.55 * facing * facing);
-    float a = vColor.a * (0.3 + 0.7 * facing);
-    oColor = vec4(hot * (a * (1.0 - clamp((dist - uFog.x) * uFog.y, 0.0, 1.0))), 0.0);
+    oColor = vec4(vGlow, 0.0);
 }
 )";
 
 // Camera-facing sprites: particles, glowing shots (a capsule along the shot's long axis), halos
-// and stars. Everything is one shape: a capsule of radius R with a soft glow out to M x R.
+// and stars. Everything is one shape: a capsule of radius R with a soft glow out to M x R. Each
+// sprite's data is repeated on its four corners (a software rasteriser pays dearly per instance).
 const char* kBoardVS = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iPosR;   // centre, radius
 layout(location = 2) in vec4 iAxis;   // half of the straight part (world vector), glow reach in radii
 layout(location = 3) in vec4 iColor;
-layout(location = 4) in vec4 iLook;   // body strength, glow strength, white-hot amount, glow spread
-layout(location = 5) in vec4 iExtra;  // fog weight
+layout(location = 4) in vec4 iLook;   // body strength, glow strength, white-hot amount
+layout(location = 5) in float iFog;   // fog weight
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uCamRight;
 uniform vec2 uFog;
 out vec2 vLocal;
 out float vLength;
-out vec4 vColor;
-out vec4 vLook;
-out float vReach;
+out vec3 vColor;
+out vec3 vHot;
+out vec3 vLook;
+out float vInvReach2;
 void main() {
     vec3 C = iPosR.xyz;
     float R = max(iPosR.w, 1e-6);
@@ -146,28 +182,31 @@ void main() {
     vec2 local = vec2(aCorner.x * (lr + reach), aCorner.y * reach);
     vLocal = local;
     vLength = lr;
-    vReach = reach;
-    float fade = 1.0 - clamp((length(uCamPos - C) - uFog.x) * uFog.y, 0.0, 1.0) * iExtra.x;
-    vColor = vec4(iColor.rgb * (iColor.a * fade), 0.0);
-    vLook = iLook;
+    vInvReach2 = 1.0 / (reach * reach);
+    float fade = 1.0 - clamp((length(uCamPos - C) - uFog.x) * uFog.y, 0.0, 1.0) * iFog;
+    vColor = iColor.rgb * (iColor.a * fade);
+    vHot = vec3(dot(vColor, vec3(0.5)) + 0.5 * iColor.a * fade); // the colour gone white-hot
+    vLook = iLook.xyz;
     gl_Position = uViewProj * vec4(C + (u * local.x + v * local.y) * R, 1.0);
 }
 )";
 
+// Squared distances only: no square roots per pixel.
 const char* kBoardFS = R"(
 in vec2 vLocal;
 in float vLength;
-in vec4 vColor;
-in vec4 vLook;
-in float vReach;
+in vec3 vColor;
+in vec3 vHot;
+in vec3 vLook;
+in float vInvReach2;
 out vec4 oColor;
 void main() {
-    float d = length(vec2(max(abs(vLocal.x) - vLength, 0.0), vLocal.y));
-    float body = 1.0 - smoothstep(0.7, 1.0, d);
-    float q = max(1.0 - d / vReach, 0.0);
-    float glow = q * q * (q + vLook.w * (1.0 - q)) ;
-    vec3 c = mix(vColor.rgb, vec3(dot(vColor.rgb, vec3(0.5)) + 0.5), vLook.z * body * (1.0 - d));
-    oColor = vec4(c * (body * vLook.x + glow * vLook.y), 0.0);
+    vec2 p = vec2(max(abs(vLocal.x) - vLength, 0.0), vLocal.y);
+    float d2 = dot(p, p);
+    float body = clamp(3.0 - 3.0 * d2, 0.0, 1.0);
+    float q = max(1.0 - d2 * vInvReach2, 0.0);
+    vec3 c = mix(vColor, vHot, vLook.z * body);
+    oColor = vec4(c * (body * vLook.x + q * q * vLook.y), 0.0);
 }
 )";
 
@@ -201,33 +240,33 @@ void main() {
 }
 )";
 
-// The sky behind everything: drawn at the far plane after the solids, so only open sky is shaded.
+// The sky behind everything: a dome of vertex colours around the camera at the far plane, drawn
+// after the solids so only open sky is filled, and with nothing worked out per pixel.
 const char* kSkyVS = R"(
-uniform vec3 uFwd;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec2 uTan;
-out vec3 vRay;
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform float uRadius;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGlow;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vRay = uFwd + uRight * (p.x * uTan.x) + uUp * (p.y * uTan.y); // linear across the screen
-    gl_Position = vec4(p, 1.0, 1.0);
+    float t = 1.0 - clamp(aDir.y, 0.0, 1.0);
+    float t2 = t * t;
+    float t4 = t2 * t2;
+    float t12 = t4 * t4 * t4;
+    vColor = mix(uZenith, uHorizon, t4) + uGlow * (t12 * t12);
+    vec4 p = uViewProj * vec4(uCamPos + aDir * uRadius, 1.0);
+    gl_Position = p.xyww; // on the far plane
 }
 )";
 
 const char* kSkyFS = R"(
-in vec3 vRay;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGlow;
+in vec3 vColor;
 out vec4 oColor;
 void main() {
-    float h = vRay.y * inversesqrt(dot(vRay, vRay));
-    float t = 1.0 - clamp(h, 0.0, 1.0);
-    float t2 = t * t;
-    float t4 = t2 * t2;
-    float t12 = t4 * t4 * t4;
-    oColor = vec4(mix(uZenith, uHorizon, t4) + uGlow * (t12 * t12), 1.0);
+    oColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -255,7 +294,9 @@ SceneRenderer::~SceneRenderer() {
         if (p) glDeleteProgram(p);
     for (GLuint v : {boardVao_, lineVao_, skyVao_})
         if (v) glDeleteVertexArrays(1, &v);
-    if (boardCorners_) glDeleteBuffers(1, &boardCorners_);
+    if (boardIndices_) glDeleteBuffers(1, &boardIndices_);
+    if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+    if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
     instances_.Destroy();
     boards_.Destroy();
     lines_.Destroy();
@@ -265,10 +306,11 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     gles_ = gles;
     dataDir_ = dataDir;
     library_ = std::make_unique<MeshLibrary>(dataDir);
+    const std::string texVS = std::string("#define TEXTURED\n") + kLitVS;
     const std::string texFS = std::string("#define TEXTURED\n") + kLitFS;
-    if (!(litProg_ = BuildProgram("lit", gles, kMeshVS, kLitFS, error))) return false;
-    if (!(litTexProg_ = BuildProgram("lit textured", gles, kMeshVS, texFS.c_str(), error))) return false;
-    if (!(glowProg_ = BuildProgram("glow", gles, kMeshVS, kGlowFS, error))) return false;
+    if (!(litProg_ = BuildProgram("lit", gles, kLitVS, kLitFS, error))) return false;
+    if (!(litTexProg_ = BuildProgram("lit textured", gles, texVS.c_str(), texFS.c_str(), error))) return false;
+    if (!(glowProg_ = BuildProgram("glow", gles, kGlowVS, kGlowFS, error))) return false;
     if (!(boardProg_ = BuildProgram("sprite", gles, kBoardVS, kBoardFS, error))) return false;
     if (!(lineProg_ = BuildProgram("line", gles, kLineVS, kLineFS, error))) return false;
     if (!(skyProg_ = BuildProgram("sky", gles, kSkyVS, kSkyFS, error))) return false;
@@ -286,18 +328,16 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     // sprites: a corner quad plus per-instance data
     glGenVertexArrays(1, &boardVao_);
     glBindVertexArray(boardVao_);
-    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    glGenBuffers(1, &boardCorners_);
-    glBindBuffer(GL_ARRAY_BUFFER, boardCorners_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, boards_.id);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(BoardVertex), nullptr);
     for (int i = 0; i < 5; ++i) {
         glEnableVertexAttribArray(GLuint(1 + i));
-        glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(size_t(16 * i)));
-        glVertexAttribDivisor(GLuint(1 + i), 1);
+        glVertexAttribPointer(GLuint(1 + i), i < 4 ? 4 : 1, GL_FLOAT, GL_FALSE, sizeof(BoardVertex),
+                              reinterpret_cast<void*>(size_t(8 + 16 * i)));
     }
+    glGenBuffers(1, &boardIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boardIndices_);
 
     glGenVertexArrays(1, &lineVao_);
     glBindVertexArray(lineVao_);
@@ -309,7 +349,34 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(28));
 
-    glGenVertexArrays(1, &skyVao_);
+    // the sky dome: rings of directions, dense near the horizon where the colour changes fastest
+    {
+        const float elevations[] = {-90, -4, 0, 1, 2.5f, 4.5f, 7, 11, 16, 24, 36, 52, 70, 90};
+        const int seg = 24, rings = int(sizeof(elevations) / sizeof(elevations[0]));
+        std::vector<float> dirs;
+        for (int r = 0; r < rings; ++r)
+            for (int k = 0; k <= seg; ++k) {
+                const float e = glm::radians(elevations[r]), a = 6.2831853f * float(k) / float(seg);
+                dirs.insert(dirs.end(), {std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)});
+            }
+        std::vector<uint32_t> idx;
+        for (int r = 0; r + 1 < rings; ++r)
+            for (int k = 0; k < seg; ++k) {
+                const uint32_t a = uint32_t(r * (seg + 1) + k), b = a + uint32_t(seg + 1);
+                idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+            }
+        glGenVertexArrays(1, &skyVao_);
+        glBindVertexArray(skyVao_);
+        glGenBuffers(1, &skyVbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(dirs.size() * 4), dirs.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glGenBuffers(1, &skyIbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyIbo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        skyCount_ = GLsizei(idx.size());
+    }
     glBindVertexArray(0);
 
     // a fixed field of stars above the horizon
@@ -418,7 +485,7 @@ void SceneRenderer::Board(Vec3 c, float r, Vec3 axis, float reach, const Color& 
                            {axis.x, axis.y, axis.z, reach},
                            {col.r, col.g, col.b, col.a},
                            {look.x, look.y, look.z, look.w},
-                           {fog, 0, 0, 0}});
+                           fog});
 }
 
 void SceneRenderer::AddMesh(const MeshRenderer& r) {
@@ -453,7 +520,9 @@ void SceneRenderer::AddMesh(const MeshRenderer& r) {
         const float across = std::max(len[(longest + 1) % 3], len[(longest + 2) % 3]);
         const float straight = std::max(len[longest] - across, 0.f);
         const Vec3 axis = len[longest] > 0 ? ax[longest] / len[longest] * straight : Vec3(0);
-        Board(centre, across, axis, 2.1f, c, Vec4(1.0f, 0.9f, 0.45f, 0.7f), 1);
+        // close up the body itself carries the look: a narrower glow keeps big sprites cheap to fill
+        const float acrossPx = across * projScale_ / std::max(depth, 0.01f);
+        Board(centre, across, axis, acrossPx > 14 ? 1.3f : 1.6f, c, Vec4(1.0f, 0.9f, 0.3f, 0.7f), 1);
         return;
     }
 
@@ -562,6 +631,7 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, GLuint tex, size_t firstB
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(firstByte + 16 * i));
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
+    glUniform1f(U(currentProg_, "uTwoSided"), mesh.doubleSided ? 1.f : 0.f);
     if (tex) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, tex);
@@ -645,24 +715,22 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glDisable(GL_BLEND);
     glFrontFace(GL_CW); // the mirrored z turns outward counter-clockwise faces clockwise on screen
     glCullFace(GL_BACK);
-    if (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "opaque")) DrawBatches(opaque_, true, litProg_, st);
+    DrawBatches(opaque_, true, litProg_, st);
 
     // the sky where nothing stands: clear colour overhead, fog colour at the horizon
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glUseProgram(skyProg_);
     currentProg_ = skyProg_;
-    const float ty = std::tan(fov * 0.5f);
-    glUniform3fv(U(skyProg_, "uFwd"), 1, glm::value_ptr(camFwd_));
-    glUniform3fv(U(skyProg_, "uRight"), 1, glm::value_ptr(camRight_));
-    glUniform3fv(U(skyProg_, "uUp"), 1, glm::value_ptr(camUp_));
-    glUniform2f(U(skyProg_, "uTan"), ty * aspect, ty);
+    glUniformMatrix4fv(U(skyProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniform3fv(U(skyProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
+    glUniform1f(U(skyProg_, "uRadius"), (nearZ + farZ) * 0.5f);
     const Vec3 zenith = ToVec(cam->clearColor) * 0.45f, horizon = ToVec(cam->fogColor);
     glUniform3fv(U(skyProg_, "uZenith"), 1, glm::value_ptr(zenith));
     glUniform3fv(U(skyProg_, "uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3f(U(skyProg_, "uGlow"), 0.10f, 0.05f, 0.13f);
     glBindVertexArray(skyVao_);
-    if (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "sky")) glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_INT, nullptr);
     ++st.drawCalls;
     // stars, just inside the far plane and never fogged
     for (const Vec4& s : stars_) {
@@ -701,15 +769,35 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(lineVerts_.size()));
         ++st.drawCalls;
     }
-    if (!billboards_.empty() && (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "boards"))) {
+    if (!billboards_.empty()) {
         glUseProgram(boardProg_);
         glUniformMatrix4fv(U(boardProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform3fv(U(boardProg_, "uCamRight"), 1, glm::value_ptr(camRight_));
         glUniform3fv(U(boardProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
         glUniform2f(U(boardProg_, "uFog"), cam->fogStart, fogScale);
-        boards_.Upload(billboards_.data(), billboards_.size() * sizeof(Billboard));
+        static const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        boardVerts_.resize(billboards_.size() * 4);
+        for (size_t i = 0; i < billboards_.size(); ++i) {
+            const Billboard& b = billboards_[i];
+            for (int k = 0; k < 4; ++k) {
+                BoardVertex& v = boardVerts_[i * 4 + size_t(k)];
+                v.corner[0] = corners[k][0];
+                v.corner[1] = corners[k][1];
+                std::memcpy(v.data, &b, sizeof(v.data));
+            }
+        }
         glBindVertexArray(boardVao_);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(billboards_.size()));
+        boards_.Upload(boardVerts_.data(), boardVerts_.size() * sizeof(BoardVertex));
+        if (boardIndexCount_ < billboards_.size()) {
+            boardIndexCount_ = std::max(billboards_.size(), boardIndexCount_ * 2);
+            std::vector<uint32_t> idx;
+            idx.reserve(boardIndexCount_ * 6);
+            for (uint32_t q = 0; q < uint32_t(boardIndexCount_); ++q)
+                for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) idx.push_back(q * 4 + k);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boardIndices_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(billboards_.size() * 6), GL_UNSIGNED_INT, nullptr);
         ++st.drawCalls;
     }
     glDepthMask(GL_TRUE);

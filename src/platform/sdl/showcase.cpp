@@ -222,19 +222,21 @@ void Showcase::Animate(double t) {
     for (size_t i = 0; i < shots.size(); ++i) {
         GameObject* o = shots[i];
         if (i % 5 == 0) {
-            // the craft's stream, straight ahead
-            const float z = std::fmod(float(i / 5) * 2.3f + tt * 45, 68.f);
-            o->SetLocalPosition(Vec3(((i / 5) % 2 ? 0.25f : -0.25f), -3.2f, z + 0.8f));
+            // the craft's streams, straight ahead in eight lanes
+            const size_t k = i / 5;
+            const float z = std::fmod(float(k / 8) * 1.5f + float(k % 8) * 0.37f + tt * 45, 72.f);
+            o->SetLocalPosition(Vec3(-1.4f + float(k % 8) * 0.4f, -3.2f + float(k % 3) * 0.3f, z + 0.8f));
             continue;
         }
-        // spiral arms from the colossus towards the camera
-        const int arm = int(i % 6);
-        const float k = float(i / 6);
-        const float z = 66 - std::fmod(k * 1.3f + tt * 18, 76.f);
+        // rings of 32 leaving the colossus one after another, each turned a little further and
+        // widening as it comes towards the camera
+        const size_t j = i - i / 5 - 1; // index among the colossus's shots
+        const int ring = int(j / 32), slot = int(j % 32);
+        const float z = 66 - std::fmod(float(ring) * 1.9f + tt * 14, 80.f);
         const float travel = 66 - z;
-        const float a = glm::radians(float(arm) * 60 + travel * 5 + tt * 40);
-        const float r = 1.5f + travel * 0.07f;
-        o->SetLocalPosition(Vec3(std::cos(a) * r, 0.5f + std::sin(a) * r * 0.8f, z));
+        const float a = glm::radians(float(slot) * 11.25f + float(ring) * 4.5f + tt * 25);
+        const float r = 1.2f + travel * 0.09f;
+        o->SetLocalPosition(Vec3(std::cos(a) * r, 0.5f + std::sin(a) * r * 0.75f, z));
     }
     if (beam) {
         const int n = beam->positionCount();

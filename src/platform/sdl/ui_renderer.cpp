@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <cstdlib>
 
 namespace rf::sdl {
 namespace {
@@ -32,24 +30,42 @@ void main() {
 }
 )";
 
-// One program for pictures and text, without branches: both are computed and one is kept.
-// Fills are cut on the CPU, as geometry.
-const char* kUiFS = R"(
+// Flat colour, pictures and text have a program each; the batch is cut into runs of one kind, in
+// draw order (a texture fetch is the dearest thing a software rasteriser does per pixel).
+const char* kFlatFS = R"(
+in vec2 vUv;
+in vec4 vColor; // premultiplied
+in vec2 vText;
+out vec4 oColor;
+void main() {
+    oColor = vColor;
+}
+)";
+
+const char* kSpriteFS = R"(
 in vec2 vUv;
 in vec4 vColor; // premultiplied
 in vec2 vText;
 uniform sampler2D uSprites;
+out vec4 oColor;
+void main() {
+    oColor = texture(uSprites, vUv) * vColor;
+}
+)";
+
+// Distance-field text, crisp at any size, with a soft dark halo under light text.
+const char* kTextFS = R"(
+in vec2 vUv;
+in vec4 vColor; // premultiplied
+in vec2 vText;
 uniform sampler2D uFont;
 out vec4 oColor;
 void main() {
-    vec4 picture = texture(uSprites, vUv) * vColor;
-    // distance-field text, crisp at any size, with a soft dark halo under light text
     float d = texture(uFont, vUv).r;
     float w = clamp(fwidth(d) * 0.7, 0.004, 0.25);
     float fill = smoothstep(0.5 - w, 0.5 + w, d);
     float halo = smoothstep(0.28 - w, 0.5, d) * vText.y;
-    vec4 text = vec4(vColor.rgb * fill, vColor.a * (fill + halo * 0.5 * (1.0 - fill)));
-    oColor = mix(picture, text, vText.x);
+    oColor = vec4(vColor.rgb * fill, vColor.a * (fill + halo * 0.5 * (1.0 - fill)));
 }
 )";
 
@@ -65,7 +81,9 @@ int FillMethodCode(const std::string& m) {
 } // namespace
 
 UiRenderer::~UiRenderer() {
-    if (prog_) glDeleteProgram(prog_);
+    if (flatProg_) glDeleteProgram(flatProg_);
+    if (spriteProg_) glDeleteProgram(spriteProg_);
+    if (textProg_) glDeleteProgram(textProg_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (spriteTex_) glDeleteTextures(1, &spriteTex_);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
@@ -73,8 +91,12 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init(const std::string& dataDir, bool gles, std::string& error) {
-    prog_ = BuildProgram("interface", gles, kUiVS, kUiFS, error);
-    if (!prog_) return false;
+    flatProg_ = BuildProgram("interface colour", gles, kUiVS, kFlatFS, error);
+    if (!flatProg_) return false;
+    spriteProg_ = BuildProgram("interface pictures", gles, kUiVS, kSpriteFS, error);
+    if (!spriteProg_) return false;
+    textProg_ = BuildProgram("interface text", gles, kUiVS, kTextFS, error);
+    if (!textProg_) return false;
     sprites_.SetDataDir(dataDir);
     std::string err;
     if (!font_.LoadFamily(JoinPath(dataDir, "fonts"), "DejaVuSans", err)) {
@@ -145,7 +167,17 @@ void UiRenderer::Quad(const glm::mat3& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, 
         const glm::vec3 s = m * glm::vec3(loc[i], 1);
         v[i] = {s.x, s.y, uvs[i].x, uvs[i].y, {c.r, c.g, c.b, c.a}, {text, halo}};
     }
+    Begin(KindOf(uv0, uv1, text));
     for (int i : {0, 1, 2, 0, 2, 3}) batch_.push_back(v[i]);
+}
+
+int UiRenderer::KindOf(Vec2 uv0, Vec2 uv1, float text) const {
+    if (text > 0.5f) return kText;
+    return (uv0 == sprites_.whiteUv() && uv1 == sprites_.whiteUv()) ? kFlat : kPicture;
+}
+
+void UiRenderer::Begin(int kind) {
+    if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, batch_.size()});
 }
 
 void UiRenderer::Fan(const glm::mat3& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, const std::vector<Vec2>& pts) {
@@ -154,6 +186,7 @@ void UiRenderer::Fan(const glm::mat3& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, c
         const glm::vec3 s = m * glm::vec3(p0 + (p1 - p0) * f, 1);
         return Vertex{s.x, s.y, uv0.x + (uv1.x - uv0.x) * f.x, uv1.y + (uv0.y - uv1.y) * f.y, {c.r, c.g, c.b, c.a}, {0, 0}};
     };
+    Begin(KindOf(uv0, uv1, 0));
     for (size_t i = 1; i + 1 < pts.size(); ++i) {
         batch_.push_back(vert(pts[0]));
         batch_.push_back(vert(pts[i]));
@@ -294,6 +327,7 @@ void UiRenderer::DrawLabels(int width, int height) {
 
 void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats) {
     batch_.clear();
+    runs_.clear();
     textSeen_.clear();
     LayoutUi(w, Vec2(float(width), float(height)), &fb.offsets, layout_);
     for (const UiNode& n : layout_.nodes) {
@@ -331,10 +365,12 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(prog_);
-    glUniform2f(glGetUniformLocation(prog_, "uScreen"), float(width), float(height));
-    glUniform1i(glGetUniformLocation(prog_, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(prog_, "uFont"), 1);
+    for (GLuint p : {flatProg_, spriteProg_, textProg_}) {
+        glUseProgram(p);
+        glUniform2f(glGetUniformLocation(p, "uScreen"), float(width), float(height));
+        glUniform1i(glGetUniformLocation(p, "uSprites"), 0);
+        glUniform1i(glGetUniformLocation(p, "uFont"), 1);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
     glActiveTexture(GL_TEXTURE1);
@@ -342,9 +378,13 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
     glActiveTexture(GL_TEXTURE0);
     verts_.Upload(batch_.data(), batch_.size() * sizeof(Vertex));
     glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        const size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : batch_.size();
+        glUseProgram(runs_[r].kind == kText ? textProg_ : runs_[r].kind == kPicture ? spriteProg_ : flatProg_);
+        glDrawArrays(GL_TRIANGLES, GLint(runs_[r].first), GLsizei(end - runs_[r].first));
+        ++stats.drawCalls;
+    }
     glBindVertexArray(0);
-    ++stats.drawCalls;
     stats.uiQuads = int(batch_.size() / 6);
 }
 
@@ -365,7 +405,7 @@ bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
 void Renderer::Render(World& w, int width, int height, const UiFeedback& feedback) {
     impl_->stats = {};
     impl_->scene.Draw(w, Camera::Active(w), width, height, impl_->stats);
-    if (!getenv("RF_SKIP") || !strstr(getenv("RF_SKIP"), "ui")) impl_->ui.Draw(w, width, height, feedback, impl_->stats);
+    impl_->ui.Draw(w, width, height, feedback, impl_->stats);
 }
 
 const UiLayout& Renderer::layout() const { return impl_->ui.layout(); }

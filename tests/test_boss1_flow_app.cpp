@@ -1,0 +1,149 @@
+// Boss 1 end to end, headless: from the first phase through the tunnels and the stat-up choices
+// to the result panel and back to the menu, driven by an input script. The bosses' health is
+// lowered on the command line so that the ship's shots and one returned throw win each phase;
+// the script's shield presses are timed from the throws of an earlier run with the same seed
+// (a run replays exactly up to the first input that differs).
+#include "state/SaveDataScript.hpp"
+#include "test_boss1_fixture.hpp"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace rf::boss1test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int code = -1;
+    std::string output;
+    std::vector<Json> trace;
+};
+
+GameRun RunGame(const std::string& args, const fs::path& trace) {
+    GameRun r;
+    const std::string cmd = std::string(RINGFIRE_BIN) + " " + args + " --trace " + trace.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(trace);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) r.trace.push_back(Json::parse(line));
+    return r;
+}
+
+std::vector<Json> Of(const std::vector<Json>& trace, const std::string& name) {
+    std::vector<Json> out;
+    for (const Json& e : trace)
+        if (e["event"] == name) out.push_back(e);
+    return out;
+}
+
+// The active scene's name at each point of the trace.
+std::string SceneAt(const std::vector<Json>& trace, double t) {
+    std::string scene;
+    for (const Json& e : trace)
+        if (e["event"] == "scene_activated" && e["t"].get<double>() <= t + 1e-9) scene = e["name"];
+    return scene;
+}
+
+class Boss1EndToEnd : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ringfire_boss1_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
+    // the result panel's button, pressed every second: a hidden button ignores the click
+    std::string clicks;
+    for (int t = 1; t < 150; ++t) clicks += std::to_string(t) + " click NextBoss\n";
+    std::vector<double> shields; // shield presses, game time
+    GameRun r;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        std::ostringstream script;
+        for (double t : shields) script << t << " press Fire3\n" << t + 0.1 << " release Fire3\n";
+        script << clicks;
+        std::ofstream(dir / "input.txt") << script.str();
+        fs::remove_all(dir / "user");
+        // a frame cap as well: behind the lose panel the game all but stops
+        r = RunGame("--headless --seed 3 --scene Boss_1_Phase_1 --seconds 150 --max-frames 9000 --data-dir " +
+                        (dir / "user").string() +
+                        " --input " + (dir / "input.txt").string() + " --set Boss_1_Alpha_Behav.health=25",
+                    dir / "trace.jsonl");
+        ASSERT_EQ(r.code, 0) << r.output;
+        // the first throw of a shielded phase that hit the ship gets a press just before it lands
+        bool added = false;
+        for (const Json& hit : Of(r.trace, "player_hit")) {
+            if (hit["tag"] != "Bullet_Boss_Special_1") continue;
+            const double landed = hit["t"].get<double>();
+            if (SceneAt(r.trace, landed) != "Boss_1_Phase_2") continue;
+            shields.push_back(std::round((landed - 0.1) * 60) / 60);
+            added = true;
+            break;
+        }
+        if (!added) break;
+    }
+    const auto dead = Of(r.trace, "player_dead");
+    ASSERT_TRUE(dead.empty()) << "the ship died in " << SceneAt(r.trace, dead.empty() ? 0.0 : dead[0]["t"].get<double>());
+
+    // each phase submitted its score, boss 0, phases 0 to 2, and the scenes came in order
+    const auto scores = Of(r.trace, "score_submitted");
+    ASSERT_EQ(scores.size(), 3u) << r.output;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(scores[size_t(i)]["boss"], 0);
+        EXPECT_EQ(scores[size_t(i)]["phase"], i);
+    }
+    std::vector<int> order;
+    for (const Json& e : Of(r.trace, "scene_activated")) order.push_back(e["index"]);
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 4, 0}));
+    EXPECT_FALSE(Of(r.trace, "boss_shield_broken").empty()) << "a returned throw broke a shield in phase 2";
+    // the tunnel came after each of the first two phases
+    int entrances = 0;
+    for (const Json& e : Of(r.trace, "road_recycled")) entrances += e["tunnel"] == "entrance";
+    EXPECT_EQ(entrances, 2);
+
+    // the slow-motion finish is over before the result panel opens
+    const auto finish = Of(r.trace, "boss_level_finish");
+    ASSERT_EQ(finish.size(), 1u);
+    EXPECT_EQ(finish[0]["timeScale"], 1.0);
+    EXPECT_EQ(finish[0]["pitch"], 1.0);
+    int page = -1;
+    for (const Json& p : Of(r.trace, "pref_written"))
+        if (p["key"] == "levelSelection") page = int(p["value"].get<double>());
+    EXPECT_EQ(page, 2);
+
+    // the save file holds the three times, boss 0 completed and boss 1 unlocked
+    World w;
+    w.MakeCurrent();
+    w.SetSaveDir((dir / "user").string());
+    SetLogQuiet(true);
+    GameObject* o = w.CreateObject("SaveData");
+    auto* save = w.AddComponent<SaveDataScript>(o);
+    SetLogQuiet(false);
+    ASSERT_NE(save, nullptr);
+    const CustomData& d = save->customData;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scorePhase[size_t(i)], scores[size_t(i)]["score"].get<int>());
+    ASSERT_GE(d.levels.size(), 2u);
+    EXPECT_TRUE(d.levels[0].Completed);
+    EXPECT_TRUE(d.levels[1].Unlocked);
+    ASSERT_EQ(d.scoresBoss1.size(), 1u);
+    EXPECT_EQ(d.scoresBoss1[0].ScoreCur, d.scorePhase);
+}
+
+} // namespace
+} // namespace rf::boss1test
