@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
         fe->Render(w);
     }
     fe->Finish();
-    auto cpuSeconds = [] {
+    auto cpuSeconds = [](int who = RUSAGE_SELF) {
         rusage u{};
-        getrusage(RUSAGE_SELF, &u);
+        getrusage(who, &u);
         return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = cpuSeconds(), main0 = cpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
     CALLGRIND_START_INSTRUMENTATION;
     double fps = 0;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     fe->Finish();
     CALLGRIND_STOP_INSTRUMENTATION;
     const double total = ms(Clock::now() - start) / 1000.0;
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = cpuSeconds() - cpu0, mainCpu = cpuSeconds(RUSAGE_THREAD) - main0;
     if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
     std::sort(frameMs.begin(), frameMs.end());
     const rf::sdl::RenderStats& st = fe->stats();
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
                 finishEach ? " (waiting for each frame)" : "");
     // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
-    std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy)\n", cpu * 1000 / frames, cpu / total);
+    std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
+                cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);
     std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls\n",
                 st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls);
     return 0;

@@ -87,7 +87,7 @@ TEST_P(Boss1Walk, StepsToTheNextWaypointWithWrap) {
     EXPECT_EQ(b->currentWaypointID, c.next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Boss1Walk,
+INSTANTIATE_TEST_SUITE_P(Boss1Cases, Boss1Walk,
                          ::testing::Values(WalkCase{false, 0, 7}, WalkCase{true, 7, 0}, WalkCase{true, 2, 3},
                                            WalkCase{false, 5, 4}));
 

@@ -47,13 +47,14 @@ TEST_P(Boss1Bar, EachHitRemovesItsDamageOverHealth) {
         EXPECT_NEAR(C<Image>("Bar")->fillAmount(), 1.f - float(i) * c.removed, 1e-5f);
     }
     EXPECT_EQ(C<MeshRenderer>("Boss/Body")->material.name, "hit");
-    if (std::string(c.tag) == "PlayerBulletSuccessParry")
+    if (std::string(c.tag) == "PlayerBulletSuccessParry") {
         EXPECT_EQ(shot->tag(), "Bullet_Boss_Special_1") << "a returned object goes back to the boss";
+    }
     RunUntil(0.25);
     EXPECT_EQ(C<MeshRenderer>("Boss/Body")->material.name, "plain") << "the flash ends 0.2 s after the last hit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Boss1Bar,
+INSTANTIATE_TEST_SUITE_P(Boss1Cases, Boss1Bar,
                          ::testing::Values(BarCase{"BulletNormal", 0, 1.f / 500},
                                            BarCase{"BulletNormal", 2, 2.f / 500},
                                            BarCase{"BulletNormal", -3, 1.f / 500}, // no bonus still takes a point
@@ -144,7 +145,7 @@ TEST_P(Boss1ShieldBreak, SetsTheNumberMovesTheGroupAndRemovesTheShield) {
     EXPECT_EQ(O("BossPhase2/Model/Body/Core")->activeSelf(), n == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shields, Boss1ShieldBreak, ::testing::Values(1, 3));
+INSTANTIATE_TEST_SUITE_P(Boss1Shields, Boss1ShieldBreak, ::testing::Values(1, 3));
 
 // Phase 3: the minions die 0.2 s apart, then the slow-motion finish hands over to the result
 // panel with time and pitch back to normal.
@@ -271,7 +272,7 @@ TEST_P(Boss1Entrance, FirstPickComesAfterTheEntranceOrAtFiveSeconds) {
     EXPECT_NEAR(picked(), c.firstPick, 2 * kFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Boss1Entrance,
+INSTANTIATE_TEST_SUITE_P(Boss1Runs, Boss1Entrance,
                          ::testing::Values(EntranceCase{false, false, 4.4 + 5.0}, // StartAttack at the clip's end
                                            EntranceCase{true, true, 5.0}));
 

@@ -108,7 +108,7 @@ TEST_P(Boss1SpinRate, FollowsTheRule) {
     EXPECT_FLOAT_EQ(NextSpinRate(c.rate, c.shooting, c.right, 40, 10, 35, 0.1f), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Boss1SpinRate,
+INSTANTIATE_TEST_SUITE_P(Boss1Table, Boss1SpinRate,
                          ::testing::Values(SpinCase{0, true, true, 3.5f}, SpinCase{-20, true, true, -16.5f},
                                            SpinCase{40, true, true, 40}, SpinCase{55, true, true, 40},
                                            SpinCase{0, true, false, -3.5f}, SpinCase{-50, true, false, -40},

@@ -51,7 +51,9 @@ TEST_F(Boss1Phase3, SpecialAttackOnlyAfterTwoFormationsThenOneTimeInThree) {
             ClearTrace();
             extra->initialAttack();
             const bool wasSpecial = Events("boss_attack").back()["kind"] == "special_throw";
-            if (k < 2) EXPECT_FALSE(wasSpecial) << "the first two attacks are formations";
+            if (k < 2) {
+                EXPECT_FALSE(wasSpecial) << "the first two attacks are formations";
+            }
             if (before >= 2) ++eligible;
             if (wasSpecial) {
                 ++special;

@@ -88,7 +88,7 @@ TEST_P(Boss1Pick, OnlyTheWeightedKindsAreEverPicked) {
     EXPECT_EQ(gun->attCounter, c.values.empty() ? 0 : 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Weights, Boss1Pick,
+INSTANTIATE_TEST_SUITE_P(Boss1Weights, Boss1Pick,
                          ::testing::Values(PickCase{1, 2, {1, 2}}, // r is 1 or 2: half idle, half spin
                                            PickCase{1, 0, {2}}, PickCase{0, 3, {1}},
                                            // the sum is never drawn: with 3 and 1 the spin attack never comes
@@ -284,7 +284,7 @@ TEST_P(Boss1Stop, EndsPatternsBeamsOffCollidersByPhase) {
     EXPECT_EQ(picks, 1) << "a Delay already scheduled still runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, Boss1Stop, ::testing::Values("Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3"));
+INSTANTIATE_TEST_SUITE_P(Boss1Phases, Boss1Stop, ::testing::Values("Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3"));
 
 } // namespace
 } // namespace rf::boss1test

@@ -8,7 +8,9 @@
 namespace rf::boss1test {
 namespace {
 
-TEST_F(Boss1World, LineShootsOutAtTenUnitsASecondThenFollowsTheShip) {
+class StageHelpers : public Boss1World {};
+
+TEST_F(StageHelpers, LineShootsOutAtTenUnitsASecondThenFollowsTheShip) {
     Load(Json::array({At(Obj("Ship"), 0, 0, 20), Obj("End"),
                       Obj("Line", {{{"type", "LineRenderer"}},
                                    {{"type", "LineController"}, {"player", Ref("Ship")}, {"EndPos", Ref("End")}}})}));
@@ -26,7 +28,7 @@ TEST_F(Boss1World, LineShootsOutAtTenUnitsASecondThenFollowsTheShip) {
     EXPECT_EQ(line->positions[1], O("End")->position());
 }
 
-TEST_F(Boss1World, TrailRecordsOnePointBehindItsHead) {
+TEST_F(StageHelpers, TrailRecordsOnePointBehindItsHead) {
     Load(Json::array({At(Obj("Ship"), 5, 0, 0), At(Obj("End"), -2.5f, 0, 0),
                       Obj("Trail", {{{"type", "LineRenderer"}},
                                     {{"type", "TrailController"}, {"player", Ref("Ship")}, {"EndPos", Ref("End")}}})}));
@@ -39,7 +41,7 @@ TEST_F(Boss1World, TrailRecordsOnePointBehindItsHead) {
     EXPECT_EQ(C<LineRenderer>("Trail")->positions.size(), 2u);
 }
 
-TEST_F(Boss1World, TimedSwitchOffOnlyWhenAskedButCallableAlways) {
+TEST_F(StageHelpers, TimedSwitchOffOnlyWhenAskedButCallableAlways) {
     Load(Json::array({Inactive(Obj("Fx", {{{"type", "AnimDisableObject"}, {"objToDisable", Ref("Fx")},
                                            {"DisableOnEnable", false}, {"delay", 0.3}}})),
                       Inactive(Obj("Fx2", {{{"type", "AnimDisableObject"}, {"objToDisable", Ref("Fx2")},
@@ -61,7 +63,7 @@ struct MoveCase {
     Vec3 expected; // after 1 s of the default speed (0, 1, 0) on an object turned 90 degrees about z
 };
 
-class StageMover : public Boss1World, public ::testing::WithParamInterface<MoveCase> {};
+class StageMover : public StageHelpers, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(StageMover, MovesInItsOwnOrTheWorldsAxes) {
     Json o = Obj("Mover", {{{"type", "SM_moveThisN"}, {"local", GetParam().local}}});
@@ -73,11 +75,11 @@ TEST_P(StageMover, MovesInItsOwnOrTheWorldsAxes) {
     EXPECT_NEAR(p.y, GetParam().expected.y, 0.02);
 }
 
-INSTANTIATE_TEST_SUITE_P(Axes, StageMover,
+INSTANTIATE_TEST_SUITE_P(StageAxes, StageMover,
                          ::testing::Values(MoveCase{true, Vec3(-1, 0, 0)}, // own up is world -x
                                            MoveCase{false, Vec3(0, 1, 0)}));
 
-TEST_F(Boss1World, SpinnerAndTimedDestroy) {
+TEST_F(StageHelpers, SpinnerAndTimedDestroy) {
     Load(Json::array({Obj("Spin", {{{"type", "SM_rotateThisN"}, {"rotationSpeedX", 0}, {"rotationSpeedY", 45}}}),
                       Obj("Gone", {{{"type", "SM_destroyThisTimedN"}, {"destroyTime", 0.5}}})}));
     RunUntil(1.0);

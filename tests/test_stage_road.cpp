@@ -12,6 +12,8 @@
 namespace rf::boss1test {
 namespace {
 
+class StageRoad : public Boss1World {};
+
 Json Piece(const std::string& name, float z, int buildings = 3) {
     const std::string p = "Road/" + name;
     Json bld = Json::array();
@@ -39,7 +41,7 @@ Json RoadScene(float firstZ, int pieces = 3) {
 
 std::vector<Json> Recycled() { return Boss1World::Events("road_recycled"); }
 
-TEST_F(Boss1World, FirstPieceAtEightyIsRecycledAfterFourSecondsAndTheChainHolds) {
+TEST_F(StageRoad, FirstPieceAtEightyIsRecycledAfterFourSecondsAndTheChainHolds) {
     Load(RoadScene(80));
     Frames(1);
     GameObject* road = O("Road");
@@ -57,7 +59,7 @@ TEST_F(Boss1World, FirstPieceAtEightyIsRecycledAfterFourSecondsAndTheChainHolds)
     EXPECT_FLOAT_EQ(road->child(2)->localPosition().z, road->child(1)->localPosition().z + 50);
 }
 
-TEST_F(Boss1World, BothTunnelFlagsGiveEntranceThenBody) {
+TEST_F(StageRoad, BothTunnelFlagsGiveEntranceThenBody) {
     StaticVal::spawnBuilding = true;
     Load(RoadScene(-90, 4));
     Frames(1);
@@ -79,7 +81,7 @@ TEST_F(Boss1World, BothTunnelFlagsGiveEntranceThenBody) {
     EXPECT_FALSE(O("Road/P1/Surface")->activeSelf());
 }
 
-TEST_F(Boss1World, RecycledPieceWithoutTunnelShowsItsRoadAgain) {
+TEST_F(StageRoad, RecycledPieceWithoutTunnelShowsItsRoadAgain) {
     Load(RoadScene(-90));
     Frames(1);
     O("Road/P0/Tunnel")->SetActive(true);
@@ -91,7 +93,7 @@ TEST_F(Boss1World, RecycledPieceWithoutTunnelShowsItsRoadAgain) {
     EXPECT_FALSE(O("Road/P0/Bld")->activeSelf()) << "no buildings during the opening";
 }
 
-TEST_F(Boss1World, BuildingsGetOneOfNineTurnsAndAHeightInRange) {
+TEST_F(StageRoad, BuildingsGetOneOfNineTurnsAndAHeightInRange) {
     Load(RoadScene(0, 1));
     Frames(1);
     auto* piece = C<RoadScript>("Road/P0");
@@ -117,7 +119,7 @@ TEST_F(Boss1World, BuildingsGetOneOfNineTurnsAndAHeightInRange) {
     EXPECT_EQ(turns.size(), 9u) << "0 and 360 both occur";
 }
 
-TEST_F(Boss1World, TransitionRunsAtHalfRoadSpeedAndParksItselfPastTheCamera) {
+TEST_F(StageRoad, TransitionRunsAtHalfRoadSpeedAndParksItselfPastTheCamera) {
     Load(RoadScene(0, 1));
     Frames(1);
     GameObject* t = O("Transition");
@@ -141,7 +143,7 @@ Json City(bool loop) {
     return Json::array({c});
 }
 
-TEST_F(Boss1World, IntroCityIsGoneFromTheFirstFrameInALaterScene) {
+TEST_F(StageRoad, IntroCityIsGoneFromTheFirstFrameInALaterScene) {
     StaticVal::spawnBuilding = true;
     Load(City(true));
     EXPECT_FALSE(O("City")->activeSelf());
@@ -150,7 +152,7 @@ TEST_F(Boss1World, IntroCityIsGoneFromTheFirstFrameInALaterScene) {
     EXPECT_FALSE(C<DummyCitySlowMove>("City")->IsScheduled("RandomizeObject"));
 }
 
-TEST_F(Boss1World, IntroCityDriftsInSpeedsUpAndLeavesForGood) {
+TEST_F(StageRoad, IntroCityDriftsInSpeedsUpAndLeavesForGood) {
     Load(City(false));
     Frames(1);
     auto* city = C<DummyCitySlowMove>("City");
@@ -164,7 +166,7 @@ TEST_F(Boss1World, IntroCityDriftsInSpeedsUpAndLeavesForGood) {
     EXPECT_FALSE(O("City")->activeSelf());
 }
 
-TEST_F(Boss1World, LoopingCityBlockComesBackWithAnotherLook) {
+TEST_F(StageRoad, LoopingCityBlockComesBackWithAnotherLook) {
     Load(City(true));
     Frames(1);
     O("City")->SetLocalPosition(Vec3(0, 0, -250));
@@ -179,7 +181,7 @@ TEST_F(Boss1World, LoopingCityBlockComesBackWithAnotherLook) {
     EXPECT_EQ(int(O("City/LookA")->activeSelf()) + int(O("City/LookB")->activeSelf()), 1);
 }
 
-TEST_F(Boss1World, PillarStartsAtARandomTurnAndRollsTwentyDegreesASecond) {
+TEST_F(StageRoad, PillarStartsAtARandomTurnAndRollsTwentyDegreesASecond) {
     std::set<int> starts;
     for (uint64_t seed = 1; seed <= 5; ++seed) {
         GlobalRandom().Seed(seed);

@@ -29,6 +29,7 @@ std::unique_ptr<Presenter> CreateSdlPresenter(const PresenterOptions& opts, std:
     fo.fullscreen = opts.fullscreen;
     fo.vsync = opts.vsync;
     fo.dataDir = opts.dataDir;
+    fo.pauseOnFocusLoss = !opts.headless; // a headless run never waits for focus
     auto f = sdl::Frontend::Create(fo, error);
     if (!f) return nullptr;
     return std::make_unique<SdlPresenter>(std::move(f));

@@ -14,7 +14,10 @@ sdl::Frontend& Window() {
     static std::unique_ptr<sdl::Frontend> f = [] {
         LinkPlatformClasses();
         sdl::FrontendOptions o;
-        o.headless = true;
+        // RINGFIRE_TEST_WINDOWED=1 runs the suite in a real window (under xvfb-run, for example)
+        const char* windowed = std::getenv("RINGFIRE_TEST_WINDOWED");
+        o.headless = !(windowed && std::string(windowed) == "1");
+        o.pauseOnFocusLoss = false;
         o.width = 1280;
         o.height = 720;
         o.vsync = false;

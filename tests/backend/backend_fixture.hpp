@@ -21,7 +21,8 @@ namespace rf::backendtest {
 
 inline std::string DataDir() { return std::string(RINGFIRE_TEST_DIR) + "/../data"; }
 
-// The offscreen window every test shares (created on first use, at 1280 x 720).
+// The window every test shares (created on first use, at 1280 x 720): offscreen, or a real window
+// when RINGFIRE_TEST_WINDOWED=1.
 sdl::Frontend& Window();
 
 // Where tests write their pictures (kept after the run, for people to look at).

@@ -376,6 +376,62 @@ TEST_F(Devices, SliderFollowsTheDrag) {
     EXPECT_NEAR(in.MouseX(), 3.f, 1e-4) << "pointer movement in pixels x 0.1";
 }
 
+TEST_F(Devices, LosingFocusPausesAndLetsGo) {
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(Window().window());
+        SDL_PushEvent(&e);
+    };
+    Window().SetPauseOnFocusLoss(true);
+    Key(SDL_SCANCODE_RIGHT, true);
+    Key(SDL_SCANCODE_J, true);
+    Step();
+    ASSERT_TRUE(in.GetButton("Fire1"));
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    EXPECT_TRUE(Window().paused());
+    EXPECT_TRUE(in.GetButtonUp("Fire1")) << "nothing stays held while away";
+    EXPECT_EQ(in.GetAxisRaw("Horizontal"), 0);
+    EXPECT_EQ(Window().FrameTime(), 0.0) << "the game stands still";
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Step();
+    EXPECT_FALSE(Window().paused());
+    Window().SetPauseOnFocusLoss(false);
+    Key(SDL_SCANCODE_RIGHT, false); // the key's own release, after the return, changes nothing
+    Key(SDL_SCANCODE_J, false);
+    Step();
+    EXPECT_FALSE(in.GetButtonUp("Fire1"));
+}
+
+TEST_F(Devices, ScreenSizeResolutionAndLinks) {
+    auto device = sdl::MakeWindowDevice(&Window());
+    EXPECT_EQ(device->ScreenWidth(), 1280);
+    EXPECT_EQ(device->ScreenHeight(), 720);
+    // the menu asks for 70% of the screen it reads, on every visit
+    for (int visit = 0; visit < 2; ++visit) device->SetResolution(896, 504, true, 60);
+    if (Window().headless()) {
+        EXPECT_EQ(device->ScreenWidth(), 1280) << "headless frames keep the size they were asked for";
+    } else {
+        EXPECT_EQ(device->ScreenWidth(), 896);
+        EXPECT_EQ(device->ScreenHeight(), 504);
+        // a click lands where it was aimed: window points map onto the smaller frame
+        GameObject* b = Element("Corner", nullptr, {40, 40}, {60, 60}); // frame pixels (40, 464)
+        w.AddComponent<Button>(b)->onClick.push_back(ToProbe());
+        Mouse(true, 57, 663);
+        Mouse(false, 57, 663);
+        Step();
+        EXPECT_EQ(probe->hits, 1);
+        device->SetResolution(0, 0, false, 60);
+        EXPECT_EQ(device->ScreenWidth(), 1280);
+    }
+    // only plain web links are opened
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "http://a b", "ftp://x"})
+        EXPECT_FALSE(device->OpenURL(bad)) << bad;
+    EXPECT_TRUE(device->openedLinks.empty());
+}
+
 TEST_F(Devices, PressesOnCollidersInTheScene) {
     GameObject* cam = w.CreateObject("Cam");
     w.AddComponent<Camera>(cam);

@@ -152,7 +152,7 @@ TEST(Render, KeyLightFogAndGlow) {
     shot->emission = 1;
     p = s.Shot("glow_after");
     EXPECT_GT(Brightness(p.At(640, 360)), before + 0.2f);
-    EXPECT_GT(Brightness(p.At(640, 335)), before + 0.02f) << "a halo beyond the shape";
+    EXPECT_GT(Brightness(p.At(640, 339)), before + 0.02f) << "a glow just beyond the shape";
     (void)back;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/world.hpp"
 #include "platform/sdl/text_layout.hpp"
 #include "platform/sdl/ui_layout.hpp"
-#include "platform/sdl/renderer_parts.hpp"
+#include "platform/sdl/renderer_internal.hpp"
 
 #include <gtest/gtest.h>
 

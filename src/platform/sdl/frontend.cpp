@@ -172,10 +172,13 @@ void Frontend::SetFullscreen(bool on) {
 
 void Frontend::SetRenderSize(int w, int h) {
     if (opts_.headless) return; // screenshots keep the size they were asked for
-    renderW_ = std::max(w, 0);
-    renderH_ = std::max(h, 0);
-    // A render size is kept as a fraction of the window, so resizing (or turning the phone) keeps it sharp
-    // in proportion and never letterboxes.
+    // The size asked for is a share of the window as it is now (the game derives it from the screen
+    // size it reads); it is kept as that share, so resizing (or turning the phone) keeps the
+    // proportion and never letterboxes. Asking again for the same size gives the same share.
+    UpdateTarget();
+    renderShare_ = (w > 0 && h > 0)
+                       ? std::clamp(std::min(float(w) / float(drawW_), float(h) / float(drawH_)), 0.25f, 1.f)
+                       : 1.f;
     UpdateTarget();
 }
 
@@ -209,16 +212,8 @@ void Frontend::UpdateTarget() {
     }
     drawW_ = std::max(drawW_, 1);
     drawH_ = std::max(drawH_, 1);
-    targetW_ = drawW_;
-    targetH_ = drawH_;
-    if (renderW_ > 0 && renderH_ > 0) {
-        // the resolution asked for, as a share of the screen it was asked on (whichever side is smaller)
-        int dw = 0, dh = 0;
-        DisplaySize(dw, dh);
-        const float share = std::clamp(std::min(float(renderW_) / float(std::max(dw, 1)), float(renderH_) / float(std::max(dh, 1))), 0.25f, 1.f);
-        targetW_ = std::max(1, int(std::lround(float(drawW_) * share)));
-        targetH_ = std::max(1, int(std::lround(float(drawH_) * share)));
-    }
+    targetW_ = std::max(1, int(std::lround(float(drawW_) * renderShare_)));
+    targetH_ = std::max(1, int(std::lround(float(drawH_) * renderShare_)));
     viewX_ = viewY_ = 0;
     viewW_ = drawW_;
     viewH_ = drawH_;
@@ -277,7 +272,7 @@ bool Frontend::PollEvents(World& w, Input& in) {
             return;
         }
         if (e.type == SDL_WINDOWEVENT) {
-            const bool mayPause = !opts_.headless && opts_.pauseOnFocusLoss;
+            const bool mayPause = opts_.pauseOnFocusLoss;
             switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -293,7 +288,7 @@ bool Frontend::PollEvents(World& w, Input& in) {
             }
             return;
         }
-        if (e.type == SDL_APP_WILLENTERBACKGROUND && !opts_.headless) SetPaused(&w, &in, true);
+        if (e.type == SDL_APP_WILLENTERBACKGROUND && opts_.pauseOnFocusLoss) SetPaused(&w, &in, true);
         if (e.type == SDL_APP_DIDENTERFOREGROUND) SetPaused(&w, &in, false);
         input_.Handle(e, w, in);
     };
@@ -350,14 +345,17 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
     }
-    std::vector<unsigned char> px(size_t(w) * size_t(h) * 3);
+    // RGBA is the one read-back format every GL and GLES must offer; the picture keeps RGB
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4), px(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (glGetError() != GL_NO_ERROR) {
         error = "reading the frame back failed";
         return false;
     }
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
+        for (size_t k = 0; k < 3; ++k) px[i * 3 + k] = rgba[i * 4 + k];
     stbi_flip_vertically_on_write(1); // GL rows run bottom to top
     const int ok = stbi_write_png(path.c_str(), w, h, 3, px.data(), w * 3);
     stbi_flip_vertically_on_write(0);
@@ -374,7 +372,7 @@ double Frontend::FrameTime() {
     if (firstFrame_) {
         firstFrame_ = false;
         lastTick_ = now;
-        return 1.0 / 60;
+        return paused_ ? 0.0 : 1.0 / 60;
     }
     const int fps = Device().targetFrameRate;
     if (!vsync_ && fps > 0 && !opts_.headless) {

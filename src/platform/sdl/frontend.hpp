@@ -32,7 +32,7 @@ struct FrontendOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string dataDir;
-    bool pauseOnFocusLoss = true; // windowed only
+    bool pauseOnFocusLoss = true;
     bool installDeviceService = true;
     std::string title = "Ringfire";
 };
@@ -59,8 +59,9 @@ public:
     bool paused() const { return paused_; }
     bool gles() const { return gles_; }
     void SetFullscreen(bool on);
+    void SetPauseOnFocusLoss(bool on) { opts_.pauseOnFocusLoss = on; }
     void SetVSync(bool on);
-    // Renders at w x h (0, 0: the window's own size).
+    // Renders at w x h, kept as that share of the window (0, 0: the window's own size). Ignored headless.
     void SetRenderSize(int w, int h);
     // Resizes the window, or the offscreen frame when headless.
     void Resize(int w, int h);
@@ -92,7 +93,7 @@ private:
     int fboW_ = 0, fboH_ = 0;
     bool useFbo_ = false;
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
-    int renderW_ = 0, renderH_ = 0; // requested render size, 0: the window's
+    float renderShare_ = 1; // of the window's pixels that are rendered (SetResolution)
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
     bool swapPending_ = false, rendered_ = false;
     bool vsync_ = true, paused_ = false;

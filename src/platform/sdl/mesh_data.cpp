@@ -181,12 +181,12 @@ void Pyramid(Builder& b) {
     b.FlatFace({c[0], c[1], c[2], c[3]}, Vec3(0, -1, 0));
 }
 
-void Sheet(Builder& b, bool vertical) {
+void Sheet(Builder& b, bool vertical, int lod) {
     // quad: in the x-y plane facing -z (towards a camera that looks along +z); plane: x-z, facing +y,
     // cut into a grid because planes are stretched into roads and floors and their fog is per vertex
     const Vec3 n = vertical ? Vec3(0, 0, -1) : Vec3(0, 1, 0);
     auto at = [&](float x, float y) { return vertical ? Vec3(x, y, 0) : Vec3(x, 0, y); };
-    const int cells = vertical ? 1 : 12;
+    const int cells = (vertical || lod > 0) ? 1 : 6;
     const uint32_t base = uint32_t(b.m.vertices.size());
     for (int j = 0; j <= cells; ++j)
         for (int i = 0; i <= cells; ++i) {
@@ -224,7 +224,8 @@ bool IsPrimitiveName(const std::string& n) {
     return IsRound(n) || n == "cube" || n == "quad" || n == "plane" || n == "octahedron" || n == "pyramid";
 }
 
-int PrimitiveLodCount(const std::string& n) { return IsRound(n) ? kMeshLods : 1; }
+// Planes have two: cut into a grid (for per-vertex fog over long roads), and one quad when small.
+int PrimitiveLodCount(const std::string& n) { return IsRound(n) ? kMeshLods : n == "plane" ? 2 : 1; }
 
 bool BuildPrimitive(const std::string& name, int lod, MeshData& out) {
     out = {};
@@ -238,8 +239,8 @@ bool BuildPrimitive(const std::string& name, int lod, MeshData& out) {
     else if (name == "cube") Cube(b);
     else if (name == "octahedron") Octahedron(b);
     else if (name == "pyramid") Pyramid(b);
-    else if (name == "quad") Sheet(b, true);
-    else if (name == "plane") Sheet(b, false);
+    else if (name == "quad") Sheet(b, true, lod);
+    else if (name == "plane") Sheet(b, false, lod);
     else return false;
     out.ComputeBounds();
     // The declared bounds of the primitives are what the game measures; keep them exact.

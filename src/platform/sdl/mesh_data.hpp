@@ -27,13 +27,13 @@ struct MeshData {
     void ComputeBounds();
 };
 
-// Detail levels of the round primitives: 0 the finest. Flat-sided shapes have one level.
+// Detail levels of the round primitives: 0 the finest. Flat-sided shapes have one level, planes two.
 inline constexpr int kMeshLods = 4;
 
 // The built-in shapes, unit sized like their bounds in components.cpp. False for an unknown name.
 bool BuildPrimitive(const std::string& name, int lod, MeshData& out);
 bool IsPrimitiveName(const std::string& name);
-// How many levels the primitive has (1 for the flat-sided ones).
+// How many levels the primitive has.
 int PrimitiveLodCount(const std::string& name);
 
 // Wavefront OBJ: v / vt / vn / f (polygons are fanned, negative indices allowed). Files are taken as

@@ -1,6 +1,6 @@
 // The 3D half of the renderer: sky, lit meshes with fog, transparent and additive passes,
 // particles and line renderers, drawn from the active camera with frustum culling.
-#include "platform/sdl/renderer_parts.hpp"
+#include "platform/sdl/renderer_internal.hpp"
 
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
@@ -150,10 +150,11 @@ void main() {
 )";
 
 // Camera-facing sprites: particles, glowing shots (a capsule along the shot's long axis), halos
-// and stars. Everything is one shape: a capsule of radius R with a soft glow out to M x R. Each
-// sprite's data is repeated on its four corners (a software rasteriser pays dearly per instance).
+// and stars. Everything is one shape: a capsule of radius R with a soft glow out to M x R, drawn as
+// a quad around it. Each sprite's data is repeated on its corners (a software rasteriser pays
+// dearly per instance, and per triangle).
 const char* kBoardVS = R"(
-layout(location = 0) in vec2 aCorner;
+layout(location = 0) in vec4 aCorner; // side signs, and how far out along and across
 layout(location = 1) in vec4 iPosR;   // centre, radius
 layout(location = 2) in vec4 iAxis;   // half of the straight part (world vector), glow reach in radii
 layout(location = 3) in vec4 iColor;
@@ -179,7 +180,7 @@ void main() {
     vec3 v = normalize(cross(toCam, u));
     float lr = L / R;
     float reach = iAxis.w;
-    vec2 local = vec2(aCorner.x * (lr + reach), aCorner.y * reach);
+    vec2 local = vec2(aCorner.x * (lr + reach * aCorner.z), aCorner.y * reach * aCorner.w);
     vLocal = local;
     vLength = lr;
     vInvReach2 = 1.0 / (reach * reach);
@@ -256,7 +257,8 @@ void main() {
     float t2 = t * t;
     float t4 = t2 * t2;
     float t12 = t4 * t4 * t4;
-    vColor = mix(uZenith, uHorizon, t4) + uGlow * (t12 * t12);
+    // the glow band sits on the horizon and is gone just below it, where the clear colour takes over
+    vColor = mix(uZenith, uHorizon, t4) + uGlow * (t12 * t12 * step(0.0, aDir.y));
     vec4 p = uViewProj * vec4(uCamPos + aDir * uRadius, 1.0);
     gl_Position = p.xyww; // on the far plane
 }
@@ -330,11 +332,11 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     glBindVertexArray(boardVao_);
     glBindBuffer(GL_ARRAY_BUFFER, boards_.id);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(BoardVertex), nullptr);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(BoardVertex), nullptr);
     for (int i = 0; i < 5; ++i) {
         glEnableVertexAttribArray(GLuint(1 + i));
         glVertexAttribPointer(GLuint(1 + i), i < 4 ? 4 : 1, GL_FLOAT, GL_FALSE, sizeof(BoardVertex),
-                              reinterpret_cast<void*>(size_t(8 + 16 * i)));
+                              reinterpret_cast<void*>(size_t(16 + 16 * i)));
     }
     glGenBuffers(1, &boardIndices_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boardIndices_);
@@ -351,7 +353,8 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
 
     // the sky dome: rings of directions, dense near the horizon where the colour changes fastest
     {
-        const float elevations[] = {-90, -4, 0, 1, 2.5f, 4.5f, 7, 11, 16, 24, 36, 52, 70, 90};
+        // only above the horizon: below it the frame is cleared to the horizon colour already
+        const float elevations[] = {-0.5f, 0, 1, 2.5f, 4.5f, 7, 11, 16, 24, 36, 52, 70, 90};
         const int seg = 24, rings = int(sizeof(elevations) / sizeof(elevations[0]));
         std::vector<float> dirs;
         for (int r = 0; r < rings; ++r)
@@ -385,7 +388,7 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
         seed = seed * 1664525u + 1013904223u;
         return float(seed >> 8) / float(1u << 24);
     };
-    for (int i = 0; i < 320; ++i) {
+    for (int i = 0; i < 200; ++i) {
         const float y = 0.04f + 0.96f * rnd() * rnd();
         const float a = rnd() * 6.2831853f;
         const float r = std::sqrt(std::max(0.f, 1 - y * y));
@@ -526,7 +529,8 @@ void SceneRenderer::AddMesh(const MeshRenderer& r) {
         return;
     }
 
-    // Round shapes get fewer facets as they shrink on screen.
+    // Shapes get fewer facets as they shrink on screen: each triangle costs a software rasteriser
+    // thousands of instructions before it fills a single pixel.
     const GpuMesh* g = g0;
     const int lods = PrimitiveLodCount(name);
     if (lods > 1) {
@@ -705,7 +709,8 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     for (GameObject* r : w.roots()) Collect(r);
 
     const float fogScale = 1.f / std::max(cam->fogEnd - cam->fogStart, 1e-3f);
-    glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1);
+    // cleared to the horizon (fog) colour: the ground side of the sky without drawing it
+    glClearColor(cam->fogColor.r, cam->fogColor.g, cam->fogColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // opaque solids, near to far
@@ -775,14 +780,15 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         glUniform3fv(U(boardProg_, "uCamRight"), 1, glm::value_ptr(camRight_));
         glUniform3fv(U(boardProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
         glUniform2f(U(boardProg_, "uFog"), cam->fogStart, fogScale);
-        static const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        boardVerts_.resize(billboards_.size() * 4);
+        // A quad around the capsule. (An octagon would fill a sixth fewer pixels, but a software
+        // rasteriser pays more for the extra triangles than it saves.)
+        static const float corners[kBoardCorners][4] = {{1, 1, 1, 1}, {1, -1, 1, 1}, {-1, -1, 1, 1}, {-1, 1, 1, 1}};
+        boardVerts_.resize(billboards_.size() * kBoardCorners);
         for (size_t i = 0; i < billboards_.size(); ++i) {
             const Billboard& b = billboards_[i];
-            for (int k = 0; k < 4; ++k) {
-                BoardVertex& v = boardVerts_[i * 4 + size_t(k)];
-                v.corner[0] = corners[k][0];
-                v.corner[1] = corners[k][1];
+            for (int k = 0; k < kBoardCorners; ++k) {
+                BoardVertex& v = boardVerts_[i * kBoardCorners + size_t(k)];
+                std::memcpy(v.corner, corners[k], sizeof(v.corner));
                 std::memcpy(v.data, &b, sizeof(v.data));
             }
         }
@@ -791,13 +797,14 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         if (boardIndexCount_ < billboards_.size()) {
             boardIndexCount_ = std::max(billboards_.size(), boardIndexCount_ * 2);
             std::vector<uint32_t> idx;
-            idx.reserve(boardIndexCount_ * 6);
+            idx.reserve(boardIndexCount_ * kBoardIndices);
             for (uint32_t q = 0; q < uint32_t(boardIndexCount_); ++q)
-                for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) idx.push_back(q * 4 + k);
+                for (uint32_t k = 1; k + 1 < uint32_t(kBoardCorners); ++k)
+                    for (uint32_t c : {0u, k, k + 1}) idx.push_back(q * kBoardCorners + c);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, boardIndices_);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
         }
-        glDrawElements(GL_TRIANGLES, GLsizei(billboards_.size() * 6), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, GLsizei(billboards_.size() * kBoardIndices), GL_UNSIGNED_INT, nullptr);
         ++st.drawCalls;
     }
     glDepthMask(GL_TRUE);

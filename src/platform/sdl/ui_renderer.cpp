@@ -1,6 +1,6 @@
 // The interface half of the renderer: canvases (images with fills, texts, buttons, sliders) and the
 // immediate-mode labels, batched into one stream of quads over the scene.
-#include "platform/sdl/renderer_parts.hpp"
+#include "platform/sdl/renderer_internal.hpp"
 
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
@@ -277,6 +277,8 @@ void UiRenderer::DrawSlider(const UiNode& n, const Slider& s, const Image* img) 
 
 void UiRenderer::DrawText(const UiNode& n, const Text& t, const RichText* rich) {
     if (t.text.empty() || n.alpha * t.color.a <= 0.002f) return;
+    if (!t.font.empty() && t.font.name != "DejaVuSans")
+        LogOnce("font '" + t.font.name + "' is not shipped; texts use DejaVu Sans");
     HAlign h;
     VAlign v;
     ParseAlignment(t.alignment, h, v);
@@ -307,9 +309,7 @@ void UiRenderer::DrawText(const UiNode& n, const Text& t, const RichText* rich) 
     }
 }
 
-void UiRenderer::DrawLabels(int width, int height) {
-    (void)width;
-    (void)height;
+void UiRenderer::DrawLabels() {
     for (const GuiLabelCmd& l : GuiLabels()) {
         glm::mat3 m(1);
         m[1] = glm::vec3(0, -1, 0);
@@ -356,7 +356,7 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
             if (auto it = textCache_.find(id); it != textCache_.end()) keep.emplace(id, std::move(it->second));
         textCache_.swap(keep);
     }
-    DrawLabels(width, height);
+    DrawLabels();
     if (batch_.empty()) return;
 
     UploadAtlases();

@@ -60,8 +60,9 @@ private:
         float look[4];  // body, glow, white-hot, glow spread
         float fog;      // fog weight
     };
+    static constexpr int kBoardCorners = 4, kBoardIndices = 6;
     struct BoardVertex {
-        float corner[2];
+        float corner[4];
         float data[17]; // the sprite's Billboard
     };
     struct Span {
@@ -149,7 +150,7 @@ private:
     void DrawImage(const UiNode& n, const Image& img, Color tint);
     void DrawSlider(const UiNode& n, const Slider& s, const Image* img);
     void DrawText(const UiNode& n, const Text& t, const RichText* rich);
-    void DrawLabels(int width, int height);
+    void DrawLabels();
     void UploadAtlases();
 
     SpriteSheet sprites_;
