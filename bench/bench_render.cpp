@@ -118,7 +118,8 @@ int main(int argc, char** argv) {
     // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
     std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
                 cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);
-    std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls\n",
-                st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls);
+    std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls,"
+                " %d triangles\n",
+                st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls, st.triangles);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The game executable: windowed by default, --headless for tests, benchmarks and automated play
 // (fixed frame time, scripted input, an event trace). See README.md for the command line.
 #include "app/presenter.hpp"
+#include "platform/components.hpp"
 #include "platform/input.hpp"
 #include "platform/input_script.hpp"
 #include "platform/log.hpp"
@@ -12,6 +13,11 @@
 #include "platform/services.hpp"
 #include "platform/world.hpp"
 #include "state/StaticVal.hpp"
+
+#if RINGFIRE_HAS_WINDOW
+#include "platform/sdl/audio_openal.hpp"
+#include "platform/sdl/mesh_data.hpp"
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -255,6 +261,20 @@ int main(int argc, char** argv) {
             return Fail(1, "cannot render screenshots: " + err);
         }
     }
+
+#if RINGFIRE_HAS_WINDOW
+    // Model bounds (the road chains its pieces by them) are needed headless too.
+    rf::sdl::InstallMeshBounds(opt.gameData);
+    // Sound in the windowed game; without a device it runs silent and says so once.
+    std::unique_ptr<rf::sdl::OpenALAudio> audio;
+    if (!opt.headless) {
+        audio = rf::sdl::OpenALAudio::Open(rf::JoinPath(opt.gameData, "sounds"));
+        rf::SetAudioEngine(audio.get());
+    }
+#endif
+    world.onAudio = [] {
+        if (auto* a = rf::CurrentAudio()) a->Update();
+    };
 
     rf::Input& input = rf::GlobalInput();
     world.onInput = [&] { input.Update(world.time().unscaledDeltaTime); };

@@ -191,17 +191,6 @@ void Frontend::Resize(int w, int h) {
     UpdateTarget();
 }
 
-void Frontend::DisplaySize(int& w, int& h) const {
-    SDL_DisplayMode m;
-    if (window_ && SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &m) == 0) {
-        w = m.w;
-        h = m.h;
-    } else {
-        w = targetW_;
-        h = targetH_;
-    }
-}
-
 void Frontend::UpdateTarget() {
     if (opts_.headless) {
         winW_ = drawW_ = opts_.width;

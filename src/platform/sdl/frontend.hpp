@@ -72,8 +72,6 @@ public:
     SDL_Window* window() const { return window_; }
     // The controller rumble of DeviceService::Vibrate (nothing without a pad).
     void Rumble();
-    // The display the window is on, in pixels.
-    void DisplaySize(int& w, int& h) const;
 
 private:
     Frontend() = default;

@@ -29,6 +29,7 @@ struct RenderStats {
     int particles = 0;
     int lineSegments = 0;
     int uiQuads = 0;
+    int triangles = 0;   // sent to the rasteriser, interface included
 };
 
 // What the pointer code adds to the look of the interface this frame.

@@ -642,6 +642,7 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, GLuint tex, size_t firstB
     }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, count);
     ++st.drawCalls;
+    st.triangles += mesh.count / 3 * count;
 }
 
 void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instance>, BatchKeyHash>& batches, bool frontToBack,
@@ -737,6 +738,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glBindVertexArray(skyVao_);
     glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_INT, nullptr);
     ++st.drawCalls;
+    st.triangles += skyCount_ / 3;
     // stars, just inside the far plane and never fogged
     for (const Vec4& s : stars_) {
         const float dist = farZ * 0.9f;
@@ -773,6 +775,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         glBindVertexArray(lineVao_);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(lineVerts_.size()));
         ++st.drawCalls;
+        st.triangles += int(lineVerts_.size() / 3);
     }
     if (!billboards_.empty()) {
         glUseProgram(boardProg_);
@@ -806,6 +809,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         }
         glDrawElements(GL_TRIANGLES, GLsizei(billboards_.size() * kBoardIndices), GL_UNSIGNED_INT, nullptr);
         ++st.drawCalls;
+        st.triangles += int(billboards_.size() * kBoardIndices / 3);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);

@@ -386,6 +386,7 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
     }
     glBindVertexArray(0);
     stats.uiQuads = int(batch_.size() / 6);
+    stats.triangles += int(batch_.size() / 3);
 }
 
 // ---- the renderer ----
