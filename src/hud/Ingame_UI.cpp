@@ -137,6 +137,13 @@ void Ingame_UI::EnableShield_CD_Initial(Player_Controller* con) {
 
 void Ingame_UI::EnableShield_CD(Player_Controller* con) { EnableShield_CD_Initial(con); }
 
+// A cooldown overlay that has run out (or was cancelled): hidden, full again for the next use.
+void Ingame_UI::HideCooldown(Image* cd) {
+    if (!cd) return;
+    cd->gameObject()->SetActive(false);
+    cd->SetFillAmount(1);
+}
+
 Sequence Ingame_UI::CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
     const float length = ShieldCooldownTimer;
     float elapsed = 0;
@@ -146,20 +153,14 @@ Sequence Ingame_UI::CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
         if (img) img->SetFillAmount(img->fillAmount() - dt / length);
         co_await EndOfFrame();
     }
-    if (Shield_CD) {
-        Shield_CD->gameObject()->SetActive(false);
-        Shield_CD->SetFillAmount(1);
-    }
+    HideCooldown(Shield_CD);
     if (playercon) playercon->FinalReEnableDashShieldParry();
 }
 
 // The end of a returned throw: the shield is ready again at once.
 void Ingame_UI::CD_Timer_Cancel() {
     corCDVar.Stop();
-    if (Shield_CD) {
-        Shield_CD->gameObject()->SetActive(false);
-        Shield_CD->SetFillAmount(1);
-    }
+    HideCooldown(Shield_CD);
     if (playerCon) playerCon->FinalReEnableDashShieldParry();
 }
 
@@ -177,10 +178,7 @@ Sequence Ingame_UI::Dash_CD_Timer(Ref<Player_Controller> playercon, Ref<Image> i
         if (img) img->SetFillAmount(img->fillAmount() - dt / length);
         co_await EndOfFrame();
     }
-    if (Dash_CD) {
-        Dash_CD->gameObject()->SetActive(false);
-        Dash_CD->SetFillAmount(1);
-    }
+    HideCooldown(Dash_CD);
     if (playercon) playercon->ReEnableDash();
 }
 

@@ -91,6 +91,7 @@ public:
     int statUpOpened = 0;
 
 private:
+    static void HideCooldown(Image* cd);
     void SetLook(const std::vector<SpriteRef>& sprites);
     void SetLookOf(const std::string& val);
     void ShowIndicatorChildren(bool on);
