@@ -301,12 +301,19 @@ int main(int argc, char** argv) {
                 case V::Release: input.SetButton(rf::InputSource::Script, e.name, false); break;
                 case V::Axis: input.SetAxis(rf::InputSource::Script, e.name, e.value, false); break;
                 case V::Click: world.QueueClick(e.name); break;
-                case V::Tap: break; // pointer taps need the window's picking
+                case V::Tap:
+                    if (presenter) presenter->Tap(world, input, e.x, e.y);
+                    else rf::LogOnce("tap: taps need the window's picking (a window, or --screenshot in headless runs)");
+                    break;
                 case V::Quit: quit = true; break;
                 }
                 f["line"] = e.line;
                 f["name"] = e.name;
                 if (e.verb == V::Axis) f["value"] = e.value;
+                if (e.verb == V::Tap) {
+                    f["x"] = e.x;
+                    f["y"] = e.y;
+                }
                 static const char* verbs[] = {"press", "release", "axis", "click", "tap", "quit"};
                 f["verb"] = verbs[int(e.verb)];
                 world.Trace("input", f);

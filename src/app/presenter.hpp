@@ -29,6 +29,9 @@ public:
     virtual bool Screenshot(const std::string& path, std::string& error) = 0;
     // Real seconds since the previous call (frame pacing of the windowed game).
     virtual double FrameTime() = 0;
+    // A pointer pressed and released at (x, y), in pixels of the rendered frame from its top-left,
+    // picked as a finger would be (scripted taps on the on-screen controls and panels).
+    virtual void Tap(World& world, Input& input, float x, float y) = 0;
 };
 
 // The SDL/OpenGL presenter (nullptr with a message in error when no window or context can be made).

@@ -14,6 +14,11 @@ public:
     void Render(World& world) override { f_->Render(world); }
     bool Screenshot(const std::string& path, std::string& error) override { return f_->Screenshot(path, error); }
     double FrameTime() override { return f_->FrameTime(); }
+    void Tap(World& world, Input& input, float x, float y) override {
+        constexpr int64_t kScriptPointer = 1 << 20; // never a real mouse or finger id
+        f_->input().PointerDown(kScriptPointer, Vec2(x, y), world, input);
+        f_->input().PointerUp(kScriptPointer, Vec2(x, y), world, input);
+    }
 
 private:
     std::unique_ptr<sdl::Frontend> f_;
