@@ -3,6 +3,7 @@
 // lowered on the command line so that the ship's shots and one returned throw win each phase;
 // the script's shield presses are timed from the throws of an earlier run with the same seed
 // (a run replays exactly up to the first input that differs).
+#include "app_runner.hpp"
 #include "state/SaveDataScript.hpp"
 #include "test_boss1_fixture.hpp"
 
@@ -26,28 +27,11 @@ struct GameRun {
 };
 
 GameRun RunGame(const std::string& args, const fs::path& trace) {
-    GameRun r;
-    const std::string cmd = std::string(RINGFIRE_BIN) + " " + args + " --trace " + trace.string() + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) r.trace.push_back(Json::parse(line));
-    return r;
+    const rf::apptest::RunResult run = rf::apptest::RunGame(args + " --trace " + trace.string());
+    return {run.code, run.output, rf::apptest::ReadTrace(trace)};
 }
 
-std::vector<Json> Of(const std::vector<Json>& trace, const std::string& name) {
-    std::vector<Json> out;
-    for (const Json& e : trace)
-        if (e["event"] == name) out.push_back(e);
-    return out;
-}
+std::vector<Json> Of(const std::vector<Json>& trace, const std::string& name) { return rf::apptest::Events(trace, name); }
 
 // The active scene's name at each point of the trace.
 std::string SceneAt(const std::vector<Json>& trace, double t) {

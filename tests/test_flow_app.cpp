@@ -1,5 +1,7 @@
 // The game executable driven headless through its command line: traces, the stage flow end to
 // end, determinism, and clear failures on bad input.
+#include "app_runner.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -19,40 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-struct RunResult {
-    int code = -1;
-    std::string output; // stdout and stderr
-};
-
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(RINGFIRE_BIN) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::vector<json> ReadTrace(const fs::path& p) {
-    std::vector<json> out;
-    std::ifstream in(p);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using namespace rf::apptest;
 
 // A game-data folder whose eleven scenes are all the stand-in phase (or, at index 0, a menu):
 // the stage flow is tested apart from any boss's content.
@@ -93,13 +62,6 @@ protected:
     std::string Common() const { return "--headless --data-dir " + (dir / "user").string(); }
     fs::path dir;
 };
-
-std::vector<json> Events(const std::vector<json>& trace, const std::string& name) {
-    std::vector<json> out;
-    for (auto& e : trace)
-        if (e["event"] == name) out.push_back(e);
-    return out;
-}
 
 TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     const fs::path trace = dir / "t.jsonl";

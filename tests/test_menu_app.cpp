@@ -4,6 +4,8 @@
 #include "platform/save_storage.hpp"
 #include "state/CustomData.hpp"
 
+#include "app_runner.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -20,40 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-struct RunResult {
-    int code = -1;
-    std::string output;
-};
-
-RunResult RunGame(const std::string& args) {
-    const std::string cmd = std::string(RINGFIRE_BIN) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::vector<json> ReadTrace(const fs::path& p) {
-    std::vector<json> out;
-    std::ifstream in(p);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
-}
-
-std::vector<json> Events(const std::vector<json>& trace, const std::string& name) {
-    std::vector<json> out;
-    for (auto& e : trace)
-        if (e["event"] == name) out.push_back(e);
-    return out;
-}
+using namespace rf::apptest;
 
 class MenuApp : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 // player (drill.txt) against the scene's stand-in launcher:
 // the trace shows the dash, the catch and return throw, a late shot let through, the hits, the
 // invulnerability, the death and what follows it, each at its time.
+#include "app_runner.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -37,22 +39,13 @@ protected:
             fs::copy(fs::path(RINGFIRE_DATA_DIR) / part, data / part, fs::copy_options::recursive);
         fs::copy_file(RINGFIRE_TEST_DIR "/data/player/drill_scene.json", data / "scenes" / "Boss_2_Phase_1.json",
                       fs::copy_options::overwrite_existing);
-        const std::string cmd = std::string(RINGFIRE_BIN) + " --headless --scene Boss_2_Phase_1 --max-frames 1290" +
+        const std::string args = std::string("--headless --scene Boss_2_Phase_1 --max-frames 1290") +
                                 " --game-data " + data.string() + " --data-dir " + (dir / "user").string() +
                                 " --input " RINGFIRE_TEST_DIR "/data/player/drill.txt" +
-                                " --trace " + (dir / "t.jsonl").string() + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::array<char, 4096> buf{};
-        std::string out;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        const int status = pclose(p);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-        std::ifstream in(dir / "t.jsonl");
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty()) trace.push_back(json::parse(line));
+                                " --trace " + (dir / "t.jsonl").string();
+        const rf::apptest::RunResult run = rf::apptest::RunGame(args);
+        ASSERT_EQ(run.code, 0) << run.output;
+        trace = rf::apptest::ReadTrace(dir / "t.jsonl");
     }
     void TearDown() override { fs::remove_all(dir); }
 
