@@ -60,6 +60,7 @@ TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
     GameRun r;
     for (int attempt = 0; attempt < 6; ++attempt) {
         std::ostringstream script;
+        script << "0.5r click Play\n"; // lift the loading cover (game time hardly moves under it)
         for (double t : shields) script << t << " press Fire3\n" << t + 0.1 << " release Fire3\n";
         script << clicks;
         std::ofstream(dir / "input.txt") << script.str();
