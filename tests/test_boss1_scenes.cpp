@@ -27,6 +27,13 @@ protected:
         std::string err;
         ASSERT_TRUE(LoadProject(w, RINGFIRE_DATA_DIR, err)) << err;
         ASSERT_TRUE(w.LoadSceneNow(w.BuildIndexOf("Boss_1_Phase_" + std::to_string(phase)), err)) << err;
+        // The first phase opens behind its loading cover: lift it as a player would.
+        if (w.Find("LoadingCover")) {
+            w.Frame(1.0 / 60);
+            ASSERT_TRUE(ClickObjectNamed(w, "Play"));
+            for (int i = 0; i < 120 && w.time().timeScale < 1; ++i) w.Frame(1.0 / 60);
+            ASSERT_EQ(w.time().timeScale, 1.f);
+        }
         bossObj = O("Boss1/BossPhase" + std::to_string(phase));
         boss = bossObj ? bossObj->Get<Boss_1_Alpha_Behav>() : nullptr;
         ASSERT_NE(boss, nullptr);
