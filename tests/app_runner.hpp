@@ -1,7 +1,10 @@
 // Runs the game executable from a test and reads back what it printed and traced.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -58,5 +61,23 @@ inline std::string ReadAll(const std::filesystem::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+// A fresh folder per test (removed afterwards) and the arguments of a headless run whose saves
+// and preferences go there.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_'; // parameterised tests: one flat folder each
+        dir = std::filesystem::temp_directory_path() / ("ringfire_app_" + std::to_string(::getpid()) + "_" + name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Common() const { return "--headless --data-dir " + (dir / "user").string(); }
+    std::filesystem::path dir;
+};
 
 } // namespace rf::apptest

@@ -49,19 +49,7 @@ fs::path MakeStandInGame(const fs::path& dir) {
     return data;
 }
 
-class AppRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("ringfire_app_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Common() const { return "--headless --data-dir " + (dir / "user").string(); }
-    fs::path dir;
-};
+class AppRun : public AppTest {};
 
 TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     const fs::path trace = dir / "t.jsonl";

@@ -24,18 +24,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace rf::apptest;
 
-class MenuApp : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("ringfire_menu_app_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Common() const { return "--headless --data-dir " + (dir / "user").string(); }
-    fs::path dir;
-};
+class MenuApp : public AppTest {};
 
 TEST_F(MenuApp, StartsOnTheMenusTitlePanelWithoutArguments) {
     const fs::path trace = dir / "t.jsonl";
