@@ -2,6 +2,7 @@
 // ship with its bullet pool, the stage flow and a HUD.
 #pragma once
 
+#include "build_list.hpp"
 #include "platform/platform.hpp"
 #include "platform/scene.hpp"
 #include "state/StaticVal.hpp"
@@ -70,9 +71,7 @@ struct FlowWorld {
     FlowWorld() {
         w.MakeCurrent();
         w.SetDataDir(RINGFIRE_DATA_DIR);
-        w.SetBuildList({"MainMenu", "Tutorial", "Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3", "Boss_2_Phase_1",
-                        "Boss_2_Phase_2", "Boss_2_Phase_3", "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"},
-                       RINGFIRE_DATA_DIR);
+        w.SetBuildList(testdata::BuildNames(), RINGFIRE_DATA_DIR);
         w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
         GlobalInput().ResetAll();
         StaticVal::ResetProcessState();

@@ -1,6 +1,7 @@
 // The game executable driven headless through its command line: traces, the stage flow end to
 // end, determinism, and clear failures on bad input.
 #include "app_runner.hpp"
+#include "build_list.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,7 @@ fs::path MakeStandInGame(const fs::path& dir) {
     for (const char* sub : {"templates", "anim"})
         fs::copy(fs::path(RINGFIRE_DATA_DIR) / sub, data / sub, fs::copy_options::recursive);
     fs::copy_file(fs::path(RINGFIRE_DATA_DIR) / "physics.json", data / "physics.json");
-    const std::vector<std::string> names = {"MainMenu",       "Tutorial",       "Boss_1_Phase_1", "Boss_1_Phase_2",
-                                            "Boss_1_Phase_3", "Boss_2_Phase_1", "Boss_2_Phase_2", "Boss_2_Phase_3",
-                                            "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"};
+    const std::vector<std::string>& names = rf::testdata::BuildNames();
     std::ofstream(data / "build.json") << json{{"scenes", names}}.dump();
     const json phase = json::parse(ReadAll(RINGFIRE_TEST_DIR "/data/app/standin_phase.json"));
     for (size_t i = 0; i < names.size(); ++i) {

@@ -3,6 +3,7 @@
 // save folder per test, in-memory preferences, the trace captured in memory and scripted input.
 #pragma once
 
+#include "build_list.hpp"
 #include "platform/platform.hpp"
 #include "platform/scene.hpp"
 #include "state/StaticVal.hpp"
@@ -21,12 +22,7 @@ namespace rf::hudtest {
 
 namespace fs = std::filesystem;
 
-inline const std::vector<std::string>& BuildNames() {
-    static const std::vector<std::string> names = {
-        "MainMenu",       "Tutorial",       "Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3", "Boss_2_Phase_1",
-        "Boss_2_Phase_2", "Boss_2_Phase_3", "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"};
-    return names;
-}
+using testdata::BuildNames;
 
 inline std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "menus/MainMenu.hpp"
+#include "build_list.hpp"
 #include "platform/platform.hpp"
 #include "platform/save_storage.hpp"
 #include "platform/scene.hpp"
@@ -24,12 +25,7 @@ namespace rf::menutest {
 
 namespace fs = std::filesystem;
 
-inline const std::vector<std::string>& BuildNames() {
-    static const std::vector<std::string> names = {
-        "MainMenu",       "Tutorial",       "Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3", "Boss_2_Phase_1",
-        "Boss_2_Phase_2", "Boss_2_Phase_3", "Boss_3_Phase_1", "Boss_3_Phase_2", "Boss_3_Phase_3"};
-    return names;
-}
+using testdata::BuildNames;
 
 // A save record whose bosses 0..2 are completed as given (the rest as a first run writes it).
 inline CustomData RecordWithCompleted(std::vector<int> completed) {
