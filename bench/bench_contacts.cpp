@@ -163,8 +163,7 @@ Figures Run(int n, Mode mode) {
 
     Figures f{};
     f.colliders = bullets.size() + shots.size() + 2;
-    for (double us : stepUs)
-        f.meanUs += us;
+    for (double us : stepUs) f.meanUs += us;
     f.meanUs /= double(stepUs.size());
     std::nth_element(stepUs.begin(), stepUs.begin() + stepUs.size() / 2, stepUs.end());
     f.medianUs = stepUs[stepUs.size() / 2];
@@ -184,8 +183,8 @@ int main(int argc, char** argv) {
         Mode mode;
     };
     const Row rows[] = {{"moving", Mode::Moving}, {"pooled", Mode::Pooled}, {"vs shots", Mode::VsShots}};
-    std::printf("%-9s %7s %10s %10s %12s %14s %10s\n", "scenario", "bullets", "mean us", "median us",
-                "ns/collider", "SetShape ns/c", "events");
+    std::printf("%-9s %7s %10s %10s %12s %14s %10s\n", "scenario", "bullets", "mean us", "median us", "ns/collider",
+                "SetShape ns/c", "events");
     for (const Row& row : rows) {
         if (std::strncmp(row.name, only, std::strlen(only)) != 0) continue;
         for (int n : {500, 2000, 10000}) {

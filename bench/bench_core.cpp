@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
             for (auto* c : o->children()) stack.push_back(c);
         }
     }
-    std::printf("scene load Boss_1_Phase_1 (%zu objects after the first frame): mean %.3f ms, worst %.3f ms over %d loads\n",
-                objects, total / loads, worst, loads);
+    std::printf(
+        "scene load Boss_1_Phase_1 (%zu objects after the first frame): mean %.3f ms, worst %.3f ms over %d loads\n",
+        objects, total / loads, worst, loads);
     return 0;
 }

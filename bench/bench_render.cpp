@@ -7,9 +7,9 @@
 // the steadier measure)
 #include "platform/components.hpp"
 #include "platform/log.hpp"
-#include "platform/world.hpp"
 #include "platform/sdl/frontend.hpp"
 #include "platform/sdl/showcase.hpp"
+#include "platform/world.hpp"
 
 #include <sys/resource.h>
 #if __has_include(<valgrind/callgrind.h>)
@@ -111,15 +111,16 @@ int main(int argc, char** argv) {
     int live = 0;
     for (auto* p : s.effects) live += int(p->particles().size());
     std::printf("bench_render: %dx%d, %d frames, %d shots, %d particles alive\n", width, height, frames, shots, live);
-    std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total, total * 1000 / frames,
-                frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
+    std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total,
+                total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
     std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
                 finishEach ? " (waiting for each frame)" : "");
     // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
     std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
                 cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);
-    std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls,"
-                " %d triangles\n",
-                st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls, st.triangles);
+    std::printf(
+        "  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls,"
+        " %d triangles\n",
+        st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls, st.triangles);
     return 0;
 }

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
         bin = (fs::canonical("/proc/self/exe", ec).parent_path() / "ringfire").string();
     }
     if (access(bin.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "bench_startup: no game binary at %s (give its path as the first argument)\n", bin.c_str());
+        std::fprintf(stderr, "bench_startup: no game binary at %s (give its path as the first argument)\n",
+                     bin.c_str());
         return 2;
     }
     const fs::path root = fs::temp_directory_path() / ("ringfire_bench_startup_" + std::to_string(getpid()));

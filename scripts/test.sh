@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--no-install" ]; then
   bash scripts/setup.sh
 fi
+echo "== layout of code and data"
+bash scripts/format.sh --check
+
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8
 

@@ -42,8 +42,8 @@ inline std::vector<Entry>& Journal() {
 
 inline void Note(std::string what) {
     const World* w = World::Current();
-    Journal().push_back({std::move(what), w ? w->time().frame : 0, w ? w->time().gameTime : 0.0,
-                         w ? w->time().realTime : 0.0});
+    Journal().push_back(
+        {std::move(what), w ? w->time().frame : 0, w ? w->time().gameTime : 0.0, w ? w->time().realTime : 0.0});
 }
 
 inline std::vector<Entry> EntriesOf(std::string_view what) {
@@ -53,9 +53,7 @@ inline std::vector<Entry> EntriesOf(std::string_view what) {
     return out;
 }
 
-inline int CountOf(std::string_view what) {
-    return int(EntriesOf(what).size());
-}
+inline int CountOf(std::string_view what) { return int(EntriesOf(what).size()); }
 
 // The journal's lines in order, keeping those for which keep(line) holds.
 inline std::vector<std::string> Lines(const std::function<bool(const std::string&)>& keep = {}) {
@@ -78,7 +76,7 @@ inline std::vector<std::string> HookLines(std::initializer_list<std::string_view
 // A behaviour that writes its lifecycle hooks into the journal as "<object>.<hook>". Per-frame
 // and physics-step hooks are counted, and journaled only when asked (they would flood it).
 class Recorder : public Behaviour {
-  public:
+public:
     bool journalUpdates = false;
     int updates = 0;
     int fixedSteps = 0;
@@ -122,13 +120,11 @@ inline TemplateRef InlineTemplate(const Json& desc) {
     return TemplateRef{desc.value("name", std::string("inline")), std::make_shared<const Json>(desc)};
 }
 
-inline std::string TestDataDir() {
-    return std::string(RINGFIRE_TEST_DIR) + "/data";
-}
+inline std::string TestDataDir() { return std::string(RINGFIRE_TEST_DIR) + "/data"; }
 
 // A fresh world made current, an empty journal and a quiet, captured log.
 class CoreWorld : public ::testing::Test {
-  protected:
+protected:
     World w;
 
     CoreWorld() {
@@ -147,17 +143,14 @@ class CoreWorld : public ::testing::Test {
     }
 
     void Frames(int n, double dt = kFrame) {
-        for (int i = 0; i < n; ++i)
-            w.Frame(dt);
+        for (int i = 0; i < n; ++i) w.Frame(dt);
     }
     // Frames of dt until the game clock reaches t (at least one frame if it already has not).
     void RunUntilGame(double t, double dt = kFrame) {
-        while (w.time().gameTime < t - 1e-9)
-            w.Frame(dt);
+        while (w.time().gameTime < t - 1e-9) w.Frame(dt);
     }
     void RunUntilReal(double t, double dt = kFrame) {
-        while (w.time().realTime < t - 1e-9)
-            w.Frame(dt);
+        while (w.time().realTime < t - 1e-9) w.Frame(dt);
     }
 
     template <class T> T* Add(GameObject* o) {

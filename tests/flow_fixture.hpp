@@ -19,14 +19,17 @@ inline Json RingScene(int waypoints, bool loop, bool autofire, int delayTime, bo
     Json refs = Json::array();
     for (int i = 0; i < waypoints; ++i) {
         const double a = (-90.0 + 360.0 * i / waypoints) * 3.14159265358979 / 180.0;
-        ring["children"].push_back({{"name", "WP" + std::to_string(i)},
-                                    {"position", {3 * std::cos(a), 3 * std::sin(a), 0}}});
+        ring["children"].push_back(
+            {{"name", "WP" + std::to_string(i)}, {"position", {3 * std::cos(a), 3 * std::sin(a), 0}}});
         refs.push_back({{"ref", "Ring/WP" + std::to_string(i)}});
     }
     ring["components"] = {{{"type", "EditorPathScript"}, {"Loop", loop}, {"path_objs", refs}}};
-    Json bullet = {{"name", "Bullet"}, {"tag", "BulletNormal"}, {"active", false},
-                   {"components", {{{"type", "SphereCollider"}, {"radius", 0.3}}, {{"type", "BulletBehav"}, {"PlayerBul", true}}}},
-                   {"children", {{{"name", "Normal"}}, {{"name", "Boosted"}, {"active", false}}}}};
+    Json bullet = {
+        {"name", "Bullet"},
+        {"tag", "BulletNormal"},
+        {"active", false},
+        {"components", {{{"type", "SphereCollider"}, {"radius", 0.3}}, {{"type", "BulletBehav"}, {"PlayerBul", true}}}},
+        {"children", {{{"name", "Normal"}}, {{"name", "Boosted"}, {"active", false}}}}};
     Json ship = {{"name", "Player"},
                  {"tag", "Player"},
                  {"position", ring["children"][0]["position"]},
@@ -54,13 +57,19 @@ inline Json RingScene(int waypoints, bool loop, bool autofire, int delayTime, bo
     if (withStatUp) {
         canvas["components"][0]["StatUpPanel"] = {{"ref", "StatUp"}};
     }
-    Json objects = {
-        {{"name", "GameManager"},
-         {"components", {{{"type", "_GameManager"}, {"delayTime", delayTime}, {"UI_Manager", {{"ref", "Canvas"}}}, {"saveDat", {{"ref", "Save"}}}}}}},
-        {{"name", "Save"}, {"components", {{{"type", "SaveDataScript"}}}}},
-        {{"name", "CamEnd"}, {"components", {{{"type", "Camera"}}}}},
-        {{"name", "Main Camera"}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}}}}},
-        canvas, ring, ship, {{"name", "Pool"}}};
+    Json objects = {{{"name", "GameManager"},
+                     {"components",
+                      {{{"type", "_GameManager"},
+                        {"delayTime", delayTime},
+                        {"UI_Manager", {{"ref", "Canvas"}}},
+                        {"saveDat", {{"ref", "Save"}}}}}}},
+                    {{"name", "Save"}, {"components", {{{"type", "SaveDataScript"}}}}},
+                    {{"name", "CamEnd"}, {"components", {{{"type", "Camera"}}}}},
+                    {{"name", "Main Camera"}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}}}}},
+                    canvas,
+                    ring,
+                    ship,
+                    {{"name", "Pool"}}};
     if (withStatUp) objects.push_back({{"name", "StatUp"}, {"active", false}});
     return {{"objects", objects}};
 }

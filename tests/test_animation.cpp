@@ -68,8 +68,8 @@ std::shared_ptr<const AnimController> MakeController(const std::string& json) {
 
 // A controller with one state "A" playing the given inline clip and a clipless state "B".
 std::shared_ptr<const AnimController> OneClip(const std::string& clipJson, const std::string& extraTransitions = "") {
-    return MakeController(R"({"entry":"A","states":{"A":{"clip":)" + clipJson +
-                          R"(},"B":{}},"transitions":[)" + extraTransitions + "]}");
+    return MakeController(R"({"entry":"A","states":{"A":{"clip":)" + clipJson + R"(},"B":{}},"transitions":[)" +
+                          extraTransitions + "]}");
 }
 
 void ExpectVec(const std::optional<Vec4>& got, const Vec4& want, const std::string& what) {
@@ -107,7 +107,7 @@ TEST(AnimExampleDoor, OpensPlaysAndClosesAtTheEnd) {
     auto loaded = LoadController(RINGFIRE_DATA_DIR "/anim/example_door.controller.json", error);
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(loaded->name, "example_door");
-    EXPECT_EQ(loaded->clips.size(), 2u);  // the inline closed pose and the open clip file
+    EXPECT_EQ(loaded->clips.size(), 2u); // the inline closed pose and the open clip file
     auto controller = std::make_shared<const AnimController>(std::move(*loaded));
 
     AnimatorRuntime anim(controller);
@@ -197,7 +197,7 @@ TEST(AnimParameters, NullControllerIsInert) {
 enum class Op { Trigger, Reset, Guard, Unguard, Flee, Update };
 struct Step {
     Op op;
-    const char* expectState = nullptr;  // checked after Update steps
+    const char* expectState = nullptr; // checked after Update steps
 };
 struct TriggerCase {
     const char* name;
@@ -224,9 +224,10 @@ TEST(AnimTriggers, ConsumedOnceAndResetCancels) {
         {"setting twice is still one trigger", {{Op::Trigger}, {Op::Trigger}, U_Hurt, U_Hurt}, 1, false},
         {"reset cancels", {{Op::Trigger}, {Op::Reset}, U_Idle, U_Idle}, 0, false},
         {"waits while the transition is blocked",
-         {{Op::Guard}, {Op::Trigger}, U_Idle, U_Idle, {Op::Unguard}, U_Hurt, U_Hurt}, 1, false},
-        {"another transition firing leaves it set",
-         {{Op::Guard}, {Op::Trigger}, {Op::Flee}, U_Flee, U_Flee}, 0, true},
+         {{Op::Guard}, {Op::Trigger}, U_Idle, U_Idle, {Op::Unguard}, U_Hurt, U_Hurt},
+         1,
+         false},
+        {"another transition firing leaves it set", {{Op::Guard}, {Op::Trigger}, {Op::Flee}, U_Flee, U_Flee}, 0, true},
         {"set again re-enters", {{Op::Trigger}, U_Hurt, {Op::Trigger}, U_Hurt, U_Hurt}, 2, false},
     };
     for (const TriggerCase& tc : cases) {
@@ -274,7 +275,7 @@ TEST(AnimTransitions, RestartKeepsParametersAndReevaluates) {
     EXPECT_EQ(anim.CurrentState(), "Idle");
     EXPECT_EQ(anim.StateTime(), 0.f);
     EXPECT_TRUE(anim.GetBool("open"));
-    anim.Update(0.f, sink);  // still paused: nothing is decided yet
+    anim.Update(0.f, sink); // still paused: nothing is decided yet
     EXPECT_EQ(anim.CurrentState(), "Idle");
     anim.Update(0.2f, sink);
     EXPECT_EQ(anim.CurrentState(), "Open");
@@ -314,18 +315,25 @@ TEST(AnimTransitions, IntEqualsPicksTheMatchingState) {
 TEST(AnimTransitions, ConditionTests) {
     struct Case {
         const char* kind;
-        const char* test;  // JSON tail of the condition after the parameter name
-        float value;       // set as bool (!= 0), int or float according to kind
+        const char* test; // JSON tail of the condition after the parameter name
+        float value;      // set as bool (!= 0), int or float according to kind
         bool holds;
     };
     const Case cases[] = {
-        {"bool", R"("true")", 1, true},        {"bool", R"("true")", 0, false},
-        {"bool", R"("false")", 0, true},       {"bool", R"("false")", 1, false},
-        {"int", R"("notEquals",2)", 2, false}, {"int", R"("notEquals",2)", 3, true},
-        {"int", R"("greater",2)", 2, false},   {"int", R"("greater",2)", 3, true},
-        {"int", R"("less",2)", 2, false},      {"int", R"("less",-2)", -3, true},
-        {"float", R"("greater",0.5)", 0.5f, false}, {"float", R"("greater",0.5)", 0.51f, true},
-        {"float", R"("less",-0.5)", -0.5f, false},  {"float", R"("less",-0.5)", -0.6f, true},
+        {"bool", R"("true")", 1, true},
+        {"bool", R"("true")", 0, false},
+        {"bool", R"("false")", 0, true},
+        {"bool", R"("false")", 1, false},
+        {"int", R"("notEquals",2)", 2, false},
+        {"int", R"("notEquals",2)", 3, true},
+        {"int", R"("greater",2)", 2, false},
+        {"int", R"("greater",2)", 3, true},
+        {"int", R"("less",2)", 2, false},
+        {"int", R"("less",-2)", -3, true},
+        {"float", R"("greater",0.5)", 0.5f, false},
+        {"float", R"("greater",0.5)", 0.51f, true},
+        {"float", R"("less",-0.5)", -0.5f, false},
+        {"float", R"("less",-0.5)", -0.6f, true},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(std::string(tc.kind) + " " + tc.test + " with " + std::to_string(tc.value));
@@ -353,7 +361,8 @@ TEST(AnimTransitions, AnyStateComesFirstAndReentersOnlyWhenAllowed) {
                        "Attack":{"clip":{"length":5,"events":[{"time":0,"name":"Swing"}]}}},
             "transitions": [{"from":"Idle","to":"Walk","conditions":[["go"]]},
                             {"from":"any","to":"Attack","conditions":[["go"],["armed"]],
-                             "canTransitionToSelf":)") + (toSelf ? "true" : "false") + "}]}");
+                             "canTransitionToSelf":)") +
+                                (toSelf ? "true" : "false") + "}]}");
         ASSERT_TRUE(c);
         AnimatorRuntime anim(c);
         RecordingSink sink;
@@ -374,7 +383,7 @@ TEST(AnimTransitions, ExitTime) {
         const char* clip;
         float exitTime;
         std::vector<float> dts;
-        size_t leavesAtUpdate;  // 1-based index of the Update that switches to B; 0 = never
+        size_t leavesAtUpdate; // 1-based index of the Update that switches to B; 0 = never
     };
     const char* once = R"({"length":1})";
     const char* looping = R"({"length":1,"loop":true})";
@@ -431,10 +440,13 @@ TEST(AnimEvents, FireOncePerCrossing) {
         {"2.5 loops in one step, event at 0", loopAtZero, {2.5f}, V{"a", "a", "a"}},
         {"landing exactly on the event", loopHalf, {0.5f, 0.1f, 0.3f}, V{"a"}},
         {"time order within one step",
-         R"({"length":1,"loop":true,"events":[{"time":0.6,"name":"b"},{"time":0.2,"name":"a"}]})", {1.5f},
+         R"({"length":1,"loop":true,"events":[{"time":0.6,"name":"b"},{"time":0.2,"name":"a"}]})",
+         {1.5f},
          V{"a", "b", "a"}},
         {"one-shot end event fires once and holds",
-         R"({"length":1,"events":[{"time":1,"name":"end"}]})", {0.6f, 0.6f, 0.6f, 5.f}, V{"end"}},
+         R"({"length":1,"events":[{"time":1,"name":"end"}]})",
+         {0.6f, 0.6f, 0.6f, 5.f},
+         V{"end"}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -468,9 +480,11 @@ TEST(AnimEvents, ArgumentsKeepTheirKind) {
     AnimatorRuntime anim(c);
     RecordingSink sink;
     anim.Update(0.1f, sink);
-    const std::vector<std::pair<std::string, Value>> want{
-        {"none", Value{}}, {"int", Value(-2)}, {"float", Value(2.f)},
-        {"string", Value(std::string("boom"))}, {"bool", Value(true)}};
+    const std::vector<std::pair<std::string, Value>> want{{"none", Value{}},
+                                                          {"int", Value(-2)},
+                                                          {"float", Value(2.f)},
+                                                          {"string", Value(std::string("boom"))},
+                                                          {"bool", Value(true)}};
     EXPECT_EQ(sink.events, want);
 }
 
@@ -507,16 +521,14 @@ TEST(AnimTracks, SampledLinearlyWithActiveStepped) {
         float time;
         Vec4 position;
         float active;
-        float color;  // all four channels fade together
+        float color; // all four channels fade together
         float alpha;
     };
     const Row rows[] = {
-        {0.25f, {2.5f, -0.5f, 1, 0}, 0, 0.875f, 0.2f},  // alpha clamps before its first key
-        {0.5f, {5, -1, 2, 0}, 1, 0.75f, 0.2f},          // active switches exactly on its key
-        {1.0f, {10, -2, 4, 0}, 1, 0.5f, 0.2f},
-        {1.25f, {10, -1.5f, 3, 0}, 1, 0.375f, 0.4f},
-        {1.75f, {10, -0.5f, 1, 0}, 0, 0.125f, 0.8f},
-        {3.0f, {10, 0, 0, 0}, 0, 0, 1},  // one-shot holds its last frame
+        {0.25f, {2.5f, -0.5f, 1, 0}, 0, 0.875f, 0.2f}, // alpha clamps before its first key
+        {0.5f, {5, -1, 2, 0}, 1, 0.75f, 0.2f},         // active switches exactly on its key
+        {1.0f, {10, -2, 4, 0}, 1, 0.5f, 0.2f},         {1.25f, {10, -1.5f, 3, 0}, 1, 0.375f, 0.4f},
+        {1.75f, {10, -0.5f, 1, 0}, 0, 0.125f, 0.8f},   {3.0f, {10, 0, 0, 0}, 0, 0, 1}, // one-shot holds its last frame
     };
     AnimatorRuntime anim(c);
     RecordingSink sink;
@@ -570,8 +582,11 @@ TEST(AnimTracks, BlendMixesTwoClipsByFloat) {
                                                    {"path":"Lamp","property":"active","keys":[[0,true]]}],
                   "events":[{"time":0,"name":"RightStep"}]}]]}}}})");
     ASSERT_TRUE(c);
-    const std::tuple<float, float, const char*> cases[] = {
-        {-1, -30, "LeftStep"}, {-3, -30, "LeftStep"}, {0, 0, "LeftStep"}, {0.5f, 15, "RightStep"}, {2, 30, "RightStep"}};
+    const std::tuple<float, float, const char*> cases[] = {{-1, -30, "LeftStep"},
+                                                           {-3, -30, "LeftStep"},
+                                                           {0, 0, "LeftStep"},
+                                                           {0.5f, 15, "RightStep"},
+                                                           {2, 30, "RightStep"}};
     for (auto [goRight, roll, step] : cases) {
         SCOPED_TRACE("GoRight = " + std::to_string(goRight));
         AnimatorRuntime anim(c);
@@ -603,57 +618,77 @@ TEST(AnimLoading, ClipFilesAreRelativeToTheControllerAndShared) {
 TEST(AnimLoading, ErrorsNameTheFileAndTheFault) {
     struct Case {
         const char* label;
-        const char* load;  // file handed to the loader
+        const char* load; // file handed to the loader
         std::vector<std::pair<const char*, const char*>> files;
         std::vector<const char*> mentions;
     };
     const Case cases[] = {
         {"missing file", "none.clip.json", {}, {"none.clip.json", "cannot open"}},
         {"bad JSON", "bad.clip.json", {{"bad.clip.json", R"({"length": 1,)"}}, {"bad.clip.json", "bad JSON"}},
-        {"unknown property", "p.clip.json",
+        {"unknown property",
+         "p.clip.json",
          {{"p.clip.json", R"({"length":1,"tracks":[{"path":"A","property":"rotation","keys":[[0,[0,0,0]]]}]})"}},
          {"p.clip.json", "tracks[0]", "unknown property 'rotation'"}},
-        {"key of the wrong shape", "k.clip.json",
+        {"key of the wrong shape",
+         "k.clip.json",
          {{"k.clip.json", R"({"length":1,"tracks":[{"property":"localScale","keys":[[0,[1,1]]]}]})"}},
          {"k.clip.json", "keys[0]", "[x,y,z]"}},
-        {"keys out of order", "o.clip.json",
+        {"keys out of order",
+         "o.clip.json",
          {{"o.clip.json", R"({"length":1,"tracks":[{"property":"alpha","keys":[[1,0],[0.5,1]]}]})"}},
          {"o.clip.json", "keys[1]", "time order"}},
-        {"event past the end", "e.clip.json",
-         {{"e.clip.json", R"({"length":1,"events":[{"time":1.5,"name":"late"}]})"}}, {"e.clip.json", "events[0]", "outside"}},
-        {"looping clip without length", "z.clip.json", {{"z.clip.json", R"({"length":0,"loop":true})"}},
+        {"event past the end",
+         "e.clip.json",
+         {{"e.clip.json", R"({"length":1,"events":[{"time":1.5,"name":"late"}]})"}},
+         {"e.clip.json", "events[0]", "outside"}},
+        {"looping clip without length",
+         "z.clip.json",
+         {{"z.clip.json", R"({"length":0,"loop":true})"}},
          {"z.clip.json", "length > 0"}},
-        {"unknown state in a transition", "c.controller.json",
-         {{"c.controller.json",
-           R"({"entry":"A","states":{"A":{}},"transitions":[{"from":"A","to":"Nowhere"}]})"}},
+        {"unknown state in a transition",
+         "c.controller.json",
+         {{"c.controller.json", R"({"entry":"A","states":{"A":{}},"transitions":[{"from":"A","to":"Nowhere"}]})"}},
          {"c.controller.json", "transitions[0]", "unknown state 'Nowhere'"}},
-        {"unknown parameter in a condition", "c.controller.json",
+        {"unknown parameter in a condition",
+         "c.controller.json",
          {{"c.controller.json", R"({"parameters":{"open":"bool"},"entry":"A","states":{"A":{},"B":{}},
             "transitions":[{"from":"A","to":"B","conditions":[["opne","true"]]}]})"}},
          {"c.controller.json", "conditions[0]", "unknown parameter 'opne'"}},
-        {"test that does not suit the kind", "c.controller.json",
+        {"test that does not suit the kind",
+         "c.controller.json",
          {{"c.controller.json", R"({"parameters":{"open":"bool"},"entry":"A","states":{"A":{},"B":{}},
             "transitions":[{"from":"A","to":"B","conditions":[["open","equals",1]]}]})"}},
          {"c.controller.json", "bool 'open'"}},
-        {"unknown parameter type", "c.controller.json",
+        {"unknown parameter type",
+         "c.controller.json",
          {{"c.controller.json", R"({"parameters":{"hp":"double"},"entry":"A","states":{"A":{}}})"}},
          {"c.controller.json", "parameter 'hp'", "unknown type 'double'"}},
-        {"entry is not a state", "c.controller.json",
-         {{"c.controller.json", R"({"entry":"Start","states":{"A":{}}})"}}, {"c.controller.json", "'Start'"}},
-        {"missing clip file", "c.controller.json",
+        {"entry is not a state",
+         "c.controller.json",
+         {{"c.controller.json", R"({"entry":"Start","states":{"A":{}}})"}},
+         {"c.controller.json", "'Start'"}},
+        {"missing clip file",
+         "c.controller.json",
          {{"c.controller.json", R"({"entry":"A","states":{"A":{"clip":"missing.clip.json"}}})"}},
          {"c.controller.json", "state 'A'", "missing.clip.json", "cannot open"}},
-        {"broken clip file", "c.controller.json",
+        {"broken clip file",
+         "c.controller.json",
          {{"c.controller.json", R"({"entry":"A","states":{"A":{"clip":"bad.clip.json"}}})"},
           {"bad.clip.json", R"({"length":"long"})"}},
          {"c.controller.json", "bad.clip.json", "length"}},
-        {"broken inline clip", "c.controller.json",
-         {{"c.controller.json", R"({"entry":"A","states":{"A":{"clip":{"length":1,"tracks":[{"property":"glow","keys":[[0,1]]}]}}}})"}},
+        {"broken inline clip",
+         "c.controller.json",
+         {{"c.controller.json",
+           R"({"entry":"A","states":{"A":{"clip":{"length":1,"tracks":[{"property":"glow","keys":[[0,1]]}]}}}})"}},
          {"c.controller.json", "state 'A'", "unknown property 'glow'"}},
-        {"state named like the any-state", "c.controller.json",
-         {{"c.controller.json", R"({"entry":"any","states":{"any":{}}})"}}, {"c.controller.json", "reserved"}},
-        {"no states", "c.controller.json",
-         {{"c.controller.json", R"({"entry":"A","states":{}})"}}, {"c.controller.json", "states"}},
+        {"state named like the any-state",
+         "c.controller.json",
+         {{"c.controller.json", R"({"entry":"any","states":{"any":{}}})"}},
+         {"c.controller.json", "reserved"}},
+        {"no states",
+         "c.controller.json",
+         {{"c.controller.json", R"({"entry":"A","states":{}})"}},
+         {"c.controller.json", "states"}},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.label);

@@ -36,7 +36,9 @@ protected:
     ~Boss1Sound() override { SetAudioEngine(before); }
     Json Player() const {
         return Obj("Sfx", {{{"type", "AudioSource"}, {"volume", 1}},
-                           {{"type", "Boss1_Audio"}, {"asource", Ref("Sfx")}, {"aclip", {"come", nullptr, nullptr, "boom"}},
+                           {{"type", "Boss1_Audio"},
+                            {"asource", Ref("Sfx")},
+                            {"aclip", {"come", nullptr, nullptr, "boom"}},
                             {"shootClip", {nullptr, "launch"}}}});
     }
 };
@@ -85,8 +87,10 @@ TEST_F(Boss1Sound, Phase2ExplosionEventShowsUpperThenLowerBlast) {
     for (auto& d : down) kids.push_back(d);
     Load(Json::array({Player(), Obj("Boss",
                                     {{{"type", "Boss_1_Alpha_Behav"}, {"bossaudio", Ref("Sfx")}},
-                                     {{"type", "Boss1_Phase2_AnimTrigger"}, {"bossbehave", Ref("Boss")},
-                                      {"ExplostionUpList", upRefs}, {"ExplosionDownList", downRefs}}},
+                                     {{"type", "Boss1_Phase2_AnimTrigger"},
+                                      {"bossbehave", Ref("Boss")},
+                                      {"ExplostionUpList", upRefs},
+                                      {"ExplosionDownList", downRefs}}},
                                     kids)}),
          "Boss_1_Phase_2");
     Frames(1);
@@ -113,9 +117,10 @@ TEST_F(Boss1Sound, Phase2ExplosionEventShowsUpperThenLowerBlast) {
 
 Json PickerScene() {
     return Json::array({
-        Obj("Ctl", {{{"type", "Animator"}, {"controller", "picker.controller.json"}},
-                    {{"type", "Boss1_AI_Behav"}, {"ThrowScript", Ref("Ctl")}, {"Player", Ref("Ship")}},
-                    {{"type", "Boss1_Throw_Behav"}, {"ObjToThrow", Ref("Stone")}, {"BossShootOriginOBJ", {Ref("Ctl/Mouth")}}}},
+        Obj("Ctl",
+            {{{"type", "Animator"}, {"controller", "picker.controller.json"}},
+             {{"type", "Boss1_AI_Behav"}, {"ThrowScript", Ref("Ctl")}, {"Player", Ref("Ship")}},
+             {{"type", "Boss1_Throw_Behav"}, {"ObjToThrow", Ref("Stone")}, {"BossShootOriginOBJ", {Ref("Ctl/Mouth")}}}},
             {At(Obj("Mouth"), 0, 0, 30)}),
         At(Tagged(Obj("Ship"), "Player"), 0, -3.2f, 0),
         Inactive(Obj("Stone")),

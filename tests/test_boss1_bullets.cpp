@@ -20,9 +20,11 @@ Json BulletScene() {
     }
     return Json::array({
         Obj("Ring", {{{"type", "EditorPathScript"}, {"Loop", true}, {"path_objs", refs}}}, wps),
-        At(Obj("Pool", {}, {Inactive(Obj("Holder", {}, {Obj("Bullet", {{{"type", "Boss1_Bullet_1_Behav"},
-                                                                        {"PathToFollow", Ref("Ring")},
-                                                                        {"MovingPatternSpeed", 4}}})}))}),
+        At(Obj("Pool", {},
+               {Inactive(Obj("Holder", {},
+                             {Obj("Bullet", {{{"type", "Boss1_Bullet_1_Behav"},
+                                              {"PathToFollow", Ref("Ring")},
+                                              {"MovingPatternSpeed", 4}}})}))}),
            0, 0, 30),
     });
 }

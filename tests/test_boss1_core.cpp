@@ -16,11 +16,16 @@ Json HitScene(float health) {
     return Json::array({
         Obj("Bar", {{{"type", "Image"}}}),
         Obj("Boss",
-            {{{"type", "Boss_1_Alpha_Behav"}, {"health", health}, {"healthBar", Ref("Bar")},
-              {"RendererBoss", Ref("Boss/Body")}, {"MaterialNormal", "plain"}, {"MaterialDamage", "hit"}}},
-            {Obj("Body", {{{"type", "MeshRenderer"}},
-                          {{"type", "Boss_1_Alpha_Damage_Detector"}, {"BossBehav", Ref("Boss")}}}),
-             Obj("3", {{{"type", "Boss_1_Alpha_Damage_Detector"}, {"BossBehav", Ref("Boss")}, {"ShieldDamage", true}}})}),
+            {{{"type", "Boss_1_Alpha_Behav"},
+              {"health", health},
+              {"healthBar", Ref("Bar")},
+              {"RendererBoss", Ref("Boss/Body")},
+              {"MaterialNormal", "plain"},
+              {"MaterialDamage", "hit"}}},
+            {Obj("Body",
+                 {{{"type", "MeshRenderer"}}, {{"type", "Boss_1_Alpha_Damage_Detector"}, {"BossBehav", Ref("Boss")}}}),
+             Obj("3",
+                 {{{"type", "Boss_1_Alpha_Damage_Detector"}, {"BossBehav", Ref("Boss")}, {"ShieldDamage", true}}})}),
         At(Obj("Shot", {{{"type", "BulletBehav"}, {"bulletNormal", false}}}), 0, 0, -40),
     });
 }
@@ -55,8 +60,7 @@ TEST_P(Boss1Bar, EachHitRemovesItsDamageOverHealth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boss1Cases, Boss1Bar,
-                         ::testing::Values(BarCase{"BulletNormal", 0, 1.f / 500},
-                                           BarCase{"BulletNormal", 2, 2.f / 500},
+                         ::testing::Values(BarCase{"BulletNormal", 0, 1.f / 500}, BarCase{"BulletNormal", 2, 2.f / 500},
                                            BarCase{"BulletNormal", -3, 1.f / 500}, // no bonus still takes a point
                                            BarCase{"PlayerBulletSuccessParry", 0, 14.f / 500},
                                            BarCase{"PlayerBulletSuccessParry", 2, 16.f / 500}));
@@ -80,14 +84,17 @@ TEST_F(Boss1World, ShieldDeflectsBulletsAndOtherTagsAreIgnored) {
 // The end of a phase on real contacts: two of the ship's bullets reach the body in the same
 // physics step, and both take the bar past 0.001.
 TEST_F(Boss1World, TwoLethalHitsInOneStepEndThePhaseOnce) {
-    Json bullet = Tagged(Obj("B", {{{"type", "SphereCollider"}, {"radius", 0.3}},
-                                   {{"type", "BulletBehav"}, {"bulletNormal", false}}}),
-                         "BulletNormal");
+    Json bullet = Tagged(
+        Obj("B", {{{"type", "SphereCollider"}, {"radius", 0.3}}, {{"type", "BulletBehav"}, {"bulletNormal", false}}}),
+        "BulletNormal");
     Load(Json::array({
              Obj("GameManager", {{{"type", "_GameManager"}, {"delayTime", 3}}}),
              Obj("Bar", {{{"type", "Image"}, {"fillAmount", 0.003}}}),
-             Obj("Boss", {{{"type", "Boss_1_Alpha_Behav"}, {"health", 500}, {"healthBar", Ref("Bar")},
-                           {"gamemanager", Ref("GameManager")}}},
+             Obj("Boss",
+                 {{{"type", "Boss_1_Alpha_Behav"},
+                   {"health", 500},
+                   {"healthBar", Ref("Bar")},
+                   {"gamemanager", Ref("GameManager")}}},
                  {Obj("Body", {{{"type", "BoxCollider"}, {"size", {4, 4, 4}}},
                                {{"type", "Boss_1_Alpha_Damage_Detector"}, {"BossBehav", Ref("Boss")}}})}),
              At(Inactive(bullet), 1, 0, 0),
@@ -117,11 +124,11 @@ TEST_P(Boss1ShieldBreak, SetsTheNumberMovesTheGroupAndRemovesTheShield) {
                  {{{"type", "Animator"}, {"controller", "boss1_phase2.controller.json"}},
                   {{"type", "Boss_1_Alpha_Behav"}, {"healthBar", Ref("Bar")}, {"SelfAnimate", Ref("BossPhase2")}}},
                  {Obj("First"), Obj("Model", {}, {Obj("Body", {}, {Obj("Hull"), Inactive(Obj("Core"))})}),
-                  Obj(name, {{{"type", "Boss_1_Alpha_Damage_Detector"}, {"BossBehav", Ref("BossPhase2")},
+                  Obj(name, {{{"type", "Boss_1_Alpha_Damage_Detector"},
+                              {"BossBehav", Ref("BossPhase2")},
                               {"ShieldDamage", true}}})}),
-             Obj("CecungukPhase2",
-                 {{{"type", "Boss_1_Phase_2_Additional_Behav"},
-                   {"MovePosition", {{0, 0, 10}, {0, 0, 11}, {0, 0, 12}, {0, 0, 13}, {0, 0, 14}}}}}),
+             Obj("CecungukPhase2", {{{"type", "Boss_1_Phase_2_Additional_Behav"},
+                                     {"MovePosition", {{0, 0, 10}, {0, 0, 11}, {0, 0, 12}, {0, 0, 13}, {0, 0, 14}}}}}),
              Tagged(Obj("Shot", {{{"type", "BulletBehav"}, {"bulletNormal", false}}}), "PlayerBulletSuccessParry"),
          }),
          "Boss_1_Phase_2");
@@ -153,18 +160,25 @@ TEST_F(Boss1World, Phase3DeathKillsMinionsInTurnAndFinishesAtNormalSpeed) {
     Json minions = Json::array();
     Json controllers = Json::array();
     for (int i = 0; i < 6; ++i) {
-        minions.push_back(Obj("M" + std::to_string(i), {{{"type", "Animator"}, {"controller", "boss1_minion.controller.json"}}},
+        minions.push_back(Obj("M" + std::to_string(i),
+                              {{{"type", "Animator"}, {"controller", "boss1_minion.controller.json"}}},
                               {Inactive(Obj("Blast"))}));
         controllers.push_back(Ref("Boss1/BossPhase3/Ring/M" + std::to_string(i)));
     }
     Load(Json::array({
              Obj("Bar", {{{"type", "Image"}, {"fillAmount", 0.002}}}),
-             Obj("Boss1", {{{"type", "AudioSource"}},
-                           {{"type", "Boss1_Audio"}, {"asource", Ref("Boss1")}, {"aclip", {nullptr, nullptr, nullptr, "x", "y", "z"}}}},
+             Obj("Boss1",
+                 {{{"type", "AudioSource"}},
+                  {{"type", "Boss1_Audio"},
+                   {"asource", Ref("Boss1")},
+                   {"aclip", {nullptr, nullptr, nullptr, "x", "y", "z"}}}},
                  {Obj("BossPhase3",
-                      {{{"type", "Boss_1_Alpha_Behav"}, {"healthBar", Ref("Bar")}, {"ExplosionDead", Ref("Boss1/BossPhase3/Dead")},
+                      {{{"type", "Boss_1_Alpha_Behav"},
+                        {"healthBar", Ref("Bar")},
+                        {"ExplosionDead", Ref("Boss1/BossPhase3/Dead")},
                         {"bossaudio", Ref("Boss1")}},
-                       {{"type", "Boss1_Phase3_Additional_Behav"}, {"wormIdleController", controllers},
+                       {{"type", "Boss1_Phase3_Additional_Behav"},
+                        {"wormIdleController", controllers},
                         {"SpinParent", Ref("Boss1/BossPhase3/Ring")}}},
                       {Inactive(Obj("Final")), Obj("Ring", {}, minions), Inactive(Obj("Dead"))})}),
              Tagged(Obj("Shot", {{{"type", "BulletBehav"}, {"bulletNormal", false}}}), "BulletNormal"),
@@ -223,8 +237,10 @@ TEST_F(Boss1World, Phase3WithoutDeathBlastNeverSlowsDown) {
 TEST_F(Boss1World, DeathAnimationRaisesTheTunnelTwoSecondsLater) {
     Load(Json::array({
              Obj("Road", {{{"type", "RoadParentScript"}}}),
-             Obj("Boss", {{{"type", "Boss_1_Alpha_Behav"}, {"roadParentScript", Ref("Road")},
-                           {"TailAnimate", Ref("Boss/Tail")}}},
+             Obj("Boss",
+                 {{{"type", "Boss_1_Alpha_Behav"},
+                   {"roadParentScript", Ref("Road")},
+                   {"TailAnimate", Ref("Boss/Tail")}}},
                  {Obj("Tail", {{{"type", "Animator"}, {"controller", "boss1_tail.controller.json"}}})}),
          }),
          "Boss_1_Phase_2");

@@ -31,7 +31,9 @@ GameRun RunGame(const std::string& args, const fs::path& trace) {
     return {run.code, run.output, rf::apptest::ReadTrace(trace)};
 }
 
-std::vector<Json> Of(const std::vector<Json>& trace, const std::string& name) { return rf::apptest::Events(trace, name); }
+std::vector<Json> Of(const std::vector<Json>& trace, const std::string& name) {
+    return rf::apptest::Events(trace, name);
+}
 
 // The active scene's name at each point of the trace.
 std::string SceneAt(const std::vector<Json>& trace, double t) {
@@ -67,8 +69,8 @@ TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
         fs::remove_all(dir / "user");
         // a frame cap as well: behind the lose panel the game all but stops
         r = RunGame("--headless --seed 3 --scene Boss_1_Phase_1 --seconds 150 --max-frames 9000 --data-dir " +
-                        (dir / "user").string() +
-                        " --input " + (dir / "input.txt").string() + " --set Boss_1_Alpha_Behav.health=25",
+                        (dir / "user").string() + " --input " + (dir / "input.txt").string() +
+                        " --set Boss_1_Alpha_Behav.health=25",
                     dir / "trace.jsonl");
         ASSERT_EQ(r.code, 0) << r.output;
         // the first throw of a shielded phase that hit the ship gets a press just before it lands
@@ -84,7 +86,8 @@ TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
         if (!added) break;
     }
     const auto dead = Of(r.trace, "player_dead");
-    ASSERT_TRUE(dead.empty()) << "the ship died in " << SceneAt(r.trace, dead.empty() ? 0.0 : dead[0]["t"].get<double>());
+    ASSERT_TRUE(dead.empty()) << "the ship died in "
+                              << SceneAt(r.trace, dead.empty() ? 0.0 : dead[0]["t"].get<double>());
 
     // each phase submitted its score, boss 0, phases 0 to 2, and the scenes came in order
     const auto scores = Of(r.trace, "score_submitted");

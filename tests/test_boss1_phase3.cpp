@@ -15,11 +15,16 @@ Json Phase3Scene() {
         Obj("BossPhase3",
             {{{"type", "Animator"}, {"controller", "boss1_phase3.controller.json"}},
              {{"type", "Boss_1_Alpha_Behav"}, {"SelfAnimate", Ref("BossPhase3")}},
-             {{"type", "Boss1_Shoot_Behav"}, {"Bullet1Parent", Ref("Pool")}, {"Bullet1", holder},
-              {"Bullet1AmountToSpawn", 80}, {"shootAmount", 20},
+             {{"type", "Boss1_Shoot_Behav"},
+              {"Bullet1Parent", Ref("Pool")},
+              {"Bullet1", holder},
+              {"Bullet1AmountToSpawn", 80},
+              {"shootAmount", 20},
               {"BulletSpawnLocation", {Ref("BossPhase3/M0"), Ref("BossPhase3/M1"), Ref("BossPhase3/M2")}}},
-             {{"type", "Boss1_Phase3_Additional_Behav"}, {"shootBoss", Ref("BossPhase3")},
-              {"behavBoss", Ref("BossPhase3")}, {"spintSpeed", 35}},
+             {{"type", "Boss1_Phase3_Additional_Behav"},
+              {"shootBoss", Ref("BossPhase3")},
+              {"behavBoss", Ref("BossPhase3")},
+              {"spintSpeed", 35}},
              {{"type", "Boss1_Phase3_AnimTrigger"}, {"additionalBehav", Ref("BossPhase3")}}},
             {At(Obj("M0"), 3, 0, -9), At(Obj("M1"), 0, 3, -9), At(Obj("M2"), -3, 0, -9)}),
     });
@@ -127,9 +132,11 @@ TEST_F(Boss1Phase3, DoublePatternFormationReportsTwice) {
 }
 
 TEST_F(Boss1Phase3, RingTurnsOnceTheFirstAttackStarted) {
-    Load(Json::array({Obj("Ring"), Obj("B", {{{"type", "Boss1_Phase3_Additional_Behav"}, {"SpinParent", Ref("Ring")},
-                                              {"spintSpeed", 35}}})}),
-         "Boss_1_Phase_3");
+    Load(
+        Json::array(
+            {Obj("Ring"),
+             Obj("B", {{{"type", "Boss1_Phase3_Additional_Behav"}, {"SpinParent", Ref("Ring")}, {"spintSpeed", 35}}})}),
+        "Boss_1_Phase_3");
     auto* e = C<Boss1_Phase3_Additional_Behav>("B");
     Frames(1);
     e->CancelScheduled("initialAttack");

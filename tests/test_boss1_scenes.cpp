@@ -60,8 +60,7 @@ TEST_P(Boss1Scenes, BossIsWiredAndThePhasePlaysWithoutDataFaults) {
     SetLogCapture(true);
     ClearCapturedLog();
     RunUntil(Now() + 12);
-    for (const std::string& line : CapturedLog())
-        EXPECT_EQ(line.find("no receiver"), std::string::npos) << line;
+    for (const std::string& line : CapturedLog()) EXPECT_EQ(line.find("no receiver"), std::string::npos) << line;
     SetLogCapture(false);
 }
 

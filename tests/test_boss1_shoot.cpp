@@ -27,8 +27,12 @@ Json GunScene(int muzzles, int pool, int shootAmount) {
     Json objects = Json::array({
         At(Obj("Pool"), 0, 0, 30),
         Obj("Lasers", {}, lasers),
-        Obj("Gun", {{{"type", "Boss1_Shoot_Behav"}, {"Bullet1Parent", Ref("Pool")}, {"Bullet1", holder},
-                     {"Bullet1AmountToSpawn", pool}, {"shootAmount", shootAmount}, {"BulletSpawnLocation", spots},
+        Obj("Gun", {{{"type", "Boss1_Shoot_Behav"},
+                     {"Bullet1Parent", Ref("Pool")},
+                     {"Bullet1", holder},
+                     {"Bullet1AmountToSpawn", pool},
+                     {"shootAmount", shootAmount},
+                     {"BulletSpawnLocation", spots},
                      {"BulletSpecialLaser", laserRefs}}}),
     });
     for (auto& m : ms) objects.push_back(m);
@@ -49,7 +53,8 @@ protected:
     std::vector<int> FiredMuzzles() const {
         std::vector<std::pair<float, int>> shots;
         for (GameObject* h : O("Pool")->children())
-            if (h->activeSelf()) shots.push_back({h->child(0)->position().z, int(std::lround(h->child(0)->position().x / 2))});
+            if (h->activeSelf())
+                shots.push_back({h->child(0)->position().z, int(std::lround(h->child(0)->position().x / 2))});
         std::sort(shots.begin(), shots.end());
         std::vector<int> out;
         for (auto& s : shots) out.push_back(s.second);
@@ -72,8 +77,9 @@ class Boss1Pick : public Boss1World, public ::testing::WithParamInterface<PickCa
 
 TEST_P(Boss1Pick, OnlyTheWeightedKindsAreEverPicked) {
     const PickCase& c = GetParam();
-    Load(Json::array({Obj("Gun", {{{"type", "Animator"}, {"controller", "boss1_phase1.controller.json"}},
-                                  {{"type", "Boss1_Shoot_Behav"}, {"shootIdleWeight", c.idle}, {"shootSpinWeight", c.spin}}})}),
+    Load(Json::array(
+             {Obj("Gun", {{{"type", "Animator"}, {"controller", "boss1_phase1.controller.json"}},
+                          {{"type", "Boss1_Shoot_Behav"}, {"shootIdleWeight", c.idle}, {"shootSpinWeight", c.spin}}})}),
          "Boss_1_Phase_1");
     Frames(1);
     auto* gun = C<Boss1_Shoot_Behav>("Gun");
@@ -284,7 +290,8 @@ TEST_P(Boss1Stop, EndsPatternsBeamsOffCollidersByPhase) {
     EXPECT_EQ(picks, 1) << "a Delay already scheduled still runs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Boss1Phases, Boss1Stop, ::testing::Values("Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3"));
+INSTANTIATE_TEST_SUITE_P(Boss1Phases, Boss1Stop,
+                         ::testing::Values("Boss_1_Phase_1", "Boss_1_Phase_2", "Boss_1_Phase_3"));
 
 } // namespace
 } // namespace rf::boss1test

@@ -12,20 +12,24 @@ Json ThrowScene() {
     return Json::array({
         Obj("GameManager", {{{"type", "_GameManager"}, {"delayTime", 3}}}),
         At(Tagged(Obj("Player"), "Player"), 0, -3.2f, 0),
-        Obj("Boss1", {{{"type", "AudioSource"}}, {{"type", "Boss1_Audio"}, {"asource", Ref("Boss1")},
-                                                  {"shootClip", {nullptr, "launch"}}}},
+        Obj("Boss1",
+            {{{"type", "AudioSource"}},
+             {{"type", "Boss1_Audio"}, {"asource", Ref("Boss1")}, {"shootClip", {nullptr, "launch"}}}},
             {At(Obj("BossPhase2",
                     {{{"type", "Animator"}, {"controller", "boss1_phase2.controller.json"}},
                      {{"type", "Boss_1_Alpha_Behav"}, {"SelfAnimate", Ref("Boss1/BossPhase2")}},
-                     {{"type", "Boss1_Throw_Behav"}, {"angle", 12}, {"ObjToThrow", Ref("Stone")},
+                     {{"type", "Boss1_Throw_Behav"},
+                      {"angle", 12},
+                      {"ObjToThrow", Ref("Stone")},
                       {"BossShootOriginOBJ", {Ref("Boss1/BossPhase2/M0"), Ref("Boss1/BossPhase2/M1")}},
                       {"gamemanager", Ref("GameManager")}}},
                     {At(Obj("M0"), -4, 0, -4), At(Obj("M1"), 0, 1, -4)}),
                 0, 0, 30)}),
-        Inactive(Tagged(Obj("Stone", {{{"type", "SphereCollider"}, {"radius", 0.4}},
-                                      {{"type", "BulletBehav"}, {"bulletNormal", false}}},
-                            {Obj("Look", {{{"type", "MeshRenderer"}}})}),
-                        "Bullet_Boss_Special_1")),
+        Inactive(Tagged(
+            Obj("Stone",
+                {{{"type", "SphereCollider"}, {"radius", 0.4}}, {{"type", "BulletBehav"}, {"bulletNormal", false}}},
+                {Obj("Look", {{{"type", "MeshRenderer"}}})}),
+            "Bullet_Boss_Special_1")),
     });
 }
 

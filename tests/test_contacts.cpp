@@ -34,9 +34,7 @@ ColliderShape Box(Vec3 c, Vec3 h, Quat q = Quat(1, 0, 0, 0)) {
     return s;
 }
 
-Quat AboutZ(float deg) {
-    return glm::angleAxis(glm::radians(deg), Vec3(0, 0, 1));
-}
+Quat AboutZ(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 0, 1)); }
 
 ColliderId AddLive(ContactWorld& w, const ColliderShape& s, uint32_t layer = 0, uint32_t mask = ~0u) {
     const ColliderId id = w.Add(layer, mask);
@@ -87,34 +85,29 @@ TEST(ContactShapes, ExactTestsAgreeWithGeometry) {
         {"sphere inside box", unit, Sphere(Vec3(0.2f, 0, 0), 0.1f), true},
         {"box inside sphere", Box(Vec3(0), Vec3(0.1f)), Sphere(Vec3(0), 5), true},
         {"boxes face to face", unit, Box(Vec3(2, 0, 0), Vec3(1)), true},
-        {"boxes face to face along z", Box(Vec3(0, 0, -2), Vec3(1)), Box(Vec3(0, 0, 0.5f), Vec3(1, 1, 1.5f)),
-         true},
+        {"boxes face to face along z", Box(Vec3(0, 0, -2), Vec3(1)), Box(Vec3(0, 0, 0.5f), Vec3(1, 1, 1.5f)), true},
         {"boxes just apart", unit, Box(Vec3(2.001f, 0, 0), Vec3(1)), false},
         {"box inside box", unit, Box(Vec3(0.1f, 0, 0), Vec3(0.2f), AboutZ(30)), true},
         // Scale 2 on a half-size 0.5 box: the volume reaches 1, not 0.5.
-        {"scaled box reaches twice as far", Box(Vec3(0), Vec3(0.5f) * 2.0f), Sphere(Vec3(1.05f, 0, 0), 0.1f),
-         true},
+        {"scaled box reaches twice as far", Box(Vec3(0), Vec3(0.5f) * 2.0f), Sphere(Vec3(1.05f, 0, 0), 0.1f), true},
         {"unscaled box does not", Box(Vec3(0), Vec3(0.5f)), Sphere(Vec3(1.05f, 0, 0), 0.1f), false},
-        {"scale (2,1,1) stretches x only", Box(Vec3(0), Vec3(1, 0.5f, 0.5f)), Sphere(Vec3(0, 1.05f, 0), 0.1f),
-         false},
+        {"scale (2,1,1) stretches x only", Box(Vec3(0), Vec3(1, 0.5f, 0.5f)), Sphere(Vec3(0, 1.05f, 0), 0.1f), false},
         {"mirrored box (negative scale)", Box(Vec3(0), Vec3(-1, 1, 1)), Sphere(Vec3(1.4f, 0, 0), 0.5f), true},
         // A 45 degree box has bounds out to sqrt2 on x and y, but (1.2,1.2) lies 0.7 off its edge.
         {"rotated box: inside bounds, off the edge", diamond, Sphere(Vec3(1.2f, 1.2f, 0), 0.1f), false},
         {"rotated box: on the corner axis", diamond, Sphere(Vec3(1.3f, 0, 0), 0.1f), true},
-        {"rotation need not be unit", Box(Vec3(0), Vec3(1), AboutZ(45) * 3.0f),
-         Sphere(Vec3(1.2f, 1.2f, 0), 0.1f), false},
-        {"zero rotation is identity", Box(Vec3(0), Vec3(1), Quat(0, 0, 0, 0)),
-         Sphere(Vec3(1.05f, 1.05f, 0), 0.1f), true},
-        {"rotated boxes", Box(Vec3(0), Vec3(1), AboutZ(45)), Box(Vec3(2.3f, 0, 0), Vec3(1), AboutZ(45)),
-         true},
-        {"rotated boxes apart", Box(Vec3(0), Vec3(1), AboutZ(45)), Box(Vec3(2.9f, 0, 0), Vec3(1), AboutZ(45)),
+        {"rotation need not be unit", Box(Vec3(0), Vec3(1), AboutZ(45) * 3.0f), Sphere(Vec3(1.2f, 1.2f, 0), 0.1f),
          false},
+        {"zero rotation is identity", Box(Vec3(0), Vec3(1), Quat(0, 0, 0, 0)), Sphere(Vec3(1.05f, 1.05f, 0), 0.1f),
+         true},
+        {"rotated boxes", Box(Vec3(0), Vec3(1), AboutZ(45)), Box(Vec3(2.3f, 0, 0), Vec3(1), AboutZ(45)), true},
+        {"rotated boxes apart", Box(Vec3(0), Vec3(1), AboutZ(45)), Box(Vec3(2.9f, 0, 0), Vec3(1), AboutZ(45)), false},
         {"edge against edge, apart", unit, EdgeOnBox(2.9f), false},
         {"edge against edge, crossing", unit, EdgeOnBox(2.75f), true},
         {"NaN centre touches nothing", unit, Sphere(Vec3(nan, 0, 0), 1), false},
         {"NaN box touches nothing", unit, Box(Vec3(0, nan, 0), Vec3(1)), false},
-        {"NaN rotation counts as none", Box(Vec3(0), Vec3(1), Quat(nan, 0, 0, 0)),
-         Sphere(Vec3(1.05f, 1.05f, 0), 0.1f), true},
+        {"NaN rotation counts as none", Box(Vec3(0), Vec3(1), Quat(nan, 0, 0, 0)), Sphere(Vec3(1.05f, 1.05f, 0), 0.1f),
+         true},
     };
     for (const OverlapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +155,7 @@ TEST(ContactEvents, VolumeCrossingGivesOneEnterStaysAndOneExit) {
         {"sphere through sphere", Sphere(Vec3(0), 1), Sphere(Vec3(0), 0.5f), 0.25f, 41, 14, 26},
         {"box through box", Box(Vec3(0), Vec3(1)), Box(Vec3(0), Vec3(0.5f)), 0.25f, 41, 14, 26},
         // Corner-on box reaches sqrt2 along x: overlap while |x| <= 1.914, x = -1.75 .. 1.75.
-        {"sphere past a box corner", Box(Vec3(0), Vec3(1), AboutZ(45)), Sphere(Vec3(0), 0.5f), 0.25f, 41, 13,
-         27},
+        {"sphere past a box corner", Box(Vec3(0), Vec3(1), AboutZ(45)), Sphere(Vec3(0), 0.5f), 0.25f, 41, 13, 27},
         // Moving 4 per step the sphere is inside only at x = -1: one step of contact, no sweep between steps.
         {"fast sphere", Box(Vec3(0), Vec3(1)), Sphere(Vec3(0), 0.5f), 4.0f, 3, 1, 1},
         {"misses above", Box(Vec3(0), Vec3(1)), Sphere(Vec3(0, 1.6f, 0), 0.5f), 0.25f, 41, -1, -1},
@@ -184,8 +176,7 @@ TEST(ContactEvents, VolumeCrossingGivesOneEnterStaysAndOneExit) {
                 EXPECT_EQ(e.a, fixed);
                 EXPECT_EQ(e.b, mover);
                 if (e.kind == ContactEvent::Enter) ++enters, enterStep = i;
-                if (e.kind == ContactEvent::Stay)
-                    ++stays, lastStay = i, firstStay = firstStay < 0 ? i : firstStay;
+                if (e.kind == ContactEvent::Stay) ++stays, lastStay = i, firstStay = firstStay < 0 ? i : firstStay;
                 if (e.kind == ContactEvent::Exit) ++exits, exitStep = i;
             }
             EXPECT_EQ(w.Overlapping(fixed, mover),
@@ -394,8 +385,7 @@ TEST(ContactEvents, OrderFollowsKindThenPairAge) {
     ContactWorld w;
     const Vec3 in(0), out(20, 0, 0);
     const ColliderId s0 = AddLive(w, Sphere(in, 0.2f), 1, 1u << 0);
-    const ColliderId vol =
-        AddLive(w, Box(Vec3(0), Vec3(2)), 0, 1u << 1); // spheres share layer 1 and skip each other
+    const ColliderId vol = AddLive(w, Box(Vec3(0), Vec3(2)), 0, 1u << 1); // spheres share layer 1 and skip each other
     const ColliderId s2 = AddLive(w, Sphere(out, 0.2f), 1, 1u << 0);
     const ColliderId s3 = AddLive(w, Sphere(in, 0.2f), 1, 1u << 0);
     const ColliderId s4 = AddLive(w, Sphere(out, 0.2f), 1, 1u << 0);
@@ -412,24 +402,15 @@ TEST(ContactEvents, OrderFollowsKindThenPairAge) {
         {{{s2, in}}, {{E::Enter, vol, s2}, {E::Stay, s0, vol}, {E::Stay, vol, s3}, {E::Stay, vol, s2}}},
         // All three kinds in one step.
         {{{s0, out}, {s4, in}},
-         {{E::Enter, vol, s4},
-          {E::Stay, vol, s3},
-          {E::Stay, vol, s2},
-          {E::Stay, vol, s4},
-          {E::Exit, s0, vol}}},
+         {{E::Enter, vol, s4}, {E::Stay, vol, s3}, {E::Stay, vol, s2}, {E::Stay, vol, s4}, {E::Exit, s0, vol}}},
         // s0 comes back: it is now the youngest pair. Exits keep age order too.
         {{{s0, in}, {s2, out}, {s3, out}},
-         {{E::Enter, s0, vol},
-          {E::Stay, vol, s4},
-          {E::Stay, s0, vol},
-          {E::Exit, vol, s3},
-          {E::Exit, vol, s2}}},
+         {{E::Enter, s0, vol}, {E::Stay, vol, s4}, {E::Stay, s0, vol}, {E::Exit, vol, s3}, {E::Exit, vol, s2}}},
     };
     std::vector<E> ev;
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
-        for (const auto& [id, p] : steps[i].moves)
-            place(id, p);
+        for (const auto& [id, p] : steps[i].moves) place(id, p);
         w.Step(ev);
         EXPECT_EQ(ev, steps[i].expected) << Describe(ev);
     }
@@ -439,7 +420,7 @@ TEST(ContactEvents, OrderFollowsKindThenPairAge) {
 
 // The event rules written the slow, obvious way: every pair of live colliders every step.
 class AllPairsModel {
-  public:
+public:
     void Add(ColliderId id, uint32_t layer, uint32_t mask) {
         if (id >= c_.size()) c_.resize(id + 1);
         c_[id] = {true, false, false, layer, mask, {}};
@@ -464,8 +445,7 @@ class AllPairsModel {
         std::set<std::pair<ColliderId, ColliderId>> now;
         for (ColliderId i = 0; i < c_.size(); ++i)
             for (ColliderId j = i + 1; j < c_.size(); ++j)
-                if (Live(i) && Live(j) && Admits(i, j) && ShapesOverlap(c_[i].shape, c_[j].shape))
-                    now.insert({i, j});
+                if (Live(i) && Live(j) && Admits(i, j) && ShapesOverlap(c_[i].shape, c_[j].shape)) now.insert({i, j});
         std::vector<ContactEvent> enters, stays, exits;
         std::vector<std::pair<ColliderId, ColliderId>> kept, began;
         const std::set<std::pair<ColliderId, ColliderId>> old(pairs_.begin(), pairs_.end());
@@ -492,7 +472,7 @@ class AllPairsModel {
     size_t PairCount() const { return pairs_.size(); }
     bool Live(ColliderId id) const { return c_[id].alive && c_[id].enabled && c_[id].shaped; }
 
-  private:
+private:
     struct C {
         bool alive, enabled, shaped;
         uint32_t layer, mask;
@@ -534,9 +514,7 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
     for (const FieldCase& fc : cases) {
         SCOPED_TRACE(fc.name);
         std::mt19937 rng(fc.seed);
-        auto uni = [&](float lo, float hi) {
-            return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f);
-        };
+        auto uni = [&](float lo, float hi) { return lo + (hi - lo) * float(rng() >> 8) * (1.0f / 16777216.0f); };
         auto chance = [&](float p) { return uni(0, 1) < p; };
 
         struct Body {
@@ -554,8 +532,8 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
             s.kind = chance(big ? 0.2f : 0.6f) ? ShapeKind::Sphere : ShapeKind::Box;
             s.center = Vec3(uni(-5, 5), uni(-5, 5), uni(-10, 20));
             s.radius = big ? uni(1.5f, 4) : uni(0.1f, 0.8f);
-            s.halfExtents = big ? Vec3(uni(1, 4), uni(1, 3), uni(1, 6))
-                                : Vec3(uni(0.1f, 0.8f), uni(0.1f, 0.8f), uni(0.1f, 0.8f));
+            s.halfExtents =
+                big ? Vec3(uni(1, 4), uni(1, 3), uni(1, 6)) : Vec3(uni(0.1f, 0.8f), uni(0.1f, 0.8f), uni(0.1f, 0.8f));
             s.rotation = glm::normalize(Quat(uni(-1, 1), uni(-1, 1), uni(-1, 1), uni(-1, 1)));
             return s;
         };
@@ -572,8 +550,7 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
             ids.push_back(id);
         };
         for (uint32_t layer = 0; layer < 6; ++layer)
-            for (int i = 0; i < kPerLayer[layer]; ++i)
-                spawn(layer);
+            for (int i = 0; i < kPerLayer[layer]; ++i) spawn(layer);
 
         std::vector<ContactEvent> ev, evMirror;
         size_t enters = 0, exits = 0;
@@ -594,8 +571,7 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
                 }
                 default: {
                     const uint32_t layer = rng() % 6, mask = chance(0.5f) ? kMasks[layer] : uint32_t(rng());
-                    world.SetLayer(id, layer, mask), mirror.SetLayer(id, layer, mask),
-                        model.SetLayer(id, layer, mask);
+                    world.SetLayer(id, layer, mask), mirror.SetLayer(id, layer, mask), model.SetLayer(id, layer, mask);
                     break;
                 }
                 }
@@ -609,10 +585,8 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
                 if (b.shape.center.z < -10 || chance(fc.teleportChance)) b.shape.center.z = uni(-10, 20);
                 if (reverse) b.shape.center.z = 10 - b.shape.center.z;
             }
-            for (ColliderId id : ids)
-                world.SetShape(id, bodies[id].shape), model.SetShape(id, bodies[id].shape);
-            for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-                mirror.SetShape(*it, bodies[*it].shape);
+            for (ColliderId id : ids) world.SetShape(id, bodies[id].shape), model.SetShape(id, bodies[id].shape);
+            for (auto it = ids.rbegin(); it != ids.rend(); ++it) mirror.SetShape(*it, bodies[*it].shape);
 
             world.Step(ev);
             mirror.Step(evMirror);

@@ -10,7 +10,7 @@ constexpr double kStep = 0.02;
 
 // Journals "<self>.<kind>:<other>" for every contact event and runs optional actions.
 class Toucher : public Recorder {
-  public:
+public:
     std::function<void(Toucher&, GameObject*)> onEnter, onStay;
     void OnContactEnter(GameObject* o) override {
         Note(Tag("enter:" + o->name()));
@@ -26,7 +26,7 @@ RF_CLASS_NAMED(Toucher, "CoreToucher") {}
 
 // Moves its object along x each physics step or each frame.
 class Mover : public Behaviour {
-  public:
+public:
     bool perFrame = false;
     float dx = 0.25f;
     void OnFixedStep() override {
@@ -39,7 +39,7 @@ class Mover : public Behaviour {
 RF_CLASS_NAMED(Mover, "CoreMover") {}
 
 class CoreContacts : public CoreWorld {
-  protected:
+protected:
     GameObject* Box(std::string name, Vec3 pos, Vec3 size = Vec3(2), GameObject* parent = nullptr) {
         GameObject* o = w.CreateObject(std::move(name), parent);
         o->SetPosition(pos);
@@ -118,9 +118,7 @@ INSTANTIATE_TEST_SUITE_P(CoreScales, CoreContactsScale,
                                            ScaleCase{"ScaleTwoInside", 2, 1, 1.05f, true},
                                            ScaleCase{"ScaleTwoOutside", 2, 1, 1.2f, false},
                                            ScaleCase{"ParentScaleTwoInside", 1, 2, 1.05f, true}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<ScaleCase>& i) { return std::string(i.param.name); });
 
 // ---- switching colliders and objects while overlapping ----
 
@@ -155,8 +153,7 @@ TEST_P(CoreContactsSwitch, OnInsideGivesOneEnterOffInsideGivesNoExit) {
 }
 INSTANTIATE_TEST_SUITE_P(
     CoreSwitches, CoreContactsSwitch,
-    ::testing::Values(SwitchCase{"Collider",
-                                 [](GameObject* o, bool on) { o->Get<BoxCollider>()->SetEnabled(on); }},
+    ::testing::Values(SwitchCase{"Collider", [](GameObject* o, bool on) { o->Get<BoxCollider>()->SetEnabled(on); }},
                       SwitchCase{"Object", [](GameObject* o, bool on) { o->SetActive(on); }},
                       SwitchCase{"Parent",
                                  [](GameObject* o, bool on) {
@@ -194,16 +191,12 @@ TEST_P(CoreContactsHandlers, ABulletTouchingTwoVolumesHitsOnce) {
     if (!c.bulletFirst) bullet = Ball("Bullet", Vec3(0), 0.5f);
     using Act = HandlerCase::Act;
     if (c.act == Act::BulletHidesItself) {
-        bullet->Get<Toucher>()->onEnter = [](Toucher& self, GameObject*) {
-            self.gameObject()->SetActive(false);
-        };
+        bullet->Get<Toucher>()->onEnter = [](Toucher& self, GameObject*) { self.gameObject()->SetActive(false); };
     } else {
         for (GameObject* v : {v1, v2})
             v->Get<Toucher>()->onEnter = [act = c.act](Toucher&, GameObject* other) {
-                if (act == Act::VolumeHidesBullet)
-                    other->SetActive(false);
-                else
-                    other->Get<SphereCollider>()->SetEnabled(false);
+                if (act == Act::VolumeHidesBullet) other->SetActive(false);
+                else other->Get<SphereCollider>()->SetEnabled(false);
             };
     }
     Steps(3);
@@ -214,19 +207,17 @@ TEST_P(CoreContactsHandlers, ABulletTouchingTwoVolumesHitsOnce) {
     EXPECT_LE(bulletHeard, 1);
     EXPECT_LE(volumesHeard, 1);
     EXPECT_EQ(c.act == Act::BulletHidesItself ? bulletHeard : volumesHeard, 1);
-    for (const std::string& l : Contacts())
-        EXPECT_EQ(l.find("stay"), std::string::npos) << l;
+    for (const std::string& l : Contacts()) EXPECT_EQ(l.find("stay"), std::string::npos) << l;
 }
 INSTANTIATE_TEST_SUITE_P(
     CoreActs, CoreContactsHandlers,
-    ::testing::Values(HandlerCase{"BulletHidesItself", true, HandlerCase::Act::BulletHidesItself},
-                      HandlerCase{"BulletHidesItselfMadeLast", false, HandlerCase::Act::BulletHidesItself},
-                      HandlerCase{"VolumeHidesBullet", true, HandlerCase::Act::VolumeHidesBullet},
-                      HandlerCase{"VolumeHidesBulletMadeLast", false, HandlerCase::Act::VolumeHidesBullet},
-                      HandlerCase{"VolumeSwitchesColliderOff", true,
-                                  HandlerCase::Act::VolumeSwitchesBulletsColliderOff},
-                      HandlerCase{"VolumeSwitchesColliderOffMadeLast", false,
-                                  HandlerCase::Act::VolumeSwitchesBulletsColliderOff}),
+    ::testing::Values(
+        HandlerCase{"BulletHidesItself", true, HandlerCase::Act::BulletHidesItself},
+        HandlerCase{"BulletHidesItselfMadeLast", false, HandlerCase::Act::BulletHidesItself},
+        HandlerCase{"VolumeHidesBullet", true, HandlerCase::Act::VolumeHidesBullet},
+        HandlerCase{"VolumeHidesBulletMadeLast", false, HandlerCase::Act::VolumeHidesBullet},
+        HandlerCase{"VolumeSwitchesColliderOff", true, HandlerCase::Act::VolumeSwitchesBulletsColliderOff},
+        HandlerCase{"VolumeSwitchesColliderOffMadeLast", false, HandlerCase::Act::VolumeSwitchesBulletsColliderOff}),
     [](const ::testing::TestParamInfo<HandlerCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreContacts, AColliderSwitchedOffByAnEnterHandlerGetsNoExitThatStep) {

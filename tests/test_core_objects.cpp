@@ -9,7 +9,7 @@ namespace {
 // A behaviour with fields of each kind a template's copy must carry over, and references that
 // must point into the copy (or stay outside it).
 class Linker : public Recorder {
-  public:
+public:
     ObjRef target;
     ObjRef outside;
     Ref<Linker> peer;
@@ -89,19 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"ActiveAtSceneStart",
                  [](CoreWorld&, World& w) -> GameObject* {
                      std::string err;
-                     EXPECT_TRUE(w.LoadSceneFromJson(Json{{"objects", {kPair}}}, "Test", 0, "test.json", err))
-                         << err;
+                     EXPECT_TRUE(w.LoadSceneFromJson(Json{{"objects", {kPair}}}, "Test", 0, "test.json", err)) << err;
                      return nullptr;
                  }},
-        HookCase{
-            "InactiveAtSceneStartThenActivated",
-            [](CoreWorld&, World& w) -> GameObject* {
-                Json a = kPair;
-                a["active"] = false;
-                std::string err;
-                EXPECT_TRUE(w.LoadSceneFromJson(Json{{"objects", {a}}}, "Test", 0, "test.json", err)) << err;
-                return w.FindPath("A");
-            }},
+        HookCase{"InactiveAtSceneStartThenActivated",
+                 [](CoreWorld&, World& w) -> GameObject* {
+                     Json a = kPair;
+                     a["active"] = false;
+                     std::string err;
+                     EXPECT_TRUE(w.LoadSceneFromJson(Json{{"objects", {a}}}, "Test", 0, "test.json", err)) << err;
+                     return w.FindPath("A");
+                 }},
         HookCase{"ActiveCopy",
                  [](CoreWorld&, World& w) -> GameObject* {
                      w.Instantiate(InlineTemplate(kPair), nullptr);
@@ -139,8 +137,8 @@ TEST_F(CoreObjects, SceneStartRunsEveryCreationAndEnableBeforeAnyFirstFrame) {
     ]})")));
     Frames(1);
     EXPECT_EQ(HookLines({"create", "enable", "start"}),
-              (std::vector<std::string>{"Menu.create", "Menu.enable", "Save.create", "Save.enable",
-                                        "Save.create", "Menu.start", "Save.start"}));
+              (std::vector<std::string>{"Menu.create", "Menu.enable", "Save.create", "Save.enable", "Save.create",
+                                        "Menu.start", "Save.start"}));
     // the disabled one gets its enable and first frame when it is enabled
     auto comps = w.FindPath("Save")->GetAll<Recorder>();
     ASSERT_EQ(comps.size(), 2u);
@@ -342,8 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    Vec3(80, 10, 0), 1},
                       ReparentCase{"FarAlongTheStage", Vec3(3, -1, 175), Vec3(0, 0, 90), 1, Vec3(-4, 2, 135),
                                    Vec3(80, 10, 0), 1, 2e-4f},
-                      ReparentCase{"Scaled", Vec3(1, 2, 3), Vec3(0, 45, 0), 2, Vec3(-1, 0, 4), Vec3(15, 0, 0),
-                                   0.5f}),
+                      ReparentCase{"Scaled", Vec3(1, 2, 3), Vec3(0, 45, 0), 2, Vec3(-1, 0, 4), Vec3(15, 0, 0), 0.5f}),
     [](const ::testing::TestParamInfo<ReparentCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreObjects, ReparentUnderAHiddenParentHidesAndBackShows) {

@@ -8,7 +8,7 @@ namespace {
 
 // A behaviour the test scenes are made of.
 class SceneProbe : public Recorder {
-  public:
+public:
     std::string label;
     float amount = 0;
     ObjRef target;
@@ -41,12 +41,10 @@ RF_CLASS_NAMED(SceneProbe, "CoreSceneProbe") {
 }
 // A second receiver class for animation events, with the same operation.
 class Gunner : public SceneProbe {};
-RF_CLASS_NAMED(Gunner, "CoreGunner") {
-    c.Inherit("CoreSceneProbe").Op("Volley", &Gunner::Volley);
-}
+RF_CLASS_NAMED(Gunner, "CoreGunner") { c.Inherit("CoreSceneProbe").Op("Volley", &Gunner::Volley); }
 
 class CoreScenes : public CoreWorld {
-  protected:
+protected:
     CoreScenes() {
         w.SetBuildList({"CoreFirst", "CoreSecond", "CoreThird"}, TestDataDir());
         std::string err;
@@ -122,11 +120,10 @@ TEST_F(CoreScenes, AHeldBackgroundLoadRunsNothingOfTheNewSceneUntilAllowed) {
     Frames(1);
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(w.activeSceneName(), "CoreSecond");
-    const auto lines =
-        Lines([](const std::string& s) { return s.starts_with("New") || s.starts_with("Other"); });
-    EXPECT_EQ(lines, (std::vector<std::string>{"New.create", "New.enable", "NewKid.create", "NewKid.enable",
-                                               "Other.create", "Other.enable", "New.start", "NewKid.start",
-                                               "Other.start"}));
+    const auto lines = Lines([](const std::string& s) { return s.starts_with("New") || s.starts_with("Other"); });
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"New.create", "New.enable", "NewKid.create", "NewKid.enable", "Other.create",
+                                        "Other.enable", "New.start", "NewKid.start", "Other.start"}));
     for (const Entry& e : Journal())
         if (e.what.starts_with("New")) {
             EXPECT_EQ(e.frame, allowedAfter + 1) << e.what;
@@ -172,9 +169,7 @@ TEST_P(CoreScenesRace, ADirectLoadWhileALoadIsHeldWins) {
 INSTANTIATE_TEST_SUITE_P(CoreOrders, CoreScenesRace,
                          ::testing::Values(RaceCase{"HeldThenDirect", false},
                                            RaceCase{"DirectThenHeldSameFrame", true}),
-                         [](const ::testing::TestParamInfo<RaceCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<RaceCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreScenes, ABuildIndexOutOfRangeLoadsNothing) {
     w.LoadScene(11);
@@ -214,25 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
     CoreFaults, CoreSceneData,
     ::testing::Values(
         BadDataCase{"UnknownClass", R"({"name": "Gun", "components": [{"type": "NoSuchGun"}]})", "NoSuchGun"},
-        BadDataCase{"UnknownField",
-                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "speeed": 1}]})", "speeed"},
+        BadDataCase{"UnknownField", R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "speeed": 1}]})",
+                    "speeed"},
         BadDataCase{"WrongKindOfValue",
-                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "amount": "fast"}]})",
-                    "amount"},
-        BadDataCase{
-            "WrongKindInAList",
-            R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "targets": [{"ref": "Boss"}, 3]}]})",
-            "targets"},
-        BadDataCase{
-            "BadReferencePath",
-            R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "target": {"ref": "Boss/Muzle"}}]})",
-            "Boss/Muzle"},
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "amount": "fast"}]})", "amount"},
+        BadDataCase{"WrongKindInAList",
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "targets": [{"ref": "Boss"}, 3]}]})",
+                    "targets"},
+        BadDataCase{"BadReferencePath",
+                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "target": {"ref": "Boss/Muzle"}}]})",
+                    "Boss/Muzle"},
         BadDataCase{"BindingToAnUnknownOperation",
                     R"({"name": "Gun", "components": [{"type": "CoreSceneProbe"}, {"type": "Button",
                         "onClick": [{"target": {"ref": "Boss"}, "component": "CoreSceneProbe", "op": "Fire"}]}]})",
                     "Fire"},
-        BadDataCase{"EnabledNotABool",
-                    R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "enabled": 1}]})",
+        BadDataCase{"EnabledNotABool", R"({"name": "Gun", "components": [{"type": "CoreSceneProbe", "enabled": 1}]})",
                     "enabled"},
         BadDataCase{"UnknownKeyOfAnObject", R"({"name": "Gun", "colour": [1, 0, 0]})", "colour"}),
     [](const ::testing::TestParamInfo<BadDataCase>& i) { return std::string(i.param.name); });
@@ -253,8 +244,7 @@ TEST_F(CoreSceneTemplates, AnInstanceCanReplaceTheTemplatesReferences) {
     auto* right = w.FindPath("Right")->Get<SceneProbe>();
     EXPECT_EQ(left->label, "turret");
     ASSERT_EQ(left->targets.size(), 4u);
-    for (const ObjRef& r : left->targets)
-        EXPECT_EQ(r.get(), stage);
+    for (const ObjRef& r : left->targets) EXPECT_EQ(r.get(), stage);
     EXPECT_FALSE(left->target);
     ASSERT_EQ(right->targets.size(), 1u);
     EXPECT_EQ(right->targets[0].get(), w.FindPath("Right/Barrel"));
@@ -277,7 +267,7 @@ const Json kHud = Json::parse(R"({"objects": [
 ]})");
 
 class CoreUI : public CoreWorld {
-  protected:
+protected:
     SceneProbe* manager = nullptr;
     void SetUp() override {
         ASSERT_TRUE(LoadScene(kHud));
@@ -299,8 +289,7 @@ TEST_F(CoreUI, AButtonBehindAPanelGroupThatIsNotInteractableDoesNothing) {
     Frames(1);
     ASSERT_EQ(manager->calls.size(), 1u);
     EXPECT_EQ(manager->calls[0].first, "UseHealth");
-    EXPECT_EQ(std::get<ObjectArg>(manager->calls[0].second).bits, button->id().Bits())
-        << "passes its own object";
+    EXPECT_EQ(std::get<ObjectArg>(manager->calls[0].second).bits, button->id().Bits()) << "passes its own object";
 
     // a button that is not interactable itself, or hidden, does nothing either
     button->Get<Button>()->interactable = false;
@@ -346,9 +335,7 @@ TEST_F(CoreUI, RichTextCountsCharactersWithoutMarkup) {
 TEST_F(CoreUI, AnImagesFillStaysWithinZeroAndOne) {
     auto* bar = w.FindPath("Canvas/Bar")->Get<Image>();
     EXPECT_LE(bar->fillAmount(), 1.f) << "even as the scene gave it";
-    const struct {
-        float start, add, expect;
-    } rows[] = {{0.3f, -0.5f, 0}, {0.8f, 0.5f, 1}, {0.25f, 0.5f, 0.75f}};
+    const struct { float start, add, expect; } rows[] = {{0.3f, -0.5f, 0}, {0.8f, 0.5f, 1}, {0.25f, 0.5f, 0.75f}};
     for (const auto& r : rows) {
         bar->SetFillAmount(r.start);
         bar->SetFillAmount(bar->fillAmount() + r.add);
@@ -359,7 +346,7 @@ TEST_F(CoreUI, AnImagesFillStaysWithinZeroAndOne) {
 // ---- animation events ----
 
 class CoreAnimator : public CoreWorld {
-  protected:
+protected:
     Animator* anim = nullptr;
     SceneProbe *a = nullptr, *b = nullptr, *child = nullptr;
     void SetUp() override {
@@ -371,8 +358,7 @@ class CoreAnimator : public CoreWorld {
         ]})")));
         GameObject* boss = w.FindPath("Boss");
         anim = boss->Get<Animator>();
-        a = boss->GetByClass("CoreSceneProbe") ? static_cast<SceneProbe*>(boss->GetByClass("CoreSceneProbe"))
-                                               : nullptr;
+        a = boss->GetByClass("CoreSceneProbe") ? static_cast<SceneProbe*>(boss->GetByClass("CoreSceneProbe")) : nullptr;
         b = static_cast<SceneProbe*>(boss->GetByClass("CoreGunner"));
         child = w.FindPath("Boss/Arm")->Get<SceneProbe>();
         ASSERT_TRUE(anim && a && b && child);

@@ -10,7 +10,7 @@ namespace {
 
 // A target for scheduled calls. Tick and Tock journal themselves and run an optional action.
 class SchedTarget : public Recorder {
-  public:
+public:
     int ticks = 0, tocks = 0;
     std::function<void(SchedTarget&)> onTick, onTock;
     void Tick() {
@@ -31,7 +31,7 @@ RF_CLASS_NAMED(SchedTarget, "CoreSchedTarget") {
 
 // Journals its first-frame, physics-step and per-frame hooks, and a sequence step, for the frame order.
 class OrderProbe : public Recorder {
-  public:
+public:
     void Tick() { Note("call"); }
     void OnStart() override { Note("start"); }
     void OnFixedStep() override { Note("fixed"); }
@@ -43,12 +43,10 @@ class OrderProbe : public Recorder {
         Note("end-of-frame");
     }
 };
-RF_CLASS_NAMED(OrderProbe, "CoreOrderProbe") {
-    c.Op("Tick", &OrderProbe::Tick);
-}
+RF_CLASS_NAMED(OrderProbe, "CoreOrderProbe") { c.Op("Tick", &OrderProbe::Tick); }
 
 class CoreSchedule : public CoreWorld {
-  protected:
+protected:
     SchedTarget* Target(const char* name = "T") { return Add<SchedTarget>(w.CreateObject(name)); }
 };
 
@@ -59,8 +57,8 @@ TEST_F(CoreSchedule, OneFrameRunsItsPassesInOrder) {
     p->Schedule("Tick", 0);
     p->StartSequence(p->Waits());
     w.Frame(0.02); // exactly one physics step
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"P.create", "P.enable", "start", "fixed", "update", "call",
-                                                 "sequence", "end-of-frame"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"P.create", "P.enable", "start", "fixed", "update", "call", "sequence",
+                                                 "end-of-frame"}));
 }
 
 TEST_F(CoreSchedule, TimeScaleZeroStopsGameTimeOnly) {
@@ -245,8 +243,7 @@ TEST_P(CoreScheduleSlow, DelayStretchesWithTheScale) {
     auto* t = Target();
     w.SetTimeScale(c.scale);
     t->Schedule("Tick", c.delay);
-    while (t->ticks == 0 && w.time().realTime < c.realExpected * 2 + 1)
-        w.Frame(kFrame);
+    while (t->ticks == 0 && w.time().realTime < c.realExpected * 2 + 1) w.Frame(kFrame);
     const auto runs = EntriesOf("T.Tick");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_GE(runs[0].real, c.realExpected - 1e-6);
@@ -254,8 +251,7 @@ TEST_P(CoreScheduleSlow, DelayStretchesWithTheScale) {
 }
 // The boss-hit slow motion: 0.5 s of game time is 2.5 s of real time at 0.2.
 INSTANTIATE_TEST_SUITE_P(CoreScales, CoreScheduleSlow,
-                         ::testing::Values(SlowCase{0.2f, 0.5f, 2.5}, SlowCase{1, 0.5f, 0.5},
-                                           SlowCase{0.5f, 2, 4}));
+                         ::testing::Values(SlowCase{0.2f, 0.5f, 2.5}, SlowCase{1, 0.5f, 0.5}, SlowCase{0.5f, 2, 4}));
 
 // A frame is capped at a third of a second, so "one 0.7 s frame" gives the game a third of a
 // second: only the occurrences inside it run in that pass; the rest of the 0.7 s never happened.
@@ -273,8 +269,7 @@ TEST_P(CoreScheduleLongFrame, EveryOccurrenceInsideTheFrameRunsOnceInItsPass) {
     w.Frame(c.realFrame);
     EXPECT_NEAR(w.time().gameTime, 1.0 / 3, 1e-9);
     EXPECT_EQ(t->ticks, c.runsInPass);
-    for (const Entry& e : EntriesOf("T.Tick"))
-        EXPECT_EQ(e.frame, 1u);
+    for (const Entry& e : EntriesOf("T.Tick")) EXPECT_EQ(e.frame, 1u);
     // Later frames add the occurrences that fall in them, one each: no burst to make up the cut.
     Frames(1, c.period);
     EXPECT_EQ(t->ticks, c.runsInPass + 1);
@@ -325,8 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a spawner that stops itself after its first wave
         CancelCase{"RepeatCancelsItself", [](SchedTarget& s) { s.ScheduleRepeating("Tick", 0.1f, 0.1f); },
                    [](SchedTarget& s) { s.CancelScheduled("Tick"); }, 1, 1, 0},
-        CancelCase{"RepeatCancelsAllItsCalls",
-                   [](SchedTarget& s) { s.ScheduleRepeating("Tick", 0.1f, 0.1f); },
+        CancelCase{"RepeatCancelsAllItsCalls", [](SchedTarget& s) { s.ScheduleRepeating("Tick", 0.1f, 0.1f); },
                    [](SchedTarget& s) { s.CancelAllScheduled(); }, 1, 1, 0},
         // several occurrences due in one long frame: the cancel still stops the rest of them
         CancelCase{"RepeatCancelsItselfInsideALongFrame",
@@ -369,12 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    1,
                    0},
-        CancelCase{"PeriodZeroIsRefused",
-                   [](SchedTarget& s) { s.ScheduleRepeating("Tick", 0.1f, 0); },
-                   {},
-                   1,
-                   0,
-                   0}),
+        CancelCase{"PeriodZeroIsRefused", [](SchedTarget& s) { s.ScheduleRepeating("Tick", 0.1f, 0); }, {}, 1, 0, 0}),
     [](const ::testing::TestParamInfo<CancelCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreSchedule, CallsRunOnDisabledOrInactiveTargets) {

@@ -8,7 +8,7 @@ namespace {
 
 // Hosts sequences; its member sequences journal "<object>.<tag><step>".
 class SeqHost : public Recorder {
-  public:
+public:
     SeqHandle h;
 
     Sequence Steps(std::string tag, int n) {
@@ -33,18 +33,10 @@ class SeqHost : public Recorder {
         co_await NextFrame();
         Note(Tag("second"));
         switch (how) {
-        case How::Handle:
-            h.Stop();
-            break;
-        case How::StopAll:
-            StopAllSequences();
-            break;
-        case How::HideSelf:
-            gameObject()->SetActive(false);
-            break;
-        case How::HideParent:
-            gameObject()->parent()->SetActive(false);
-            break;
+        case How::Handle: h.Stop(); break;
+        case How::StopAll: StopAllSequences(); break;
+        case How::HideSelf: gameObject()->SetActive(false); break;
+        case How::HideParent: gameObject()->parent()->SetActive(false); break;
         }
         std::string local = "still in the second step"; // the step runs to its next wait
         Note(Tag(local.substr(0, 5)));
@@ -66,7 +58,7 @@ RF_CLASS_NAMED(SeqHost, "CoreSeqHost") {
 // The class whose code a sequence is, while another behaviour runs it (a gun's pattern run by
 // the boss's controller).
 class Gun : public Recorder {
-  public:
+public:
     Sequence Pattern() {
         for (int i = 1;; ++i) {
             Note(Tag("shot") + std::to_string(i));
@@ -77,7 +69,7 @@ class Gun : public Recorder {
 RF_CLASS_NAMED(Gun, "CoreGun") {}
 
 class CoreSequence : public CoreWorld {
-  protected:
+protected:
     SeqHost* Host(const char* name = "H", GameObject* parent = nullptr) {
         return Add<SeqHost>(w.CreateObject(name, parent));
     }
@@ -113,15 +105,9 @@ TEST_F(CoreSequence, StartedByNameWithAndWithoutArgument) {
 // Journals "resumed" once a wait of the given kind is over.
 Sequence WaitThenNote(WaitKind kind, double seconds) {
     switch (kind) {
-    case WaitKind::Game:
-        co_await WaitGame(seconds);
-        break;
-    case WaitKind::Real:
-        co_await WaitReal(seconds);
-        break;
-    default:
-        co_await NextFrame();
-        break;
+    case WaitKind::Game: co_await WaitGame(seconds); break;
+    case WaitKind::Real: co_await WaitReal(seconds); break;
+    default: co_await NextFrame(); break;
     }
     Note("resumed");
 }
@@ -168,9 +154,7 @@ INSTANTIATE_TEST_SUITE_P(CoreWaits, CoreSequenceWait,
                                            WaitCase{"RealWhilePaused", WaitKind::Real, 0.05, 0, 4},
                                            WaitCase{"RealInSlowMotion", WaitKind::Real, 0.05, 0.001f, 4},
                                            WaitCase{"GameAtHalfSpeed", WaitKind::Game, 0.05, 0.5f, 7}),
-                         [](const ::testing::TestParamInfo<WaitCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreSequence, GameWaitAtScaleOneThousandthTakesAThousandSeconds) {
     // The death slow motion: one game second at 0.001 in frames of 1/60 s.
@@ -233,9 +217,7 @@ TEST_P(CoreSequenceEndOfFrame, LoopRunsTwoStepsInItsFirstFrameThenOnePerFrame) {
 }
 INSTANTIATE_TEST_SUITE_P(CoreStarts, CoreSequenceEndOfFrame,
                          ::testing::Values(EofCase{"PerFrameHook", false}, EofCase{"Click", true}),
-                         [](const ::testing::TestParamInfo<EofCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<EofCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreSequence, WaitsOverInOnePassResumeInStartOrder) {
     auto* h = Host();
@@ -288,18 +270,17 @@ TEST_P(CoreSequenceEnd, HostObjectInactiveEndsItAndNothingElseOfTheseDoes) {
 }
 INSTANTIATE_TEST_SUITE_P(
     CoreEnds, CoreSequenceEnd,
-    ::testing::Values(
-        EndCase{"HostDeactivated", [](GameObject* o, GameObject*) { o->SetActive(false); }, true},
-        EndCase{"ParentDeactivated", [](GameObject*, GameObject* p) { p->SetActive(false); }, true},
-        EndCase{"HostDisabled", [](GameObject* o, GameObject*) { o->Get<SeqHost>()->SetEnabled(false); },
-                false},
-        EndCase{"MovedUnderAHiddenParent",
-                [](GameObject* o, GameObject* p) {
-                    GameObject* hidden = CurrentWorld().CreateObject("Hidden");
-                    hidden->SetActive(false);
-                    o->SetParent(hidden);
-                },
-                true}),
+    ::testing::Values(EndCase{"HostDeactivated", [](GameObject* o, GameObject*) { o->SetActive(false); }, true},
+                      EndCase{"ParentDeactivated", [](GameObject*, GameObject* p) { p->SetActive(false); }, true},
+                      EndCase{"HostDisabled", [](GameObject* o, GameObject*) { o->Get<SeqHost>()->SetEnabled(false); },
+                              false},
+                      EndCase{"MovedUnderAHiddenParent",
+                              [](GameObject* o, GameObject* p) {
+                                  GameObject* hidden = CurrentWorld().CreateObject("Hidden");
+                                  hidden->SetActive(false);
+                                  o->SetParent(hidden);
+                              },
+                              true}),
     [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
 
 struct SelfStopCase {
@@ -328,9 +309,7 @@ INSTANTIATE_TEST_SUITE_P(CoreWays, CoreSequenceSelfStop,
                                            SelfStopCase{"ByHostStopAll", SeqHost::How::StopAll},
                                            SelfStopCase{"ByHidingItsHost", SeqHost::How::HideSelf},
                                            SelfStopCase{"ByHidingItsHostsParent", SeqHost::How::HideParent}),
-                         [](const ::testing::TestParamInfo<SelfStopCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<SelfStopCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreSequence, StopsItselfBeforeItsFirstWait) {
     auto* h = Host();
@@ -384,7 +363,7 @@ TEST_F(CoreSequence, StartingOnAnInactiveObjectStartsNothing) {
 // ---- run by another behaviour ----
 
 class CoreSequenceRunBy : public CoreSequence {
-  protected:
+protected:
     Gun* gun = nullptr;
     SeqHost* boss = nullptr;
     SeqHandle s;
@@ -396,8 +375,7 @@ class CoreSequenceRunBy : public CoreSequence {
     }
     int Shots() const {
         int n = 0;
-        for (const Entry& e : Journal())
-            n += e.what.starts_with("Gun.shot");
+        for (const Entry& e : Journal()) n += e.what.starts_with("Gun.shot");
         return n;
     }
 };
@@ -437,8 +415,7 @@ struct DestroyCase {
     const char* name;
     bool destroyOwner; // else the host
 };
-class CoreSequenceRunByDestroy : public CoreSequenceRunBy,
-                                 public ::testing::WithParamInterface<DestroyCase> {};
+class CoreSequenceRunByDestroy : public CoreSequenceRunBy, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(CoreSequenceRunByDestroy, EndsWithTheOwnerOrTheHost) {
     // Its code belongs to the gun: once the gun is gone the sequence cannot go on safely.
@@ -452,9 +429,7 @@ TEST_P(CoreSequenceRunByDestroy, EndsWithTheOwnerOrTheHost) {
 }
 INSTANTIATE_TEST_SUITE_P(CoreDestroyed, CoreSequenceRunByDestroy,
                          ::testing::Values(DestroyCase{"CodeOwner", true}, DestroyCase{"Host", false}),
-                         [](const ::testing::TestParamInfo<DestroyCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<DestroyCase>& i) { return std::string(i.param.name); });
 
 } // namespace
 } // namespace rf::coretest

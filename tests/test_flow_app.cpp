@@ -8,14 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,8 +52,9 @@ class AppRun : public AppTest {};
 
 TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     const fs::path trace = dir / "t.jsonl";
-    RunResult r = RunGame(Common() + " --scene Boss_1_Phase_1 --seconds 15 --input " RINGFIRE_TEST_DIR
-                                     "/data/app/steer.txt --trace " + trace.string());
+    RunResult r = RunGame(
+        Common() + " --scene Boss_1_Phase_1 --seconds 15 --input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace " +
+        trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
     ASSERT_FALSE(t.empty());
@@ -91,8 +92,9 @@ TEST_F(AppRun, BeatenBossSubmitsItsScoreAndTheNextPhaseSwitchesIn) {
     const fs::path trace = dir / "t.jsonl";
     // The stand-in gives up 10.5 s after the start: counts at 3, 4, ..., 10 give 8.
     const fs::path game = MakeStandInGame(dir);
-    RunResult r = RunGame(Common() + " --game-data " + game.string() +
-                          " --scene Boss_1_Phase_1 --seconds 20 --set StandInBoss.dieAfter=10.5 --trace " + trace.string());
+    RunResult r =
+        RunGame(Common() + " --game-data " + game.string() +
+                " --scene Boss_1_Phase_1 --seconds 20 --set StandInBoss.dieAfter=10.5 --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
     auto scores = Events(t, "score_submitted");
@@ -129,8 +131,8 @@ TEST_F(AppRun, LastPhaseResultPanelReturnsToTheMenuAndStoresThePage) {
     std::ofstream(script) << "8 click NextBoss\n";
     const fs::path game = MakeStandInGame(dir);
     RunResult r = RunGame(Common() + " --game-data " + game.string() +
-                          " --scene Boss_1_Phase_3 --seconds 14 --set StandInBoss.dieAfter=5 --input " + script.string() +
-                          " --trace " + trace.string());
+                          " --scene Boss_1_Phase_3 --seconds 14 --set StandInBoss.dieAfter=5 --input " +
+                          script.string() + " --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
     std::vector<json> page;
@@ -151,7 +153,9 @@ TEST_F(AppRun, SameSeedAndInputGiveByteIdenticalTraces) {
     const std::string args = " --headless --scene Boss_1_Phase_1 --seconds 25 --seed 7 "
                              "--input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace ";
     for (const char* run : {"a", "b"})
-        ASSERT_EQ(RunGame("--data-dir " + (dir / run).string() + args + (dir / (std::string(run) + ".jsonl")).string()).code, 0);
+        ASSERT_EQ(
+            RunGame("--data-dir " + (dir / run).string() + args + (dir / (std::string(run) + ".jsonl")).string()).code,
+            0);
     const std::string a = ReadAll(dir / "a.jsonl"), b = ReadAll(dir / "b.jsonl");
     EXPECT_GT(a.size(), 1000u);
     EXPECT_EQ(a, b);
@@ -174,7 +178,8 @@ TEST_P(AppBadInput, EndsWithOneClearMessage) {
     fs::copy(RINGFIRE_DATA_DIR "/templates", data / "templates", fs::copy_options::recursive);
     fs::copy(RINGFIRE_DATA_DIR "/anim", data / "anim", fs::copy_options::recursive);
     fs::copy_file(RINGFIRE_DATA_DIR "/physics.json", data / "physics.json");
-    std::ofstream(data / "build.json") << R"({"scenes": ["Good", "UnknownClass", "UnknownField", "WrongKind", "BadRef", "BadOp", "NotJson"]})";
+    std::ofstream(data / "build.json")
+        << R"({"scenes": ["Good", "UnknownClass", "UnknownField", "WrongKind", "BadRef", "BadOp", "NotJson"]})";
     std::ofstream(data / "scenes/Good.json") << R"({"objects": [{"name": "A"}]})";
     std::ofstream(data / "scenes/UnknownClass.json")
         << R"({"objects": [{"name": "Mover", "components": [{"type": "FlyingSaucer"}]}]})";
@@ -184,7 +189,8 @@ TEST_P(AppBadInput, EndsWithOneClearMessage) {
         << R"({"objects": [{"name": "GameManager", "components": [{"type": "_GameManager", "delayTime": "three"}]}]})";
     std::ofstream(data / "scenes/BadRef.json")
         << R"({"objects": [{"name": "GameManager", "components": [{"type": "_GameManager", "UI_Manager": {"ref": "Nowhere"}}]}]})";
-    std::ofstream(data / "scenes/BadOp.json") << R"({"objects": [{"name": "Flow", "components": [{"type": "_GameManager"}]},
+    std::ofstream(data / "scenes/BadOp.json")
+        << R"({"objects": [{"name": "Flow", "components": [{"type": "_GameManager"}]},
         {"name": "Go", "components": [{"type": "Button", "onClick": [{"target": {"ref": "Flow"}, "component": "_GameManager", "op": "Explode"}]}]}]})";
     std::ofstream(data / "scenes/NotJson.json") << "{ this is not json";
 
@@ -204,10 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AppBadInput,
     ::testing::Values(
         BadCase{"UnknownScene", "--scene Boss_9_Phase_9", "no scene named or numbered 'Boss_9_Phase_9'", 2},
-        BadCase{"UnknownClass", "--game-data {data} --scene UnknownClass", "UnknownClass.json: Mover: unknown component class 'FlyingSaucer'", 1},
-        BadCase{"UnknownField", "--game-data {data} --scene UnknownField", "UnknownField.json: GameManager: _GameManager has no field 'delayTiem'", 1},
-        BadCase{"WrongKind", "--game-data {data} --scene WrongKind", "WrongKind.json: GameManager: field _GameManager.delayTime (int): expected an int, got a string", 1},
-        BadCase{"BadReference", "--game-data {data} --scene BadRef", "BadRef.json: GameManager (_GameManager.UI_Manager): no object at path 'Nowhere'", 1},
+        BadCase{"UnknownClass", "--game-data {data} --scene UnknownClass",
+                "UnknownClass.json: Mover: unknown component class 'FlyingSaucer'", 1},
+        BadCase{"UnknownField", "--game-data {data} --scene UnknownField",
+                "UnknownField.json: GameManager: _GameManager has no field 'delayTiem'", 1},
+        BadCase{"WrongKind", "--game-data {data} --scene WrongKind",
+                "WrongKind.json: GameManager: field _GameManager.delayTime (int): expected an int, got a string", 1},
+        BadCase{"BadReference", "--game-data {data} --scene BadRef",
+                "BadRef.json: GameManager (_GameManager.UI_Manager): no object at path 'Nowhere'", 1},
         BadCase{"UnknownOperation", "--game-data {data} --scene BadOp", "BadOp.json", 1},
         BadCase{"NotJson", "--game-data {data} --scene NotJson", "NotJson.json: not valid JSON", 1},
         BadCase{"UnreadableScript", "--scene 2 --input {dir}/missing.txt", "missing.txt", 1},

@@ -44,7 +44,8 @@ TEST(FlowStage, FinishingABossStoresTheMenuPage) {
         const char* scene;
         int expect; // -1: the preference stays as it was
     };
-    for (Case c : {Case{"Boss_1_Phase_3", 2}, Case{"Boss_2_Phase_3", 3}, Case{"Boss_3_Phase_3", 3}, Case{"Boss_1_Phase_2", -1}}) {
+    for (Case c : {Case{"Boss_1_Phase_3", 2}, Case{"Boss_2_Phase_3", 3}, Case{"Boss_3_Phase_3", 3},
+                   Case{"Boss_1_Phase_2", -1}}) {
         FlowWorld f;
         GlobalPrefs().SetInt("levelSelection", 1);
         StaticVal::firstLaunch = true;

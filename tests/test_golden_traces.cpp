@@ -29,8 +29,8 @@ TEST_P(GoldenTrace, MatchesTheRecordedTraceByteForByte) {
     const GoldenRun& run = GetParam();
     const std::string golden = std::string(RINGFIRE_TEST_DIR) + "/data/golden/";
     const auto trace = dir / "trace.jsonl";
-    const RunResult r = RunGame(Common() + " " + run.args + " --input " + golden + run.input + " --trace " +
-                                trace.string());
+    const RunResult r =
+        RunGame(Common() + " " + run.args + " --input " + golden + run.input + " --trace " + trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     const std::string got = ReadAll(trace);
     const std::string want = ReadAll(golden + run.trace);
@@ -44,7 +44,7 @@ TEST_P(GoldenTrace, MatchesTheRecordedTraceByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, GoldenTrace, ::testing::ValuesIn(kRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenRun>& p) { return std::string(p.param.name); });
 
 } // namespace
 } // namespace rf::apptest

@@ -42,7 +42,7 @@ TEST_F(Hud, PhaseTimeCountsItsOwnMinutes) {
         int after;
         const char *minutes, *seconds;
     };
-    const std::vector<Check> checks = {{1, "0", "01"},  {9, "0", "09"},   {10, "0", "10"}, {59, "0", "59"},
+    const std::vector<Check> checks = {{1, "0", "01"},  {9, "0", "09"},  {10, "0", "10"}, {59, "0", "59"},
                                        {60, "1", "00"}, {61, "1", "01"}, {120, "2", "00"}};
     size_t next = 0;
     for (int score = 1; score <= 120; ++score) {
@@ -56,8 +56,8 @@ TEST_F(Hud, PhaseTimeCountsItsOwnMinutes) {
 }
 
 TEST(HudFormat, PhaseTimesReadMinutesAndTwoDigitSeconds) {
-    const std::pair<int, const char*> cases[] = {{0, "0'00''"},  {7, "0'07''"},   {9, "0'09''"},   {10, "0'10''"},
-                                                 {42, "0'42''"}, {59, "0'59''"},  {60, "1'00''"},  {109, "1'49''"},
+    const std::pair<int, const char*> cases[] = {{0, "0'00''"},   {7, "0'07''"},   {9, "0'09''"},    {10, "0'10''"},
+                                                 {42, "0'42''"},  {59, "0'59''"},  {60, "1'00''"},   {109, "1'49''"},
                                                  {125, "2'05''"}, {185, "3'05''"}, {600, "10'00''"}, {3599, "59'59''"}};
     for (auto [v, s] : cases) EXPECT_EQ(Ingame_UI::FormatPhaseTime(v), s) << v;
 }
@@ -80,7 +80,8 @@ TEST_P(HudResult, ShowsThePhaseTimesAndStoresTheMenuPage) {
     EXPECT_FALSE(Shown("Canvas/ResultPanel"));
     ui->LevelFinish();
     EXPECT_TRUE(Shown("Canvas/ResultPanel"));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(TextAt("Canvas/ResultPanel/Phase" + std::to_string(i + 1) + "/Time"), c.shown[size_t(i)]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(TextAt("Canvas/ResultPanel/Phase" + std::to_string(i + 1) + "/Time"), c.shown[size_t(i)]);
     EXPECT_EQ(TextAt("Canvas/ResultPanel/Total/Time"), c.total);
     EXPECT_EQ(GlobalPrefs().GetInt("levelSelection"), c.levelSelection);
     EXPECT_EQ(Comp<SaveDataScript>("SaveData")->customData.scorePhase, c.scores) << "the record is only read";
@@ -196,8 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Hud, HudReplay,
                          ::testing::Values(ReplayCase{"Boss_1_Phase_1", "Boss_1_Phase_1"},
                                            ReplayCase{"Boss_1_Phase_3", "Boss_1_Phase_1"},
                                            ReplayCase{"Boss_2_Phase_2", "Boss_2_Phase_1"},
-                                           ReplayCase{"Boss_3_Phase_2", "Boss_3_Phase_1"},
-                                           ReplayCase{"Tutorial", ""}));
+                                           ReplayCase{"Boss_3_Phase_2", "Boss_3_Phase_1"}, ReplayCase{"Tutorial", ""}));
 
 TEST_F(Hud, BackToMenuFromPauseStoresVolumesAndLoadsTheMenu) {
     ASSERT_TRUE(Scene());

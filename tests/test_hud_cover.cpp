@@ -35,7 +35,10 @@ protected:
                {{"name", "Play"},
                 {"components",
                  {{{"type", "Button"},
-                   {"onClick", {{{"target", {{"ref", "LoadingCover"}}}, {"component", "LoadingScreenScript"}, {"op", "Play"}}}}}}}}}}},
+                   {"onClick",
+                    {{{"target", {{"ref", "LoadingCover"}}},
+                      {"component", "LoadingScreenScript"},
+                      {"op", "Play"}}}}}}}}}}},
         });
         if (!Build("Boss_1_Phase_1", objects)) return false;
         cover = Comp<LoadingScreenScript>("LoadingCover");

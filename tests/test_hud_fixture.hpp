@@ -41,12 +41,15 @@ inline void WriteFile(const fs::path& p, std::string_view bytes) {
 // and a ship with its sounds, health pips and (disabled, so it does not steer or tilt the panel)
 // controller. As in the game's scenes, the ship comes after the canvas.
 inline Json PhaseScene(bool statUp, int delayTime = 3) {
-    Json ui = {{"saveData", {{"ref", "SaveData"}}}, {"MusicSource", {{"ref", "Music"}}}, {"PlayerAudio", {{"ref", "Player"}}}};
+    Json ui = {
+        {"saveData", {{"ref", "SaveData"}}}, {"MusicSource", {{"ref", "Music"}}}, {"PlayerAudio", {{"ref", "Player"}}}};
     if (statUp) ui["StatUpPanel"] = {{"ref", "Canvas/StatUpPanel"}};
     return Json::array({
         {{"name", "GameManager"},
          {"components",
-          {{{"type", "_GameManager"}, {"delayTime", delayTime}, {"UI_Manager", {{"ref", "Canvas"}}},
+          {{{"type", "_GameManager"},
+            {"delayTime", delayTime},
+            {"UI_Manager", {{"ref", "Canvas"}}},
             {"saveDat", {{"ref", "SaveData"}}}}}}},
         {{"name", "SaveData"}, {"components", {{{"type", "SaveDataScript"}}}}},
         {{"template", "hud"}, {"set", {{"Ingame_UI", ui}}}},
@@ -60,7 +63,9 @@ inline Json PhaseScene(bool statUp, int delayTime = 3) {
             {"asource", {{"ref", "."}}},
             {"skillAudioSource", {{"ref", "."}}},
             {"skillAudioClip", {"dash", "shield", "heal", "boost"}}},
-           {{"type", "Player_Stats"}, {"ingameUI", {{"ref", "Canvas"}}}, {"HealthBar", {{"ref", "Canvas/HealthPanel/HealthBar"}}}},
+           {{"type", "Player_Stats"},
+            {"ingameUI", {{"ref", "Canvas"}}},
+            {"HealthBar", {{"ref", "Canvas/HealthPanel/HealthBar"}}}},
            {{"type", "Player_Controller"},
             {"enabled", false},
             {"DashBut", {{"ref", "Canvas/ControlLayer/ControlUI/DashBut"}}},

@@ -60,7 +60,8 @@ TEST_F(StatUp, ChargesHeldShowTheirButtonsWithTheRightLook) {
         int healSprite, attackSprite; // entry of butHealthSprite / butAttackSprite
     };
     // sprite entries: -1 when the button stays hidden
-    for (const Case& c : {Case{2, 1, true, true, 1, 0}, Case{1, 0, true, false, 0, -1}, Case{0, 2, false, true, -1, 1}}) {
+    for (const Case& c :
+         {Case{2, 1, true, true, 1, 0}, Case{1, 0, true, false, 0, -1}, Case{0, 2, false, true, -1, 1}}) {
         StaticVal::healthStatUp = c.heal;
         StaticVal::attackStatUp = c.attack;
         ASSERT_TRUE(Scene(false)); // a third phase: no choice, but the charges still work
@@ -106,7 +107,8 @@ TEST_F(StatUp, DoingNothingCountsDownAndContinuesAfterTwentyOneSeconds) {
 TEST_F(StatUp, TheLastPickBeforeContinuingCounts) {
     ASSERT_TRUE(Scene());
     Open();
-    const std::string heal = "Canvas/StatUpPanel/ChoicePanel/AddHealth", attack = "Canvas/StatUpPanel/ChoicePanel/AddAttack";
+    const std::string heal = "Canvas/StatUpPanel/ChoicePanel/AddHealth",
+                      attack = "Canvas/StatUpPanel/ChoicePanel/AddAttack";
     ASSERT_NE(su->choseHealth[0], su->choseHealth[1]);
     ASSERT_TRUE(Click("AddAttack"));
     EXPECT_EQ(SpriteOf(attack), su->choseAttack[1].name);

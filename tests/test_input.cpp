@@ -15,8 +15,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-void Frames(Input& in, int n, float dt = kFrame)
-{
+void Frames(Input& in, int n, float dt = kFrame) {
     for (int i = 0; i < n; ++i) in.Update(dt);
 }
 
@@ -33,8 +32,7 @@ struct AxisCase {
 
 class AxisTable : public ::testing::TestWithParam<AxisCase> {};
 
-TEST_P(AxisTable, SmoothedAndRaw)
-{
+TEST_P(AxisTable, SmoothedAndRaw) {
     const AxisCase& c = GetParam();
     Input in;
     c.feed(in);
@@ -46,10 +44,10 @@ TEST_P(AxisTable, SmoothedAndRaw)
 INSTANTIATE_TEST_SUITE_P(
     Input, AxisTable,
     ::testing::Values(
-        AxisCase{"key held 0.1 s eases to 0.3", [](Input& in) { in.SetAxis(InputSource::Keyboard, "Horizontal", 1, false); },
-                 6, kFrame, 0.3f, 1},
-        AxisCase{"key held 1 s stops at full", [](Input& in) { in.SetAxis(InputSource::Keyboard, "Horizontal", -1, false); },
-                 60, kFrame, -1.0f, -1},
+        AxisCase{"key held 0.1 s eases to 0.3",
+                 [](Input& in) { in.SetAxis(InputSource::Keyboard, "Horizontal", 1, false); }, 6, kFrame, 0.3f, 1},
+        AxisCase{"key held 1 s stops at full",
+                 [](Input& in) { in.SetAxis(InputSource::Keyboard, "Horizontal", -1, false); }, 60, kFrame, -1.0f, -1},
         AxisCase{"paused frames do not ease but raw is live",
                  [](Input& in) { in.SetAxis(InputSource::Keyboard, "Horizontal", 1, false); }, 5, 0.0f, 0.0f, 1},
         AxisCase{"stick past the dead zone is unsmoothed",
@@ -77,22 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         AxisCase{"a name nobody fed reads 0",
                  [](Input& in) { in.SetAxis(InputSource::Keyboard, "Vertical", 1, false); }, 3, kFrame, 0.0f, 0}));
 
-TEST(Input, ReleasedKeyEasesBackToExactlyZero)
-{
+TEST(Input, ReleasedKeyEasesBackToExactlyZero) {
     Input in;
     in.SetAxis(InputSource::Keyboard, "Horizontal", 1, false);
     Frames(in, 60);
     ASSERT_FLOAT_EQ(in.GetAxis("Horizontal"), 1.0f);
     in.SetAxis(InputSource::Keyboard, "Horizontal", 0, false);
-    Frames(in, 12);  // 0.2 s of ease-out at 3/s
+    Frames(in, 12); // 0.2 s of ease-out at 3/s
     EXPECT_NEAR(in.GetAxis("Horizontal"), 0.4f, 1e-4f);
     EXPECT_EQ(in.GetAxisRaw("Horizontal"), 0.0f);
     Frames(in, 30);
     EXPECT_EQ(in.GetAxis("Horizontal"), 0.0f);
 }
 
-TEST(Input, ReversingSnapsThroughZero)
-{
+TEST(Input, ReversingSnapsThroughZero) {
     // From full left and from part-way left: the first frame of right never reads left.
     for (int leftFrames : {60, 6}) {
         Input in;
@@ -107,8 +103,7 @@ TEST(Input, ReversingSnapsThroughZero)
     }
 }
 
-TEST(Input, SmoothingRunsOnRealTimeWhilePaused)
-{
+TEST(Input, SmoothingRunsOnRealTimeWhilePaused) {
     // The engine passes real frame time even when the game clock is stopped; a menu
     // cursor steered by keys must still move.
     Input in;
@@ -119,8 +114,7 @@ TEST(Input, SmoothingRunsOnRealTimeWhilePaused)
 
 // ---------------------------------------------------------------- buttons
 
-TEST(Input, PressAndReleaseWithinOneFrameReportBoth)
-{
+TEST(Input, PressAndReleaseWithinOneFrameReportBoth) {
     Input in;
     in.SetButton(InputSource::Touch, "Fire1", true);
     in.SetButton(InputSource::Touch, "Fire1", false);
@@ -133,8 +127,7 @@ TEST(Input, PressAndReleaseWithinOneFrameReportBoth)
     EXPECT_FALSE(in.GetButtonUp("Fire1"));
 }
 
-TEST(Input, PressIsReportedForExactlyOneFrameEvenWhenPaused)
-{
+TEST(Input, PressIsReportedForExactlyOneFrameEvenWhenPaused) {
     Input in;
     in.SetButton(InputSource::Keyboard, "Escape", true);
     in.Update(0.0f);
@@ -143,7 +136,7 @@ TEST(Input, PressIsReportedForExactlyOneFrameEvenWhenPaused)
     in.Update(kFrame);
     EXPECT_FALSE(in.GetButtonDown("Escape"));
     EXPECT_TRUE(in.GetButton("Escape"));
-    in.SetButton(InputSource::Keyboard, "Escape", true);  // key repeat: not a new press
+    in.SetButton(InputSource::Keyboard, "Escape", true); // key repeat: not a new press
     in.Update(kFrame);
     EXPECT_FALSE(in.GetButtonDown("Escape"));
     in.SetButton(InputSource::Keyboard, "Escape", false);
@@ -152,8 +145,7 @@ TEST(Input, PressIsReportedForExactlyOneFrameEvenWhenPaused)
     EXPECT_FALSE(in.GetButton("Escape"));
 }
 
-TEST(Input, ButtonEdgesAreOfTheMergedButton)
-{
+TEST(Input, ButtonEdgesAreOfTheMergedButton) {
     Input in;
     in.SetButton(InputSource::Keyboard, "Fire2", true);
     in.Update(kFrame);
@@ -183,8 +175,7 @@ TEST(Input, ButtonEdgesAreOfTheMergedButton)
     EXPECT_FALSE(in.GetButtonDown("NoSuchButton"));
 }
 
-TEST(Input, ReadingsHoldStillUntilTheNextUpdate)
-{
+TEST(Input, ReadingsHoldStillUntilTheNextUpdate) {
     Input in;
     in.Update(kFrame);
     in.SetButton(InputSource::Keyboard, "Fire3", true);
@@ -202,18 +193,17 @@ TEST(Input, ReadingsHoldStillUntilTheNextUpdate)
     in.Update(kFrame);
     EXPECT_TRUE(in.GetButtonDown("Fire3"));
     EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), -0.8f);
-    EXPECT_FLOAT_EQ(in.MouseX(), 5.0f);  // 50 px * 0.1
+    EXPECT_FLOAT_EQ(in.MouseX(), 5.0f); // 50 px * 0.1
     EXPECT_FLOAT_EQ(in.MouseY(), 1.0f);
     EXPECT_FLOAT_EQ(in.TiltX(), 0.25f);
     EXPECT_EQ(in.ControllerNames(), (std::vector<std::string>{"Pad A", ""}));
 
-    in.Update(kFrame);  // pointer movement is per frame, the rest holds
+    in.Update(kFrame); // pointer movement is per frame, the rest holds
     EXPECT_EQ(in.MouseX(), 0.0f);
     EXPECT_FLOAT_EQ(in.TiltX(), 0.25f);
 }
 
-TEST(Input, ResetAllForgetsEverything)
-{
+TEST(Input, ResetAllForgetsEverything) {
     Input in;
     in.SetButton(InputSource::Keyboard, "Fire1", true);
     in.SetAxis(InputSource::Keyboard, "Horizontal", 1, false);
@@ -231,16 +221,14 @@ TEST(Input, ResetAllForgetsEverything)
 
 // ---------------------------------------------------------------- scripts
 
-InputScript MustParse(std::string_view text)
-{
+InputScript MustParse(std::string_view text) {
     std::string error;
     auto script = ParseInputScriptText(text, "test.txt", error);
     EXPECT_TRUE(script) << error;
     return script ? *script : InputScript{};
 }
 
-TEST(InputScript, ParsesEveryVerbWithCommentsAndBlankLines)
-{
+TEST(InputScript, ParsesEveryVerbWithCommentsAndBlankLines) {
     InputScript s = MustParse("# warm-up lap\r\n"
                               "\n"
                               "0.5 press Fire1   # shoot\r\n"
@@ -272,8 +260,7 @@ TEST(InputScript, ParsesEveryVerbWithCommentsAndBlankLines)
     EXPECT_EQ(s.events[5].line, 8);
 }
 
-TEST(InputScript, SortsByTimeWithinEachClockKeepingFileOrder)
-{
+TEST(InputScript, SortsByTimeWithinEachClockKeepingFileOrder) {
     InputScript s = MustParse("5 press A\n"
                               "1r press R1\n"
                               "2 press B\n"
@@ -286,11 +273,10 @@ TEST(InputScript, SortsByTimeWithinEachClockKeepingFileOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"D", "B", "B-", "C", "A", "R0", "R1"}));
 }
 
-TEST(InputScript, ErrorsNameTheFileAndLine)
-{
+TEST(InputScript, ErrorsNameTheFileAndLine) {
     struct Case {
         const char* text;
-        const char* error;  // the message must start with this
+        const char* error; // the message must start with this
     };
     const Case cases[] = {
         {"1 press A\n\n# fine\n4 jump", "steer.txt:4: unknown verb 'jump'"},
@@ -322,8 +308,7 @@ TEST(InputScript, ErrorsNameTheFileAndLine)
     }
 }
 
-TEST(InputScript, ReadsFilesAndNamesThemInErrors)
-{
+TEST(InputScript, ReadsFilesAndNamesThemInErrors) {
     std::string dir = ::testing::TempDir() + "rf_script_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     std::string good = dir + "/good.txt", bad = dir + "/bad.txt";
@@ -343,8 +328,7 @@ TEST(InputScript, ReadsFilesAndNamesThemInErrors)
     std::filesystem::remove_all(dir);
 }
 
-TEST(ScriptPlayer, HandsOutEachEventOnceWhenItsClockArrives)
-{
+TEST(ScriptPlayer, HandsOutEachEventOnceWhenItsClockArrives) {
     ScriptPlayer player(MustParse("0 press Fire1\n"
                                   "3.5 release Fire1\n"
                                   "1r click Resume\n"
@@ -381,8 +365,7 @@ TEST(ScriptPlayer, HandsOutEachEventOnceWhenItsClockArrives)
     EXPECT_TRUE(player.Finished());
 }
 
-TEST(ScriptPlayer, MergesBothClocksByLineWhenDueTogether)
-{
+TEST(ScriptPlayer, MergesBothClocksByLineWhenDueTogether) {
     ScriptPlayer player(MustParse("2 press B\n"
                                   "1r press A\n"
                                   "2r press D\n"

@@ -80,8 +80,7 @@ TEST(QuatToEuler, ReadsBackFoldedAngles) {
         {{-90, 0, 45}, {270, 45, 0}},
     };
     for (const ReadBackCase& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "written " << c.written.x << "," << c.written.y << "," << c.written.z);
+        SCOPED_TRACE(testing::Message() << "written " << c.written.x << "," << c.written.y << "," << c.written.z);
         const Vec3 got = QuatToEuler(EulerToQuat(c.written));
         ExpectEulerNear(c.read, got);
         if (c.read.x == 90 || c.read.x == 270) {
@@ -139,8 +138,7 @@ TEST(LookRotation, MapsForwardAndOrthogonalisedUp) {
         {{1, 1, 0}, {0, 1, 0}}, {{-2, 0.5f, -3}, {1, 1, 1}}, {{0, 0, -1}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "forward " << c.forward.x << "," << c.forward.y << "," << c.forward.z);
+        SCOPED_TRACE(testing::Message() << "forward " << c.forward.x << "," << c.forward.y << "," << c.forward.z);
         const Quat q = LookRotation(c.forward, c.up);
         const Vec3 f = glm::normalize(c.forward);
         EXPECT_TRUE(IsFiniteUnit(q));
@@ -187,8 +185,8 @@ TEST(LookRotation, DegenerateInputGivesFiniteUnitQuaternions) {
         {{0, -2, 0}, {0, 1, 0}}, {{3, 0, 0}, {-1, 0, 0}}, {{1e-30f, 0, -1}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "forward " << c.forward.x << "," << c.forward.y << ","
-                                        << c.forward.z << " up " << c.up.x << "," << c.up.y << "," << c.up.z);
+        SCOPED_TRACE(testing::Message() << "forward " << c.forward.x << "," << c.forward.y << "," << c.forward.z
+                                        << " up " << c.up.x << "," << c.up.y << "," << c.up.z);
         const Quat q = LookRotation(c.forward, c.up);
         ASSERT_TRUE(IsFiniteUnit(q));
         ExpectVecNear(glm::normalize(c.forward), Forward(q));
@@ -311,8 +309,7 @@ TEST(Random, SequenceIsPinned) {
     EXPECT_EQ(0x853B559647364CEAull, rng.Next());
     rng.Seed(1);
     std::vector<int> ints;
-    for (int i = 0; i < 6; ++i)
-        ints.push_back(rng.Range(0, 100));
+    for (int i = 0; i < 6; ++i) ints.push_back(rng.Range(0, 100));
     EXPECT_EQ((std::vector<int>{70, 52, 57, 39, 69, 14}), ints);
     rng.Seed(1);
     EXPECT_EQ(0.702921867f, rng.Value());
@@ -335,8 +332,7 @@ TEST(Random, SameSeedSameSequence) {
     // Reseeding restarts the sequence from the top.
     a.Seed(99);
     Random fresh(99);
-    for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(fresh.Next(), a.Next());
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(fresh.Next(), a.Next());
 }
 
 TEST(Random, IntRangeEnds) {
@@ -411,8 +407,7 @@ TEST(Random, InsideUnitSphereFillsTheBall) {
     }
     // A uniform ball has 1/8 of its volume inside half the radius (a surface or cube sampler would not).
     EXPECT_NEAR(0.125, double(inner) / n, 0.03);
-    for (int count : octants)
-        EXPECT_NEAR(n / 8, count, 150);
+    for (int count : octants) EXPECT_NEAR(n / 8, count, 150);
     EXPECT_LT(glm::length(sum / float(n)), 0.05f);
 }
 
@@ -421,8 +416,7 @@ TEST(Random, GlobalRandomIsOneSeededSource) {
     EXPECT_EQ(&g, &GlobalRandom());
     g.Seed(1234);
     Random local(1234);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(local.Range(0, 1000), GlobalRandom().Range(0, 1000));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(local.Range(0, 1000), GlobalRandom().Range(0, 1000));
 }
 
 } // namespace

@@ -46,13 +46,14 @@ TEST_F(MenuApp, WholeLoopReturnsOnTheSecondBossWithItUnlocked) {
     RunResult r = RunGame(Common() +
                           " --seconds 106 --set Boss_1_Alpha_Behav.health=3"
                           " --set Boss_1_Alpha_Damage_Detector.ShieldDamage=false"
-                          " --input " RINGFIRE_TEST_DIR "/data/menu/loop.txt --trace " + trace.string());
+                          " --input " RINGFIRE_TEST_DIR "/data/menu/loop.txt --trace " +
+                          trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
 
     std::vector<std::string> scenes;
     for (auto& e : Events(t, "scene_activated")) scenes.push_back(e["name"]);
-    const std::vector<std::string> expect = {"MainMenu",       "Tutorial",       "MainMenu",       "Boss_1_Phase_1",
+    const std::vector<std::string> expect = {"MainMenu",       "Tutorial",       "MainMenu", "Boss_1_Phase_1",
                                              "Boss_1_Phase_2", "Boss_1_Phase_3", "MainMenu"};
     ASSERT_EQ(scenes, expect) << "every scene switch of the loop, in order";
 
@@ -72,7 +73,8 @@ TEST_F(MenuApp, WholeLoopReturnsOnTheSecondBossWithItUnlocked) {
     ASSERT_EQ(scores.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scores[size_t(i)]["phase"], i);
 
-    rf::SaveStorage::ReadResult save = rf::SaveStorage((dir / "user").string()).Read("ruzare-1", rf::CustomData::kVersion);
+    rf::SaveStorage::ReadResult save =
+        rf::SaveStorage((dir / "user").string()).Read("ruzare-1", rf::CustomData::kVersion);
     ASSERT_EQ(save.status, rf::SaveStorage::ReadStatus::Ok) << save.problem;
     rf::CustomData record;
     std::string err;

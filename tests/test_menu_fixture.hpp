@@ -3,8 +3,8 @@
 // a fresh save folder and device per test, in-memory preferences and the trace in memory.
 #pragma once
 
-#include "menus/MainMenu.hpp"
 #include "build_list.hpp"
+#include "menus/MainMenu.hpp"
 #include "platform/platform.hpp"
 #include "platform/save_storage.hpp"
 #include "platform/scene.hpp"
@@ -30,8 +30,8 @@ using testdata::BuildNames;
 // A save record whose bosses 0..2 are completed as given (the rest as a first run writes it).
 inline CustomData RecordWithCompleted(std::vector<int> completed) {
     CustomData d;
-    d.levels = {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false), Level(3, 0, false, false),
-                Level(4, 0, false, false)};
+    d.levels = {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
+                Level(3, 0, false, false), Level(4, 0, false, false)};
     for (int b : completed) {
         d.levels[size_t(b)] = Level(b, 2, true, true);
         d.levels[size_t(b + 1)].Unlocked = true;

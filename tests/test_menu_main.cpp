@@ -14,7 +14,7 @@ namespace {
 
 struct OpenCase {
     const char* name;
-    std::optional<int> stored; // "levelSelection" before the visit; nullopt: absent
+    std::optional<int> stored;  // "levelSelection" before the visit; nullopt: absent
     std::vector<int> completed; // bosses (0..2) the save marks completed
     int page, unlocked, storedAfter;
     bool nextLive, nextShown, prevLive, prevShown, leaderboardShown;

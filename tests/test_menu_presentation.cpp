@@ -24,7 +24,7 @@ public:
 };
 RF_CLASS(MenuTestTypeReader) { c.Field("clickable", &MenuTestTypeReader::clickable); }
 
-const char* const kTwenty = "Dash through lasers"; // 19 letters and spaces...
+const char* const kTwenty = "Dash through lasers";    // 19 letters and spaces...
 const std::string kText = std::string(kTwenty) + "!"; // ...and one more: 20 characters
 
 class MenuTypewriter : public MenuWorld {
@@ -117,13 +117,16 @@ protected:
                              {"components", {{{"type", "UIRect"}, {"anchoredPosition", {0, 0}}}}}});
         const Json credits = {{"name", "Credits"}, {"components", {{{"type", "CreditScript"}}}}, {"children", cards}};
         const Json panel = {{"name", "Panel"}, {"active", false}, {"children", Json::array({credits})}};
-        const Json canvas = {{"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", Json::array({panel})}};
+        const Json canvas = {
+            {"name", "Canvas"}, {"components", {{{"type", "Canvas"}}}}, {"children", Json::array({panel})}};
         const Json objects = Json::array({canvas});
         std::string err;
         ASSERT_TRUE(w.LoadSceneFromJson(Json{{"objects", objects}}, "MainMenu", 0, "credits.json", err)) << err;
         w.Frame(1.0 / 60);
     }
-    float Y(int card) const { return Comp<UIRect>("Canvas/Panel/Credits/Card" + std::to_string(card))->anchoredPosition.y; }
+    float Y(int card) const {
+        return Comp<UIRect>("Canvas/Panel/Credits/Card" + std::to_string(card))->anchoredPosition.y;
+    }
     bool CardShown(int card) const { return Shown("Canvas/Panel/Credits/Card" + std::to_string(card)); }
     void Open() { At("Canvas/Panel")->SetActive(true); }
 };
@@ -234,10 +237,9 @@ protected:
     GameObject* model = nullptr;
     DragAndRotateObjectMenu* spin = nullptr;
     void SetUp() override {
-        const Json objects = Json::array({{{"name", "Model"},
-                                           {"components",
-                                            {{{"type", "SphereCollider"}, {"radius", 2}},
-                                             {{"type", "DragAndRotateObjectMenu"}}}}}});
+        const Json objects = Json::array(
+            {{{"name", "Model"},
+              {"components", {{{"type", "SphereCollider"}, {"radius", 2}}, {{"type", "DragAndRotateObjectMenu"}}}}}});
         std::string err;
         ASSERT_TRUE(w.LoadSceneFromJson(Json{{"objects", objects}}, "MainMenu", 0, "spin.json", err)) << err;
         w.Frame(1.0 / 60);

@@ -133,8 +133,8 @@ TEST_F(PlayerAudio, ClipsByIndexOnTheirOwnSourcesAtTheEffectsVolume) {
     audio->PlayOnce(0);
     audio->PlayOnce(0, 10); // the second shot is laid over the first
     audio->PlayOnce(4);
-    audio->PlayOnce(1);  // an empty slot
-    audio->PlayOnce(9);  // past the list
+    audio->PlayOnce(1); // an empty slot
+    audio->PlayOnce(9); // past the list
     audio->PlayOnceSkill(3);
     audio->PlayOnceSFX(3);
     audio->PlayOnceSFX(-1);

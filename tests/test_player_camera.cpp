@@ -26,7 +26,9 @@ TEST_F(PlayerCamera, RollKeepsTheTopFromTheShipTowardTheRingCentre) {
         Vec3 ship;
         Vec3 up;
         float rollZ;
-    } cases[] = {{{0, -3, 5}, {0, 1, 0}, 0}, {{3, 0, 5}, {-1, 0, 0}, 90}, {{-3, 0, -2}, {1, 0, 0}, 270},
+    } cases[] = {{{0, -3, 5}, {0, 1, 0}, 0},
+                 {{3, 0, 5}, {-1, 0, 0}, 90},
+                 {{-3, 0, -2}, {1, 0, 0}, 270},
                  {{0, 3, 0}, {0, -1, 0}, 180}};
     Make(true, Vec3(4, 0, 0)); // a scene pitch is removed
     for (auto c : cases) {
@@ -85,20 +87,19 @@ protected:
     GameObject* arm = nullptr;
     GameObject* model = nullptr;
     void Make(float maxRot, bool stiff, bool tilt = false) {
-        Json objects = Json::array(
-            {{{"name", "Pool"}},
-             {{"name", "Arm"},
-              {"children", {{{"name", "Model"}, {"position", {0, -3, 0}}}}},
-              {"components",
-               {{{"type", "Controller"},
-                 {"PlayerOBJ", Ref_("Arm/Model")},
-                 {"playerController", Ref_("Arm")},
-                 {"MaxRot", maxRot},
-                 {"MinRot", -maxRot},
-                 {"stiffKeyboardInput", stiff},
-                 {"tiltControls", tilt},
-                 {"Bullet1Parent", Ref_("Pool")},
-                 {"Bullet1", "player_bullet"}}}}}});
+        Json objects = Json::array({{{"name", "Pool"}},
+                                    {{"name", "Arm"},
+                                     {"children", {{{"name", "Model"}, {"position", {0, -3, 0}}}}},
+                                     {"components",
+                                      {{{"type", "Controller"},
+                                        {"PlayerOBJ", Ref_("Arm/Model")},
+                                        {"playerController", Ref_("Arm")},
+                                        {"MaxRot", maxRot},
+                                        {"MinRot", -maxRot},
+                                        {"stiffKeyboardInput", stiff},
+                                        {"tiltControls", tilt},
+                                        {"Bullet1Parent", Ref_("Pool")},
+                                        {"Bullet1", "player_bullet"}}}}}});
         Build(objects);
         arm = At("Arm");
         model = At("Arm/Model");

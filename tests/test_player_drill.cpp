@@ -39,10 +39,10 @@ protected:
             fs::copy(fs::path(RINGFIRE_DATA_DIR) / part, data / part, fs::copy_options::recursive);
         fs::copy_file(RINGFIRE_TEST_DIR "/data/player/drill_scene.json", data / "scenes" / "Boss_2_Phase_1.json",
                       fs::copy_options::overwrite_existing);
-        const std::string args = std::string("--headless --scene Boss_2_Phase_1 --max-frames 1290") +
-                                " --game-data " + data.string() + " --data-dir " + (dir / "user").string() +
-                                " --input " RINGFIRE_TEST_DIR "/data/player/drill.txt" +
-                                " --trace " + (dir / "t.jsonl").string();
+        const std::string args = std::string("--headless --scene Boss_2_Phase_1 --max-frames 1290") + " --game-data " +
+                                 data.string() + " --data-dir " + (dir / "user").string() +
+                                 " --input " RINGFIRE_TEST_DIR "/data/player/drill.txt" + " --trace " +
+                                 (dir / "t.jsonl").string();
         const rf::apptest::RunResult run = rf::apptest::RunGame(args);
         ASSERT_EQ(run.code, 0) << run.output;
         trace = rf::apptest::ReadTrace(dir / "t.jsonl");
@@ -106,7 +106,9 @@ TEST_F(PlayerDrill, DashCatchThrowHitsAndDeathAtTheirTimes) {
         double t;
         const char* tag;
         double health;
-    } expected[] = {{10.0, "Bullet_Boss_1", 9}, {13.5, "Bullet_Boss_Special_1", 6}, {16.0, "Bullet_Boss_Special_1", 3},
+    } expected[] = {{10.0, "Bullet_Boss_1", 9},
+                    {13.5, "Bullet_Boss_Special_1", 6},
+                    {16.0, "Bullet_Boss_Special_1", 3},
                     {18.5, "Bullet_Boss_Special_1", 0}};
     for (size_t i = 0; i < hits.size(); ++i) {
         SCOPED_TRACE(i);

@@ -35,8 +35,8 @@ inline constexpr float kRingRadius = 3;
 class PlayerTestLauncher : public Behaviour, public ParryLauncher {
 public:
     ObjRef shot;
-    ObjRef mouth;     // what LaunchOrigin reports
-    ObjRef target;    // the ship
+    ObjRef mouth;  // what LaunchOrigin reports
+    ObjRef target; // the ship
     float flightTime = 1;
     int stops = 0;
     SeqHandle flight;
@@ -81,9 +81,9 @@ inline Vec3 RingPoint(int i, int count = 8) {
 struct SceneOptions {
     bool loop = true;
     int waypoints = 8;
-    int start = 0;             // start waypoint of the ship
+    int start = 0; // start waypoint of the ship
     std::string bossFlag = "Boss2";
-    float shieldCooldown = 4;  // the HUD's fill; long, so a ready button means a reset
+    float shieldCooldown = 4; // the HUD's fill; long, so a ready button means a reset
     float dashCooldown = 1.5f;
 };
 
@@ -97,7 +97,8 @@ inline Json PlayerScene(const SceneOptions& o = {}) {
     ring["components"] = {{{"type", "EditorPathScript"}, {"Loop", o.loop}, {"path_objs", refs}}};
 
     Json pips = Json::array();
-    for (int i = 0; i < 10; ++i) pips.push_back({{"name", "Pip" + std::to_string(i)}, {"components", {{{"type", "Image"}}}}});
+    for (int i = 0; i < 10; ++i)
+        pips.push_back({{"name", "Pip" + std::to_string(i)}, {"components", {{{"type", "Image"}}}}});
     Json canvas = {
         {"name", "Canvas"},
         {"components",
@@ -137,30 +138,29 @@ inline Json PlayerScene(const SceneOptions& o = {}) {
     };
 
     const int count = o.waypoints;
-    Json ship = {
-        {"template", "ship"},
-        {"position", Vec(RingPoint(o.start, count))},
-        {"set",
-         {{"Player_Controller",
-           {{"PathToFollow", Ref_("Ring")},
-            {"currentWaypointID", o.start},
-            {"leftWaypointID", o.loop ? (o.start + count - 1) % count : o.start - 1},
-            {"rightWaypointID", o.loop ? (o.start + 1) % count : o.start + 1},
-            {"Bullet1Parent", Ref_("Pool")},
-            {"autofire", false},
-            {"UIScript", Ref_("Canvas")},
-            {"DashBut", Ref_("Canvas/DashBut")},
-            {"ShieldParryBut", Ref_("Canvas/ShieldParryBut")},
-            {"BulletHitParent", Ref_("Effects/Hit")},
-            {"BulletDeflectParent", Ref_("Effects/Deflect")},
-            {"BulletEnemyParrySucceedParent", Ref_("Effects/ParrySucceed")}}},
-          {"Player_Stats",
-           {{"MainCam", Ref_("Main Camera")},
-            {"ingameUI", Ref_("Canvas")},
-            {"HealthBar", Ref_("Canvas/HealthBar")},
-            {o.bossFlag, true},
-            {"BossParryTo", Ref_("BossTarget")},
-            {"Boss", Ref_("Launcher")}}}}}};
+    Json ship = {{"template", "ship"},
+                 {"position", Vec(RingPoint(o.start, count))},
+                 {"set",
+                  {{"Player_Controller",
+                    {{"PathToFollow", Ref_("Ring")},
+                     {"currentWaypointID", o.start},
+                     {"leftWaypointID", o.loop ? (o.start + count - 1) % count : o.start - 1},
+                     {"rightWaypointID", o.loop ? (o.start + 1) % count : o.start + 1},
+                     {"Bullet1Parent", Ref_("Pool")},
+                     {"autofire", false},
+                     {"UIScript", Ref_("Canvas")},
+                     {"DashBut", Ref_("Canvas/DashBut")},
+                     {"ShieldParryBut", Ref_("Canvas/ShieldParryBut")},
+                     {"BulletHitParent", Ref_("Effects/Hit")},
+                     {"BulletDeflectParent", Ref_("Effects/Deflect")},
+                     {"BulletEnemyParrySucceedParent", Ref_("Effects/ParrySucceed")}}},
+                   {"Player_Stats",
+                    {{"MainCam", Ref_("Main Camera")},
+                     {"ingameUI", Ref_("Canvas")},
+                     {"HealthBar", Ref_("Canvas/HealthBar")},
+                     {o.bossFlag, true},
+                     {"BossParryTo", Ref_("BossTarget")},
+                     {"Boss", Ref_("Launcher")}}}}}};
 
     Json launcher = {{"name", "Launcher"},
                      {"position", {0, 0, 30}},
@@ -178,14 +178,18 @@ inline Json PlayerScene(const SceneOptions& o = {}) {
                           {{"type", "BulletBehav"}, {"bulletNormal", false}},
                           {{"type", "MeshRenderer"}, {"mesh", "sphere"}}}}}}}};
 
-    return Json::array({ring,
-                        canvas,
-                        {{"name", "Main Camera"}, {"position", {0, 1, -12}}, {"components", {{{"type", "Camera"}}, {{"type", "CamScript"}, {"player", Ref_("Player")}}}}},
-                        ship,
-                        {{"name", "Pool"}},
-                        {{"name", "Effects"}, {"children", {effectPool("Hit", 3, 0), effectPool("Deflect", 3, 0), effectPool("ParrySucceed", 2, 0.5f)}}},
-                        launcher,
-                        {{"name", "BossTarget"}, {"position", {0, 0, 40}}}});
+    return Json::array(
+        {ring,
+         canvas,
+         {{"name", "Main Camera"},
+          {"position", {0, 1, -12}},
+          {"components", {{{"type", "Camera"}}, {{"type", "CamScript"}, {"player", Ref_("Player")}}}}},
+         ship,
+         {{"name", "Pool"}},
+         {{"name", "Effects"},
+          {"children", {effectPool("Hit", 3, 0), effectPool("Deflect", 3, 0), effectPool("ParrySucceed", 2, 0.5f)}}},
+         launcher,
+         {{"name", "BossTarget"}, {"position", {0, 0, 40}}}});
 }
 
 class PlayerWorld : public ::testing::Test {

@@ -55,9 +55,9 @@ TEST_F(PlayerDash, WithoutInputEndsAtOnceAndLeavesTheShipAttackable) {
 // The dash works on the controller's waypoint ids; at the end of an open ring it stops there.
 struct DashEndCase {
     float dir;
-    int start;       // ship on this waypoint
-    int heading;     // and heading for this one (its left or right neighbour)
-    int lastRight;   // the ids the dash leaves
+    int start;     // ship on this waypoint
+    int heading;   // and heading for this one (its left or right neighbour)
+    int lastRight; // the ids the dash leaves
     int lastLeft;
 };
 
@@ -124,9 +124,9 @@ TEST_F(PlayerShield, RaisedForTwoSecondsCatchingOnlyInTheFirstFifth) {
         double at;
         bool parry, shield, attackable, shown;
     } timeline[] = {
-        {0.1, true, true, false, true},   {0.25, false, true, false, true}, {1.9, false, true, false, true},
-        {2.05, false, false, true, true}, // fading out
-        {2.4, false, false, true, false}, // the fade's end switched it off
+        {0.1, true, true, false, true},   {0.25, false, true, false, true},
+        {1.9, false, true, false, true},  {2.05, false, false, true, true}, // fading out
+        {2.4, false, false, true, false},                                   // the fade's end switched it off
     };
     for (auto s : timeline) {
         RunFor(up + s.at - w.time().gameTime);

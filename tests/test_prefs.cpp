@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& path)
-{
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -29,20 +28,17 @@ std::string ReadText(const std::string& path)
 // A fresh folder per test, removed afterwards.
 class PrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = fs::temp_directory_path().string() + "/rf_prefs_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         file = dir + "/prefs.txt";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    PrefStore OpenClean()
-    {
+    PrefStore OpenClean() {
         PrefStore p;
         std::string error;
         EXPECT_TRUE(p.Open(file, error)) << error;
@@ -51,8 +47,7 @@ protected:
     std::string dir, file;
 };
 
-TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndTheFolderIsMade)
-{
+TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndTheFolderIsMade) {
     file = dir + "/config/ringfire/prefs.txt";
     PrefStore p = OpenClean();
     EXPECT_FALSE(p.HasKey("HighScore"));
@@ -64,8 +59,7 @@ TEST_F(PrefsTest, MissingFileIsAnEmptyStoreAndTheFolderIsMade)
     EXPECT_TRUE(FileExists(file));
 }
 
-TEST_F(PrefsTest, EverySetIsOnDiskAtOnceAndReadsBackExactly)
-{
+TEST_F(PrefsTest, EverySetIsOnDiskAtOnceAndReadsBackExactly) {
     const float floats[] = {0.1f, -0.0f, 1.0f / 3.0f, 1e-45f, 3.4028235e38f, -123456.789f, INFINITY};
     const int ints[] = {0, -1, INT_MIN, INT_MAX, 42};
     {
@@ -85,8 +79,7 @@ TEST_F(PrefsTest, EverySetIsOnDiskAtOnceAndReadsBackExactly)
     for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(q.GetInt("i" + std::to_string(i), 99), ints[i]);
 }
 
-TEST_F(PrefsTest, ReadingAsTheOtherKindGivesTheDefault)
-{
+TEST_F(PrefsTest, ReadingAsTheOtherKindGivesTheDefault) {
     PrefStore p = OpenClean();
     p.SetInt("Lives", 3);
     p.SetFloat("Sensitivity", 2.5f);
@@ -102,8 +95,7 @@ TEST_F(PrefsTest, ReadingAsTheOtherKindGivesTheDefault)
     EXPECT_EQ(q.GetFloat("Lives"), 1.5f);
 }
 
-TEST_F(PrefsTest, DeletesAreSavedToo)
-{
+TEST_F(PrefsTest, DeletesAreSavedToo) {
     {
         PrefStore p = OpenClean();
         p.SetInt("a", 1);
@@ -122,8 +114,7 @@ TEST_F(PrefsTest, DeletesAreSavedToo)
     EXPECT_TRUE(FileExists(file));
 }
 
-TEST_F(PrefsTest, DamagedFileIsKeptAsideAndTheGoodLinesSurvive)
-{
+TEST_F(PrefsTest, DamagedFileIsKeptAsideAndTheGoodLinesSurvive) {
     const std::string damaged = "Coins int 250\n"
                                 "this line is not a pref\n"
                                 "Volume float 0.75\n"
@@ -154,8 +145,7 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideAndTheGoodLinesSurvive)
     EXPECT_EQ(ReadText(file + ".bad.2"), "garbage\n");
 }
 
-TEST_F(PrefsTest, UnreadableFileIsReportedAndMovedAside)
-{
+TEST_F(PrefsTest, UnreadableFileIsReportedAndMovedAside) {
     // A folder where the file should be cannot be read as one.
     ASSERT_TRUE(EnsureDir(file));
     PrefStore p;
@@ -167,8 +157,7 @@ TEST_F(PrefsTest, UnreadableFileIsReportedAndMovedAside)
     EXPECT_EQ(OpenClean().GetInt("x"), 1);
 }
 
-TEST_F(PrefsTest, KeysWithWhitespaceAreRefused)
-{
+TEST_F(PrefsTest, KeysWithWhitespaceAreRefused) {
     PrefStore p = OpenClean();
     int writes = 0;
     p.onWrite = [&](const std::string&, const std::string&) { ++writes; };
@@ -184,19 +173,17 @@ TEST_F(PrefsTest, KeysWithWhitespaceAreRefused)
     EXPECT_EQ(ReadText(file), "ok int 1\n");
 }
 
-TEST_F(PrefsTest, OnWriteSeesTheValueAsSaved)
-{
+TEST_F(PrefsTest, OnWriteSeesTheValueAsSaved) {
     PrefStore p = OpenClean();
     std::vector<std::string> seen;
     p.onWrite = [&](const std::string& k, const std::string& v) { seen.push_back(k + "=" + v); };
     p.SetFloat("Volume", 0.1f);
     p.SetInt("Coins", -4);
-    p.SetInt("Coins", -4);  // same value again: still traced
+    p.SetInt("Coins", -4); // same value again: still traced
     EXPECT_EQ(seen, (std::vector<std::string>{"Volume=0.1", "Coins=-4", "Coins=-4"}));
 }
 
-TEST_F(PrefsTest, WorksInMemoryBeforeOpen)
-{
+TEST_F(PrefsTest, WorksInMemoryBeforeOpen) {
     PrefStore p;
     p.SetInt("a", 3);
     EXPECT_EQ(p.GetInt("a"), 3);
@@ -206,27 +193,22 @@ TEST_F(PrefsTest, WorksInMemoryBeforeOpen)
 
 class PathsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
             const char* s = std::getenv(v);
             saved.emplace_back(v, s ? std::optional<std::string>(s) : std::nullopt);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (auto& [name, value] : saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
         }
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
-TEST_F(PathsTest, ResolvesFromOverrideXdgOrHome)
-{
+TEST_F(PathsTest, ResolvesFromOverrideXdgOrHome) {
     ::setenv("HOME", "/home/pilot", 1);
     ::setenv("XDG_DATA_HOME", "/xdg/data", 1);
     ::setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
@@ -240,27 +222,24 @@ TEST_F(PathsTest, ResolvesFromOverrideXdgOrHome)
     EXPECT_EQ(x.configDir, "/xdg/config/ringfire");
 
     ::unsetenv("XDG_DATA_HOME");
-    ::setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // relative values are ignored
+    ::setenv("XDG_CONFIG_HOME", "relative/dir", 1); // relative values are ignored
     DataPaths h = ResolveDataPaths("");
     EXPECT_EQ(h.dataDir, "/home/pilot/.local/share/ringfire");
     EXPECT_EQ(h.configDir, "/home/pilot/.config/ringfire");
 }
 
-TEST(Paths, JoinPathUsesOneSeparator)
-{
+TEST(Paths, JoinPathUsesOneSeparator) {
     struct Case {
         const char *a, *b, *joined;
     };
     const Case cases[] = {
-        {"a", "b", "a/b"},       {"a/", "b", "a/b"}, {"a", "/b", "a/b"},
-        {"a//", "//b/c", "a/b/c"}, {"", "b", "b"},     {"a", "", "a"},
-        {"/", "etc", "/etc"},
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"},   {"a//", "//b/c", "a/b/c"},
+        {"", "b", "b"},    {"a", "", "a"},     {"/", "etc", "/etc"},
     };
     for (const Case& c : cases) EXPECT_EQ(JoinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
 }
 
-TEST_F(PrefsTest, EnsureDirMakesNestedFoldersAndFailsOnAFile)
-{
+TEST_F(PrefsTest, EnsureDirMakesNestedFoldersAndFailsOnAFile) {
     std::string nested = JoinPath(dir, "a/b/c");
     EXPECT_TRUE(EnsureDir(nested));
     EXPECT_TRUE(EnsureDir(nested)) << "already there is fine";

@@ -145,33 +145,63 @@ TEST_P(SaveDataWins, StoresWhatEachPhaseWinMeans) {
         EXPECT_EQ(d.scoresBoss1.back(), Score({40, 55, 61}, 52)); // 156 / 3
     }
     // the first run's save, then one for every win that changed something
-    const size_t stored = size_t(std::count_if(c.phases.begin(), c.phases.end(), [](auto p) { return p[0] >= 0 && p[0] <= 2; }));
+    const size_t stored =
+        size_t(std::count_if(c.phases.begin(), c.phases.end(), [](auto p) { return p[0] >= 0 && p[0] <= 2; }));
     EXPECT_EQ(Events("save_written").size(), 1 + stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Save, SaveDataWins,
-    ::testing::Values(
-        Win{"FirstTwoPhasesOnlyTheirTimes", 0, {{0, 40}, {1, 55}}, {40, 55, 0}, 0, 0,
-            {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false), Level(3, 0, false, false),
-             Level(4, 0, false, false)}},
-        Win{"BossZeroRunCompletesAndUnlocksNext", 0, {{0, 40}, {1, 55}, {2, 61}}, {40, 55, 61}, 1, 0,
-            {Level(0, 2, true, true), Level(1, 0, true, false), Level(2, 0, false, false), Level(3, 0, false, false),
-             Level(4, 0, false, false)}},
-        Win{"BossOneRunGoesToItsOwnList", 1, {{0, 40}, {1, 55}, {2, 61}}, {40, 55, 61}, 0, 1,
-            {Level(0, 0, true, false), Level(1, 2, true, true), Level(2, 0, true, false), Level(3, 0, false, false),
-             Level(4, 0, false, false)}},
-        // the third boss's runs go nowhere; the slot after it (no boss there) is unlocked
-        Win{"BossTwoNoRunUnlocksEmptySlot", 2, {{2, 30}}, {0, 0, 30}, 0, 0,
-            {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 2, true, true), Level(3, 0, true, false),
-             Level(4, 0, false, false)}},
-        Win{"LastSlotUnlocksNothingBeyond", 4, {{2, 9}}, {0, 0, 9}, 0, 0,
-            {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false), Level(3, 0, false, false),
-             Level(4, 2, true, true)}},
-        // out of range: stored nowhere, and nothing breaks
-        Win{"UnknownBossAndPhaseChangeNothing", 9, {{2, 5}, {3, 7}, {-1, 7}}, {0, 0, 5}, 0, 0,
-            {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false), Level(3, 0, false, false),
-             Level(4, 0, false, false)}}),
+    ::testing::Values(Win{"FirstTwoPhasesOnlyTheirTimes",
+                          0,
+                          {{0, 40}, {1, 55}},
+                          {40, 55, 0},
+                          0,
+                          0,
+                          {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
+                           Level(3, 0, false, false), Level(4, 0, false, false)}},
+                      Win{"BossZeroRunCompletesAndUnlocksNext",
+                          0,
+                          {{0, 40}, {1, 55}, {2, 61}},
+                          {40, 55, 61},
+                          1,
+                          0,
+                          {Level(0, 2, true, true), Level(1, 0, true, false), Level(2, 0, false, false),
+                           Level(3, 0, false, false), Level(4, 0, false, false)}},
+                      Win{"BossOneRunGoesToItsOwnList",
+                          1,
+                          {{0, 40}, {1, 55}, {2, 61}},
+                          {40, 55, 61},
+                          0,
+                          1,
+                          {Level(0, 0, true, false), Level(1, 2, true, true), Level(2, 0, true, false),
+                           Level(3, 0, false, false), Level(4, 0, false, false)}},
+                      // the third boss's runs go nowhere; the slot after it (no boss there) is unlocked
+                      Win{"BossTwoNoRunUnlocksEmptySlot",
+                          2,
+                          {{2, 30}},
+                          {0, 0, 30},
+                          0,
+                          0,
+                          {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 2, true, true),
+                           Level(3, 0, true, false), Level(4, 0, false, false)}},
+                      Win{"LastSlotUnlocksNothingBeyond",
+                          4,
+                          {{2, 9}},
+                          {0, 0, 9},
+                          0,
+                          0,
+                          {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
+                           Level(3, 0, false, false), Level(4, 2, true, true)}},
+                      // out of range: stored nowhere, and nothing breaks
+                      Win{"UnknownBossAndPhaseChangeNothing",
+                          9,
+                          {{2, 5}, {3, 7}, {-1, 7}},
+                          {0, 0, 5},
+                          0,
+                          0,
+                          {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
+                           Level(3, 0, false, false), Level(4, 0, false, false)}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SaveData, TwelfthRunIsNotStoredButStillCompletes) {
@@ -252,26 +282,27 @@ TEST_P(SaveDataBadFile, IsKeptAsideAndTheGameStartsFresh) {
 
 INSTANTIATE_TEST_SUITE_P(
     Save, SaveDataBadFile,
-    ::testing::Values(
-        Fault{"Empty", [](const std::string&) { return std::string(); }, "empty file"},
-        Fault{"Truncated", [](const std::string& g) { return g.substr(0, g.size() / 2); }, "torn record"},
-        Fault{"RandomBytes",
-              [](const std::string&) {
-                  std::mt19937 rng(11);
-                  std::string s(1000, '\0');
-                  for (char& c : s) c = char(rng());
-                  return s;
-              },
-              "not a save record"},
-        Fault{"NewerVersion",
-              [](const std::string& g) {
-                  return SaveStorage::Frame(CustomData::kVersion + 1, g.substr(SaveStorage::kHeaderSize));
-              },
-              "newer version"},
-        // framed correctly, so only the record's own reader can tell
-        Fault{"SoundFrameGarbageInside",
-              [](const std::string&) { return SaveStorage::Frame(CustomData::kVersion, "\x03\0\0\0\xff\xff\xff\x7f"); },
-              "not a save record"}),
+    ::testing::Values(Fault{"Empty", [](const std::string&) { return std::string(); }, "empty file"},
+                      Fault{"Truncated", [](const std::string& g) { return g.substr(0, g.size() / 2); }, "torn record"},
+                      Fault{"RandomBytes",
+                            [](const std::string&) {
+                                std::mt19937 rng(11);
+                                std::string s(1000, '\0');
+                                for (char& c : s) c = char(rng());
+                                return s;
+                            },
+                            "not a save record"},
+                      Fault{"NewerVersion",
+                            [](const std::string& g) {
+                                return SaveStorage::Frame(CustomData::kVersion + 1, g.substr(SaveStorage::kHeaderSize));
+                            },
+                            "newer version"},
+                      // framed correctly, so only the record's own reader can tell
+                      Fault{"SoundFrameGarbageInside",
+                            [](const std::string&) {
+                                return SaveStorage::Frame(CustomData::kVersion, "\x03\0\0\0\xff\xff\xff\x7f");
+                            },
+                            "not a save record"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The game killed while writing the last phase's score, after any number of bytes: the next

@@ -29,9 +29,8 @@ void WriteFile(const fs::path& p, std::string_view bytes) {
 
 class SaveStorageTest : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("ringfire_storage_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() / ("ringfire_storage_" + std::to_string(::getpid()) + "_" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     SaveStorage store{dir.string()};
     void SetUp() override {
         fs::remove_all(dir);
@@ -97,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"Empty", [](const std::string&) { return std::string(); }, Status::Damaged, "empty"},
         BadFile{"ShorterThanHeader", [](const std::string& g) { return g.substr(0, 11); }, Status::Damaged, "header"},
-        BadFile{"TruncatedPayload", [](const std::string& g) { return g.substr(0, g.size() - 1); }, Status::Damaged, "torn"},
+        BadFile{"TruncatedPayload", [](const std::string& g) { return g.substr(0, g.size() - 1); }, Status::Damaged,
+                "torn"},
         BadFile{"TrailingBytes", [](const std::string& g) { return g + "zz"; }, Status::Damaged, "torn"},
         BadFile{"RandomBytes", [](const std::string&) { return RandomBytes(4096, 7); }, Status::Damaged, "magic"},
         BadFile{"FlippedPayloadBit",

@@ -42,10 +42,14 @@ TEST_F(StageHelpers, TrailRecordsOnePointBehindItsHead) {
 }
 
 TEST_F(StageHelpers, TimedSwitchOffOnlyWhenAskedButCallableAlways) {
-    Load(Json::array({Inactive(Obj("Fx", {{{"type", "AnimDisableObject"}, {"objToDisable", Ref("Fx")},
-                                           {"DisableOnEnable", false}, {"delay", 0.3}}})),
-                      Inactive(Obj("Fx2", {{{"type", "AnimDisableObject"}, {"objToDisable", Ref("Fx2")},
-                                            {"DisableOnEnable", true}, {"delay", 0.3}}}))}));
+    Load(Json::array({Inactive(Obj("Fx", {{{"type", "AnimDisableObject"},
+                                           {"objToDisable", Ref("Fx")},
+                                           {"DisableOnEnable", false},
+                                           {"delay", 0.3}}})),
+                      Inactive(Obj("Fx2", {{{"type", "AnimDisableObject"},
+                                            {"objToDisable", Ref("Fx2")},
+                                            {"DisableOnEnable", true},
+                                            {"delay", 0.3}}}))}));
     GameObject* fx = O("Fx");
     GameObject* fx2 = O("Fx2");
     fx->SetActive(true);

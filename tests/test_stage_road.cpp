@@ -22,8 +22,11 @@ Json Piece(const std::string& name, float z, int buildings = 3) {
     surface["position"] = {0, -5.2, 25};
     surface["scale"] = {26, 1, 50};
     return At(Obj(name,
-                  {{{"type", "RoadScript"}, {"roadParent", Ref("Road")}, {"BuildingParent", Ref(p + "/Bld")},
-                    {"RoadPermanentType", Ref(p + "/Surface")}, {"hideRoadWhenTunnelSpawn", true},
+                  {{{"type", "RoadScript"},
+                    {"roadParent", Ref("Road")},
+                    {"BuildingParent", Ref(p + "/Bld")},
+                    {"RoadPermanentType", Ref(p + "/Surface")},
+                    {"hideRoadWhenTunnelSpawn", true},
                     {"TunnelSpawn", Ref(p + "/Tunnel")}}},
                   {surface, Inactive(Obj("Bld", {}, bld)),
                    Inactive(Obj("Tunnel", {}, {Inactive(Obj("Entrance")), Inactive(Obj("Body"))}))}),
@@ -136,8 +139,12 @@ TEST_F(StageRoad, TransitionRunsAtHalfRoadSpeedAndParksItselfPastTheCamera) {
 
 // The intro city: only at the start of a run, and a city block that does not loop goes for good.
 Json City(bool loop) {
-    Json c = At(Obj("City", {{{"type", "DummyCitySlowMove"}, {"loop", loop}, {"MinTime", 1}, {"MaxTime", 3},
-                             {"OBJList", {Ref("City/LookA"), Ref("City/LookB")}}}},
+    Json c = At(Obj("City",
+                    {{{"type", "DummyCitySlowMove"},
+                      {"loop", loop},
+                      {"MinTime", 1},
+                      {"MaxTime", 3},
+                      {"OBJList", {Ref("City/LookA"), Ref("City/LookB")}}}},
                     {Obj("LookA"), Inactive(Obj("LookB"))}),
                 0, 0, 60);
     return Json::array({c});

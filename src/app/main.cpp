@@ -44,8 +44,8 @@ struct Options {
     std::optional<double> seconds;
     int fps = 60;
     uint64_t seed = 1;
-    std::string dataDir;   // saves and preferences
-    std::string gameData;  // the game's own data (scenes, templates, sounds)
+    std::string dataDir;  // saves and preferences
+    std::string gameData; // the game's own data (scenes, templates, sounds)
     std::string inputFile;
     std::string traceFile;
     std::vector<std::string> sets;
@@ -56,11 +56,10 @@ struct Options {
     bool fullscreen = false;
 };
 
-const char* kUsage =
-    "usage: ringfire [--headless] [--scene NAME|INDEX] [--seconds S] [--fps N] [--seed N]\n"
-    "                [--data-dir DIR] [--game-data DIR] [--input FILE] [--trace FILE]\n"
-    "                [--set [OBJECT/]Class.field=VALUE]... [--screenshot FILE --at S]...\n"
-    "                [--width W] [--height H] [--fullscreen] [--max-frames N] [--check-data]\n";
+const char* kUsage = "usage: ringfire [--headless] [--scene NAME|INDEX] [--seconds S] [--fps N] [--seed N]\n"
+                     "                [--data-dir DIR] [--game-data DIR] [--input FILE] [--trace FILE]\n"
+                     "                [--set [OBJECT/]Class.field=VALUE]... [--screenshot FILE --at S]...\n"
+                     "                [--width W] [--height H] [--fullscreen] [--max-frames N] [--check-data]\n";
 
 int Fail(int code, const std::string& msg) {
     std::fprintf(stderr, "ringfire: %s\n", msg.c_str());
@@ -233,8 +232,7 @@ int main(int argc, char** argv) {
         double num = 0;
         if (ParseNumber(opt.scene, num) && num == int(num) && num >= 0 && num < double(world.buildList().size()))
             startIndex = int(num);
-        else
-            return Fail(2, "--scene: no scene named or numbered '" + opt.scene + "' in the build list");
+        else return Fail(2, "--scene: no scene named or numbered '" + opt.scene + "' in the build list");
     }
 
     std::optional<rf::ScriptPlayer> script;
@@ -303,7 +301,8 @@ int main(int argc, char** argv) {
                 case V::Click: world.QueueClick(e.name); break;
                 case V::Tap:
                     if (presenter) presenter->Tap(world, input, e.x, e.y);
-                    else rf::LogOnce("tap: taps need the window's picking (a window, or --screenshot in headless runs)");
+                    else
+                        rf::LogOnce("tap: taps need the window's picking (a window, or --screenshot in headless runs)");
                     break;
                 case V::Quit: quit = true; break;
                 }

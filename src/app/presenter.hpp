@@ -11,11 +11,11 @@ class World;
 class Input;
 
 struct PresenterOptions {
-    bool headless = false;    // no visible window: render offscreen (screenshots) or not at all
+    bool headless = false; // no visible window: render offscreen (screenshots) or not at all
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    std::string dataDir;      // the game's data folder (fonts, sounds, meshes)
+    std::string dataDir; // the game's data folder (fonts, sounds, meshes)
 };
 
 class Presenter {

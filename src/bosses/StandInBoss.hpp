@@ -13,15 +13,15 @@ class Ingame_UI;
 
 class StandInBoss : public Behaviour {
 public:
-    float health = 60;       // points; each ship bullet takes one
-    float dieAfter = -1;     // seconds after the start at which it gives up; below 0: never
-    float swayWidth = 2.5f;  // units of side-to-side drift
-    float swaySpeed = 0.6f;  // turns a second
+    float health = 60;      // points; each ship bullet takes one
+    float dieAfter = -1;    // seconds after the start at which it gives up; below 0: never
+    float swayWidth = 2.5f; // units of side-to-side drift
+    float swaySpeed = 0.6f; // turns a second
     Ref<_GameManager> gamemanager;
     Ref<Player_Controller> player;
     Ref<Ingame_UI> hud;
-    Ref<Image> healthBar;    // fill 1 full, 0 empty
-    std::string label;       // what this stand-in is standing in for (shown in the trace)
+    Ref<Image> healthBar; // fill 1 full, 0 empty
+    std::string label;    // what this stand-in is standing in for (shown in the trace)
 
     void OnStart() override;
     void OnUpdate() override;

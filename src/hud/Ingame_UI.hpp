@@ -16,7 +16,7 @@ class Ingame_UI : public Behaviour {
 public:
     ObjRef HealthPanel;
     ObjRef LosePanel;
-    ObjRef ControlUI;     // on-screen stick and buttons; its parent is the control layer
+    ObjRef ControlUI; // on-screen stick and buttons; its parent is the control layer
     ObjRef PausePanel;
     ObjRef GameOverPanel; // the end-of-boss result panel
     ObjRef StatUpPanel;   // carries Stat_Up_Script; empty in scenes without a stat-up choice

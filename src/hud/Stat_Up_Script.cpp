@@ -140,9 +140,9 @@ void Stat_Up_Script::ContinueGame() {
     StaticVal::attackStatUpActive = false;
     CancelScheduled("TimerInvoke");
     Schedule("DelayContinue", 3.f);
-    world().Trace("statup_chosen", {{"stat", selectedStat},
-                                    {"healthStatUp", StaticVal::healthStatUp},
-                                    {"attackStatUp", StaticVal::attackStatUp}});
+    world().Trace(
+        "statup_chosen",
+        {{"stat", selectedStat}, {"healthStatUp", StaticVal::healthStatUp}, {"attackStatUp", StaticVal::attackStatUp}});
 }
 
 void Stat_Up_Script::DelayContinue() {

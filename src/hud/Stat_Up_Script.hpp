@@ -13,11 +13,11 @@ class Stat_Up_Script : public Behaviour {
 public:
     Ref<Image> ButAttackCD; // the attack boost's countdown overlay, found by name
     Ref<Ingame_UI> ingameUI;
-    Ref<Text> healthText;   // two levels below the heal option's frame
-    Ref<Text> attackText;   // two levels below the attack option's frame
-    int healthAmount = 1;   // tenths of the full health of 10
+    Ref<Text> healthText; // two levels below the heal option's frame
+    Ref<Text> attackText; // two levels below the attack option's frame
+    int healthAmount = 1; // tenths of the full health of 10
     float attackAmount = 0.1f;
-    std::string selectedStat; // "", "health" or "attack"
+    std::string selectedStat;               // "", "health" or "attack"
     std::vector<SpriteRef> butAttackSprite; // [0] one charge, [1] two
     std::vector<SpriteRef> butHealthSprite;
     Ref<Image> butAttack;

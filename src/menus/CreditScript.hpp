@@ -10,9 +10,9 @@ namespace rf {
 
 class CreditScript : public Behaviour {
 public:
-    static constexpr float kMove = 1.5f;   // seconds of each rise
-    static constexpr float kPause = 0.5f;  // seconds a card rests in view
-    static constexpr float kBelow = -800;  // anchored y of a card waiting below the view
+    static constexpr float kMove = 1.5f;  // seconds of each rise
+    static constexpr float kPause = 0.5f; // seconds a card rests in view
+    static constexpr float kBelow = -800; // anchored y of a card waiting below the view
     static constexpr float kInView = 10;
     static constexpr float kAbove = 800;
 

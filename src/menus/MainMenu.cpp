@@ -305,7 +305,8 @@ Sequence MainMenu::TransitionCameraFirstLaunch() {
     Show(FirstLaunchPanel.get(), false);
     Show(MainMenuPanel.get(), true);
     Show(MainLevelSelectionParentModel.get(), true);
-    if (levelSelectVal >= 0 && levelSelectVal < int(LevelPref3dModel.size()) && LevelPref3dModel[size_t(levelSelectVal)])
+    if (levelSelectVal >= 0 && levelSelectVal < int(LevelPref3dModel.size()) &&
+        LevelPref3dModel[size_t(levelSelectVal)])
         SetRigX(LevelPref3dModel[size_t(levelSelectVal)]->position().x);
     StartPanelFade(NormalFade(PanelFade, true, 1, true));
     leavingTitle_ = false;

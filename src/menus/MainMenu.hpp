@@ -27,7 +27,7 @@ public:
     Ref<AudioSource> SFXSource;
     std::vector<ClipRef> musicclip; // 0 the menu music, 1 the credits music
     Ref<AudioSource> MusicSource;
-    std::vector<ClipRef> aclip;     // effects; 0 the click
+    std::vector<ClipRef> aclip; // effects; 0 the click
     Ref<Image> PanelFade;
     Color colorPanelFade{0, 0, 0, 1};
     ObjRef FirstLaunchPanel;
@@ -37,8 +37,8 @@ public:
     ObjRef LeaderboardPanel;
     Ref<Slider> musicvol;
     Ref<Slider> sfxvol;
-    ObjRef VibrateOpt;    // its first child is the switch knob
-    ObjRef HighPolyObj;   // the title model; may be left empty
+    ObjRef VibrateOpt;  // its first child is the switch knob
+    ObjRef HighPolyObj; // the title model; may be left empty
     ObjRef MainLevelSelectionParentModel;
     std::vector<ObjRef> LevelPref3dModel; // one per page
     std::vector<ObjRef> LevelName;        // one per page

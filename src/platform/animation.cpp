@@ -21,12 +21,11 @@ Vec4 AnimTrack::Sample(float t) const {
     if (t >= keys.back().time) return keys.back().value;
     // First key strictly after t; with equal-time keys (a jump) this lands past the whole group,
     // so the later value wins at the instant of the jump.
-    auto it = std::upper_bound(keys.begin(), keys.end(), t,
-                               [](float time, const AnimKey& k) { return time < k.time; });
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const AnimKey& k) { return time < k.time; });
     const AnimKey& k1 = *it;
     const AnimKey& k0 = *(it - 1);
-    if (property == AnimProperty::Active) return k0.value;  // on/off never fades
-    const float u = (t - k0.time) / (k1.time - k0.time);     // k1.time > t >= k0.time
+    if (property == AnimProperty::Active) return k0.value; // on/off never fades
+    const float u = (t - k0.time) / (k1.time - k0.time);   // k1.time > t >= k0.time
     return glm::mix(k0.value, k1.value, u);
 }
 
@@ -129,7 +128,7 @@ bool ReadKeyValue(AnimProperty prop, const json& v, Vec4& out) {
         else return false;
         return true;
     case AnimProperty::Color:
-        if (!ReadNumbers(v, 3, 4, n)) return false;  // rgb alone means opaque
+        if (!ReadNumbers(v, 3, 4, n)) return false; // rgb alone means opaque
         out = Vec4(n[0], n[1], n[2], n[3]);
         return true;
     case AnimProperty::Alpha:
@@ -169,8 +168,7 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
     for (size_t k = 0; k < keys->size(); ++k) {
         const json& key = (*keys)[k];
         const std::string kw = where + ".keys[" + std::to_string(k) + "]";
-        if (!key.is_array() || key.size() != 2 || !key[0].is_number())
-            return err.Fail(kw + ": must be [time, value]");
+        if (!key.is_array() || key.size() != 2 || !key[0].is_number()) return err.Fail(kw + ": must be [time, value]");
         AnimKey ak;
         ak.time = key[0].get<float>();
         if (!ReadKeyValue(track.property, key[1], ak.value))
@@ -318,8 +316,7 @@ bool ParseParameter(const std::string& name, const json& j, AnimParameter& p, Er
         if (!def->is_number()) return err.Fail(where + ": default must be a number");
         p.f = def->get<float>();
         return true;
-    case AnimParamKind::Trigger:
-        return err.Fail(where + ": a trigger has no default (it starts unset)");
+    case AnimParamKind::Trigger: return err.Fail(where + ": a trigger has no default (it starts unset)");
     }
     return true;
 }
@@ -390,8 +387,7 @@ bool ResolveClip(const json& j, const std::string& where, const std::string& inl
     }
     if (!j.is_string() || j.get<std::string>().empty())
         return err.Fail(where + ": must be a clip file name, an inline clip or null");
-    const std::string file =
-        (std::filesystem::path(cache.folder) / j.get<std::string>()).lexically_normal().string();
+    const std::string file = (std::filesystem::path(cache.folder) / j.get<std::string>()).lexically_normal().string();
     if (auto it = cache.byPath.find(file); it != cache.byPath.end()) {
         out = it->second;
         return true;
@@ -405,8 +401,8 @@ bool ResolveClip(const json& j, const std::string& where, const std::string& inl
     return true;
 }
 
-bool ParseBlend(const json& j, const std::string& where, const AnimController& c, ClipCache& cache,
-                AnimBlend& blend, Errors& err) {
+bool ParseBlend(const json& j, const std::string& where, const AnimController& c, ClipCache& cache, AnimBlend& blend,
+                Errors& err) {
     if (!j.is_object()) return err.Fail(where + ": must be an object");
     auto param = j.find("parameter");
     if (param == j.end() || !param->is_string()) return err.Fail(where + ": missing \"parameter\"");
@@ -429,8 +425,8 @@ bool ParseBlend(const json& j, const std::string& where, const AnimController& c
     return true;
 }
 
-std::optional<AnimController> ParseControllerJson(const json& j, const std::string& source,
-                                                  const std::string& folder, Errors& err) {
+std::optional<AnimController> ParseControllerJson(const json& j, const std::string& source, const std::string& folder,
+                                                  Errors& err) {
     if (!j.is_object()) {
         err.Fail("a controller must be a JSON object");
         return std::nullopt;
@@ -575,7 +571,7 @@ std::optional<AnimClip> ParseClip(std::string_view text, const std::string& sour
     if (!j) return std::nullopt;
     try {
         return ParseClipJson(*j, ClipNameFromPath(source), "", err);
-    } catch (const json::exception& e) {  // a type check slipped through; still report, never throw
+    } catch (const json::exception& e) { // a type check slipped through; still report, never throw
         err.Fail(e.what());
         return std::nullopt;
     }
@@ -627,7 +623,7 @@ void CollectEvents(const AnimClip& clip, double p0, double p1, bool fresh, std::
     const double length = clip.length;
     if (!clip.loop) {
         for (const AnimEvent& e : clip.events)
-            if (e.time <= length && inWindow(e.time)) out.push_back(&e);  // the clock runs on past the end
+            if (e.time <= length && inWindow(e.time)) out.push_back(&e); // the clock runs on past the end
         return;
     }
     long long k1 = static_cast<long long>(std::floor(p1 / length));
@@ -728,8 +724,8 @@ const AnimClip* AnimatorRuntime::LeadClip(float* blendWeight) const {
 double AnimatorRuntime::Normalized() const {
     if (m_state < 0) return 0;
     const AnimClip* clip = LeadClip(nullptr);
-    const double length = clip ? clip->length : 1.0;  // clipless states count as one second long
-    if (length <= 0) return m_fresh ? 0 : 1;          // a pose clip is over once it has played
+    const double length = clip ? clip->length : 1.0; // clipless states count as one second long
+    if (length <= 0) return m_fresh ? 0 : 1;         // a pose clip is over once it has played
     return m_time / length;
 }
 
@@ -803,7 +799,7 @@ void AnimatorRuntime::WritePose(AnimSink& sink) const {
 
 void AnimatorRuntime::Update(float dt, AnimSink& sink) {
     if (m_state < 0) return;
-    if (!(dt > 0)) {  // paused (or a bogus negative/NaN step): hold everything, keep the pose
+    if (!(dt > 0)) { // paused (or a bogus negative/NaN step): hold everything, keep the pose
         WritePose(sink);
         return;
     }
@@ -821,7 +817,7 @@ void AnimatorRuntime::Update(float dt, AnimSink& sink) {
     }
     if (taken) {
         for (const AnimCondition& c : taken->conditions)
-            if (c.op == AnimCondOp::Triggered) m_params[c.parameter].b = false;  // consumed
+            if (c.op == AnimCondOp::Triggered) m_params[c.parameter].b = false; // consumed
         Enter(taken->to);
     }
 

@@ -82,7 +82,7 @@ struct AnimKey {
 struct AnimTrack {
     std::string path;
     AnimProperty property = AnimProperty::LocalPosition;
-    std::vector<AnimKey> keys;  // non-empty, times non-decreasing
+    std::vector<AnimKey> keys; // non-empty, times non-decreasing
 
     // Value at clip-local time t: clamped outside the keys, linear between them, stepped for Active.
     Vec4 Sample(float t) const;
@@ -99,7 +99,7 @@ struct AnimClip {
     float length = 0;
     bool loop = false;
     std::vector<AnimTrack> tracks;
-    std::vector<AnimEvent> events;  // sorted by time (file order among equal times)
+    std::vector<AnimEvent> events; // sorted by time (file order among equal times)
 
     // Maps time since the clip started onto the clip: wraps when looping, else holds at the end.
     float LocalTime(double playhead) const;
@@ -110,7 +110,7 @@ enum class AnimParamKind : uint8_t { Bool, Int, Float, Trigger };
 struct AnimParameter {
     std::string name;
     AnimParamKind kind = AnimParamKind::Bool;
-    bool b = false;  // default of a bool (triggers always start unset)
+    bool b = false; // default of a bool (triggers always start unset)
     int i = 0;
     float f = 0;
 };
@@ -118,7 +118,7 @@ struct AnimParameter {
 enum class AnimCondOp : uint8_t { IsTrue, IsFalse, Equals, NotEquals, Greater, Less, Triggered };
 
 struct AnimCondition {
-    int parameter = -1;  // index into AnimController::parameters
+    int parameter = -1; // index into AnimController::parameters
     AnimCondOp op = AnimCondOp::IsTrue;
     int intValue = 0;     // Equals/NotEquals/Greater/Less on int parameters
     float floatValue = 0; // Greater/Less on float parameters
@@ -135,20 +135,20 @@ struct AnimBlend {
 
 struct AnimState {
     std::string name;
-    std::shared_ptr<const AnimClip> clip;  // null = no clip (unless blend is set)
+    std::shared_ptr<const AnimClip> clip; // null = no clip (unless blend is set)
     std::optional<AnimBlend> blend;
-    float speed = 1;  // playback rate, >= 0
+    float speed = 1; // playback rate, >= 0
 };
 
 struct AnimTransition {
     static constexpr int kAnyState = -1;
-    int from = kAnyState;  // state index or kAnyState
+    int from = kAnyState; // state index or kAnyState
     int to = 0;
     std::vector<AnimCondition> conditions;
     // Normalised state time (1.0 = the clip's end) that must be reached before the transition
     // may fire. States without a clip count as one second long.
     std::optional<float> exitTime;
-    bool canTransitionToSelf = false;  // only meaningful for "any" transitions
+    bool canTransitionToSelf = false; // only meaningful for "any" transitions
 };
 
 struct AnimController {
@@ -157,10 +157,10 @@ struct AnimController {
     std::vector<AnimState> states;
     int entry = 0;
     std::vector<AnimTransition> transitions;
-    std::vector<std::shared_ptr<const AnimClip>> clips;  // every clip the states use, loaded once
+    std::vector<std::shared_ptr<const AnimClip>> clips; // every clip the states use, loaded once
 
-    int FindParameter(std::string_view name) const;  // -1 if missing
-    int FindState(std::string_view name) const;      // -1 if missing
+    int FindParameter(std::string_view name) const; // -1 if missing
+    int FindState(std::string_view name) const;     // -1 if missing
 };
 
 // Loaders: nullopt plus an error naming the file and the fault. Controllers load the clip files
@@ -182,7 +182,7 @@ public:
     void SetBool(std::string_view name, bool value);
     void SetInt(std::string_view name, int value);
     void SetFloat(std::string_view name, float value);
-    void SetTrigger(std::string_view name);    // stays set until a transition consumes it
+    void SetTrigger(std::string_view name); // stays set until a transition consumes it
     void ResetTrigger(std::string_view name);
     bool GetBool(std::string_view name) const;
     int GetInt(std::string_view name) const;
@@ -199,14 +199,14 @@ public:
     // fires nothing and moves nothing; it only rewrites the current pose.
     void Update(float dt, AnimSink& sink);
 
-    const std::string& CurrentState() const;  // "" without a usable controller
-    float StateTime() const;                  // seconds of clip time since the state was entered
-    float NormalizedTime() const;             // StateTime / clip length (not wrapped)
+    const std::string& CurrentState() const; // "" without a usable controller
+    float StateTime() const;                 // seconds of clip time since the state was entered
+    float NormalizedTime() const;            // StateTime / clip length (not wrapped)
     const AnimController* Controller() const { return m_controller.get(); }
 
 private:
     struct ParamValue {
-        bool b = false;  // bool value, or "trigger is set"
+        bool b = false; // bool value, or "trigger is set"
         int i = 0;
         float f = 0;
     };
@@ -214,7 +214,7 @@ private:
     int Param(std::string_view name, AnimParamKind kind) const;
     bool ConditionHolds(const AnimCondition& c) const;
     bool TransitionAllowed(const AnimTransition& t) const;
-    double Normalized() const;  // NormalizedTime at full precision, for exit-time checks
+    double Normalized() const; // NormalizedTime at full precision, for exit-time checks
     void Enter(int state);
     // The clip that stands for the current state (heavier blend clip), and the blend weight of
     // clips[1] (0 when not blending).
@@ -224,8 +224,8 @@ private:
     std::shared_ptr<const AnimController> m_controller;
     std::vector<ParamValue> m_params;
     int m_state = -1;
-    double m_time = 0;     // clip seconds since entering m_state; double so long loops don't drift
-    bool m_fresh = true;   // no time has passed in this state yet: events at 0 are still due
+    double m_time = 0;   // clip seconds since entering m_state; double so long loops don't drift
+    bool m_fresh = true; // no time has passed in this state yet: events at 0 are still due
 };
 
 } // namespace rf

@@ -138,8 +138,8 @@ void ParticleSystem::Emit(int n) {
         const float a = glm::radians(cosmetic.Range(0.f, spread));
         const float b = glm::radians(cosmetic.Range(0.f, 360.f));
         Vec3 dir(std::sin(a) * std::cos(b), std::sin(a) * std::sin(b), std::cos(a));
-        particles_.push_back({origin, rot * dir * speed * cosmetic.Range(0.5f, 1.f), 0.f,
-                              lifetime * cosmetic.Range(0.7f, 1.f)});
+        particles_.push_back(
+            {origin, rot * dir * speed * cosmetic.Range(0.5f, 1.f), 0.f, lifetime * cosmetic.Range(0.7f, 1.f)});
     }
 }
 void ParticleSystem::OnLateUpdate() {
@@ -157,8 +157,9 @@ void ParticleSystem::OnLateUpdate() {
         p.vel.y -= gravity * dt;
         p.pos += p.vel * dt;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
+        particles_.end());
 }
 
 // ---- audio ----
@@ -221,7 +222,8 @@ void UIBinding::Invoke(GameObject* source) const {
 }
 
 bool FieldTraits<UIBinding>::Set(UIBinding& d, const Json& j, FieldContext& ctx, std::string& err) {
-    if (!j.is_object()) return err = "a binding is {\"target\": {\"ref\": ...}, \"component\": ..., \"op\": ...}", false;
+    if (!j.is_object())
+        return err = "a binding is {\"target\": {\"ref\": ...}, \"component\": ..., \"op\": ...}", false;
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
             return err = "unknown key '" + it.key() + "' in a binding", false;

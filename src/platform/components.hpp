@@ -19,11 +19,21 @@ struct AnimController;
 
 void LinkPlatformClasses(); // keeps the registrations of this file in every program
 
-struct SpriteTag { static constexpr const char* kKind = "sprite"; };
-struct MaterialTag { static constexpr const char* kKind = "material"; };
-struct MeshTag { static constexpr const char* kKind = "mesh"; };
-struct ClipTag { static constexpr const char* kKind = "audio clip"; };
-struct FontTag { static constexpr const char* kKind = "font"; };
+struct SpriteTag {
+    static constexpr const char* kKind = "sprite";
+};
+struct MaterialTag {
+    static constexpr const char* kKind = "material";
+};
+struct MeshTag {
+    static constexpr const char* kKind = "mesh";
+};
+struct ClipTag {
+    static constexpr const char* kKind = "audio clip";
+};
+struct FontTag {
+    static constexpr const char* kKind = "font";
+};
 using SpriteRef = AssetName<SpriteTag>;
 using MaterialRef = AssetName<MaterialTag>;
 using MeshRef = AssetName<MeshTag>;
@@ -102,19 +112,19 @@ class ParticleSystem : public Behaviour {
 public:
     bool playOnActivate = true;
     bool loop = false;
-    float duration = 1;     // emission time of one play
-    float rate = 30;        // particles a second while emitting
-    int burst = 0;          // particles at the start of a play
+    float duration = 1; // emission time of one play
+    float rate = 30;    // particles a second while emitting
+    int burst = 0;      // particles at the start of a play
     float lifetime = 0.6f;
     float speed = 4;
     float size = 0.3f;
-    float spread = 180;     // cone half-angle, degrees, around the object's forward
+    float spread = 180; // cone half-angle, degrees, around the object's forward
     Color color{1, 0.8f, 0.3f, 1};
     Color endColor{1, 0.2f, 0.05f, 0};
     float gravity = 0;
 
     void Play();
-    void Stop();            // emission stops; live particles finish
+    void Stop(); // emission stops; live particles finish
     bool isPlaying() const { return emitting_; }
     int plays() const { return plays_; }
     void OnEnable() override;
@@ -168,13 +178,13 @@ void SetAudioEngine(AudioEngine* e);
 class AudioSource : public Behaviour {
 public:
     ClipRef clip;
-    float volume = 1;  // 0..1
+    float volume = 1; // 0..1
     float pitch = 1;
     bool mute = false;
     bool loop = false;
     bool playOnActivate = false;
 
-    void Play();                                         // the source's clip from its start
+    void Play();                                               // the source's clip from its start
     void PlayOneShot(const ClipRef& c, float volumeScale = 1); // laid over whatever plays
     void Stop();
     bool isPlaying() const;
@@ -274,8 +284,8 @@ public:
     Color color{1, 1, 1, 1};
     std::string fillMethod = "none"; // none, horizontal, vertical, radial
     int fillOrigin = 0;
-    bool raycastTarget = true;       // takes touches (blocks what is beneath)
-    std::vector<UIBinding> onClick;  // a tap on the image
+    bool raycastTarget = true;      // takes touches (blocks what is beneath)
+    std::vector<UIBinding> onClick; // a tap on the image
 
     // Within 0..1 however it was written (scene data sets fill_ directly).
     float fillAmount() const { return std::clamp(fill_, 0.f, 1.f); }
@@ -295,10 +305,10 @@ public:
 // Text with simple markup (<b>, <i>, <color=#rrggbb>, <size=n>) and a typewriter count.
 class RichText : public Text {
 public:
-    int maxVisibleCharacters = -1; // -1: all
-    int CharacterCount() const;     // characters once the markup is removed
+    int maxVisibleCharacters = -1;   // -1: all
+    int CharacterCount() const;      // characters once the markup is removed
     std::string VisibleText() const; // plain text of the first maxVisibleCharacters characters
-    void ForceMeshUpdate() {}       // layout refresh; the count is always current here
+    void ForceMeshUpdate() {}        // layout refresh; the count is always current here
 };
 
 class Button : public Behaviour {

@@ -27,9 +27,7 @@ constexpr float kBoundsSlack = 1.0f + 1e-6f;
 constexpr size_t kBruteRatio = 4;
 constexpr size_t kSelfBruteMax = 8;
 
-uint64_t PairKey(ColliderId a, ColliderId b) {
-    return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a);
-}
+uint64_t PairKey(ColliderId a, ColliderId b) { return a < b ? (uint64_t(a) << 32 | b) : (uint64_t(b) << 32 | a); }
 
 uint64_t Mix(uint64_t k) {
     k ^= k >> 33;
@@ -107,12 +105,8 @@ bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, V
 bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b) {
     const bool sa = a.kind == ShapeKind::Sphere, sb = b.kind == ShapeKind::Sphere;
     if (sa && sb) return SphereSphere(a.center, std::fabs(a.radius), b.center, std::fabs(b.radius));
-    if (sa)
-        return SphereBox(a.center, std::fabs(a.radius), b.center, RotationOf(b.rotation),
-                         glm::abs(b.halfExtents));
-    if (sb)
-        return SphereBox(b.center, std::fabs(b.radius), a.center, RotationOf(a.rotation),
-                         glm::abs(a.halfExtents));
+    if (sa) return SphereBox(a.center, std::fabs(a.radius), b.center, RotationOf(b.rotation), glm::abs(b.halfExtents));
+    if (sb) return SphereBox(b.center, std::fabs(b.radius), a.center, RotationOf(a.rotation), glm::abs(a.halfExtents));
     return BoxBox(a.center, RotationOf(a.rotation), glm::abs(a.halfExtents), b.center, RotationOf(b.rotation),
                   glm::abs(b.halfExtents));
 }
@@ -179,9 +173,7 @@ void ContactWorld::SetEnabled(ColliderId id, bool enabled) {
     membershipDirty_ = true;
 }
 
-bool ContactWorld::Enabled(ColliderId id) const {
-    return Valid(id) && (state_[id] & kEnabled);
-}
+bool ContactWorld::Enabled(ColliderId id) const { return Valid(id) && (state_[id] & kEnabled); }
 
 void ContactWorld::SetLayer(ColliderId id, uint32_t layer, uint32_t mask) {
     if (!Valid(id)) return;
@@ -225,9 +217,7 @@ size_t ContactWorld::PairCount() const {
         size_t n = 0;
         for (uint64_t key : order_) {
             const size_t s = Find(key);
-            if (s != kNoSlot && table_[s].genLo == gen_[key >> 32] &&
-                table_[s].genHi == gen_[key & 0xffffffffu])
-                ++n;
+            if (s != kNoSlot && table_[s].genLo == gen_[key >> 32] && table_[s].genHi == gen_[key & 0xffffffffu]) ++n;
         }
         pairCount_ = n;
         pairCountStale_ = false;
@@ -364,8 +354,7 @@ void ContactWorld::SortLayer(Layer& ly) {
     for (size_t i = 1; i < m; ++i) {
         const SortItem x = kept_[i];
         size_t j = i;
-        for (; j > 0 && kept_[j - 1].key > x.key; --j)
-            kept_[j] = kept_[j - 1];
+        for (; j > 0 && kept_[j - 1].key > x.key; --j) kept_[j] = kept_[j - 1];
         kept_[j] = x;
         shifts += i - j;
         if (shifts > budget) {
@@ -380,17 +369,14 @@ void ContactWorld::SortLayer(Layer& ly) {
         kept_.resize(n);
         size_t i = m, o = outliers_.size(), d = n;
         while (o > 0) {
-            if (i > 0 && kept_[i - 1].key > outliers_[o - 1].key)
-                kept_[--d] = kept_[--i];
-            else
-                kept_[--d] = outliers_[--o];
+            if (i > 0 && kept_[i - 1].key > outliers_[o - 1].key) kept_[--d] = kept_[--i];
+            else kept_[--d] = outliers_[--o];
         }
     }
     if (shifts > 0 || !outliers_.empty()) {
         auto gather = [&](auto& v, auto& scratch) {
             scratch.resize(n);
-            for (size_t j = 0; j < n; ++j)
-                scratch[j] = v[kept_[j].pos];
+            for (size_t j = 0; j < n; ++j) scratch[j] = v[kept_[j].pos];
             v.swap(scratch);
         };
         gather(ly.ids, scratchIds_);
@@ -444,8 +430,8 @@ void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
             int any = 0;
             for (size_t k = 0; k < kBlock; ++k) {
                 const size_t i = j + k;
-                hit[k] = (mnx[i] <= x1) & (mxx[i] >= x0) & (mny[i] <= y1) & (mxy[i] >= y0) & (mnz[i] <= z1) &
-                         (mxz[i] >= z0);
+                hit[k] =
+                    (mnx[i] <= x1) & (mxx[i] >= x0) & (mny[i] <= y1) & (mxy[i] >= y0) & (mnz[i] <= z1) & (mxz[i] >= z0);
                 any |= hit[k];
             }
             if (any)
@@ -453,8 +439,7 @@ void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
                     if (hit[k]) TestPair(big.ids[j + k], other);
         }
         for (; j < n; ++j) {
-            if ((mnx[j] <= x1) & (mxx[j] >= x0) & (mny[j] <= y1) & (mxy[j] >= y0) & (mnz[j] <= z1) &
-                (mxz[j] >= z0))
+            if ((mnx[j] <= x1) & (mxx[j] >= x0) & (mny[j] <= y1) & (mxy[j] >= y0) & (mnz[j] <= z1) & (mxz[j] >= z0))
                 TestPair(big.ids[j], other);
         }
     }
@@ -470,11 +455,10 @@ struct BoundsView {
     size_t n;
     template <class L>
     explicit BoundsView(const L& ly)
-        : id(ly.ids.data()), minX(ly.minX.data()), maxX(ly.maxX.data()), minY(ly.minY.data()),
-          maxY(ly.maxY.data()), minZ(ly.minZ.data()), maxZ(ly.maxZ.data()), n(ly.ids.size()) {}
+        : id(ly.ids.data()), minX(ly.minX.data()), maxX(ly.maxX.data()), minY(ly.minY.data()), maxY(ly.maxY.data()),
+          minZ(ly.minZ.data()), maxZ(ly.maxZ.data()), n(ly.ids.size()) {}
     bool OverlapsXY(size_t i, const BoundsView& o, size_t k) const {
-        return (minX[i] <= o.maxX[k]) & (maxX[i] >= o.minX[k]) & (minY[i] <= o.maxY[k]) &
-               (maxY[i] >= o.minY[k]);
+        return (minX[i] <= o.maxX[k]) & (maxX[i] >= o.minX[k]) & (minY[i] <= o.maxY[k]) & (maxY[i] >= o.minY[k]);
     }
     bool OverlapsZ(size_t i, const BoundsView& o, size_t k) const {
         return (minZ[i] <= o.maxZ[k]) & (maxZ[i] >= o.minZ[k]);
@@ -528,8 +512,7 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
 
     // Decide which layer pairs can interact at all (per the members' masks) and how to search each.
     plan_.clear();
-    for (Layer& ly : layers_)
-        ly.bounded = ly.sorted = false;
+    for (Layer& ly : layers_) ly.bounded = ly.sorted = false;
     for (uint32_t la = 0; la < kLayers; ++la) {
         Layer& A = layers_[la];
         const size_t na = A.ids.size();
@@ -539,10 +522,8 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
             const size_t nb = B.ids.size();
             if (nb == 0 || !((A.maskUnion >> lb) & 1u) || !((B.maskUnion >> la) & 1u)) continue;
             Sweep how;
-            if (la == lb)
-                how = na <= kSelfBruteMax ? Sweep::Brute : Sweep::SortedZ;
-            else
-                how = na * nb <= kBruteRatio * (na + nb) ? Sweep::Brute : Sweep::SortedZ;
+            if (la == lb) how = na <= kSelfBruteMax ? Sweep::Brute : Sweep::SortedZ;
+            else how = na * nb <= kBruteRatio * (na + nb) ? Sweep::Brute : Sweep::SortedZ;
             plan_.push_back({uint8_t(la), uint8_t(lb), how});
             A.bounded = B.bounded = true;
             if (how == Sweep::SortedZ) A.sorted = B.sorted = true;
@@ -558,10 +539,8 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
         const Layer& A = layers_[p.a];
         const Layer& B = layers_[p.b];
         if (p.a == p.b) {
-            if (p.how == Sweep::Brute)
-                SweepSelfBrute(A);
-            else
-                SweepSelfSorted(A);
+            if (p.how == Sweep::Brute) SweepSelfBrute(A);
+            else SweepSelfSorted(A);
         } else if (p.how == Sweep::SortedZ) {
             SweepSorted(A, B);
         } else if (A.ids.size() >= B.ids.size()) {
@@ -646,8 +625,7 @@ size_t ContactWorld::Insert(uint64_t key) {
     if ((tableUsed_ + 1) * 2 > table_.size()) Grow();
     const size_t mask = table_.size() - 1;
     size_t i = Mix(key) & mask;
-    while (table_[i].key != kEmptyKey)
-        i = (i + 1) & mask;
+    while (table_[i].key != kEmptyKey) i = (i + 1) & mask;
     table_[i].key = key;
     ++tableUsed_;
     return i;
@@ -676,8 +654,7 @@ void ContactWorld::Grow() {
     for (const PairSlot& s : old) {
         if (s.key == kEmptyKey) continue;
         size_t i = Mix(s.key) & mask;
-        while (table_[i].key != kEmptyKey)
-            i = (i + 1) & mask;
+        while (table_[i].key != kEmptyKey) i = (i + 1) & mask;
         table_[i] = s;
     }
 }

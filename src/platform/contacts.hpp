@@ -76,8 +76,8 @@ private:
     struct Layer {
         std::vector<ColliderId> ids;
         std::vector<float> minX, maxX, minY, maxY, minZ, maxZ;
-        std::vector<float> sortedKey; // min z at the last sort; NaN for colliders that joined since
-        uint32_t maskUnion = 0;       // OR of the members' masks: which layers this one can touch at all
+        std::vector<float> sortedKey;         // min z at the last sort; NaN for colliders that joined since
+        uint32_t maskUnion = 0;               // OR of the members' masks: which layers this one can touch at all
         bool bounded = false, sorted = false; // per-step work flags
     };
     struct PairSlot {

@@ -12,35 +12,29 @@ constexpr size_t kMaxNames = 64;
 
 float Sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
-float MoveTowards(float from, float to, float maxStep)
-{
+float MoveTowards(float from, float to, float maxStep) {
     float d = to - from;
     if (std::fabs(d) <= maxStep) return to;
     return from + Sign(d) * maxStep;
 }
 
-float CleanAxisValue(float v)
-{
+float CleanAxisValue(float v) {
     if (!std::isfinite(v)) return 0;
     return v < -1 ? -1 : (v > 1 ? 1 : v);
 }
 
-template <class T, class Vec>
-T* FindIn(Vec& items, std::string_view name)
-{
+template <class T, class Vec> T* FindIn(Vec& items, std::string_view name) {
     for (auto& it : items)
         if (it.name == name) return &it;
     return nullptr;
 }
 
-template <class Vec>
-auto* FindOrAdd(Vec& items, std::string_view name, const char* what)
-{
+template <class Vec> auto* FindOrAdd(Vec& items, std::string_view name, const char* what) {
     using T = typename Vec::value_type;
     if (T* found = FindIn<T>(items, name)) return found;
     if (items.size() >= kMaxNames) {
-        std::fprintf(stderr, "input: too many %s names, ignoring '%.*s'\n", what,
-                     static_cast<int>(name.size()), name.data());
+        std::fprintf(stderr, "input: too many %s names, ignoring '%.*s'\n", what, static_cast<int>(name.size()),
+                     name.data());
         return static_cast<T*>(nullptr);
     }
     items.emplace_back();
@@ -48,8 +42,7 @@ auto* FindOrAdd(Vec& items, std::string_view name, const char* what)
     return &items.back();
 }
 
-int SourceIndex(InputSource s)
-{
+int SourceIndex(InputSource s) {
     int i = static_cast<int>(s);
     return i < static_cast<int>(InputSource::Count) ? i : -1;
 }
@@ -61,8 +54,7 @@ const Input::Button* Input::FindButton(std::string_view name) const { return Fin
 Input::Axis* Input::FindAxis(std::string_view name) { return FindIn<Axis>(axes_, name); }
 const Input::Axis* Input::FindAxis(std::string_view name) const { return FindIn<const Axis>(axes_, name); }
 
-void Input::SetButton(InputSource source, std::string_view button, bool held)
-{
+void Input::SetButton(InputSource source, std::string_view button, bool held) {
     int si = SourceIndex(source);
     if (si < 0) return;
     Button* b = FindOrAdd(buttons_, button, "button");
@@ -77,8 +69,7 @@ void Input::SetButton(InputSource source, std::string_view button, bool held)
     if (wasAny && !isAny) b->upSeen = true;
 }
 
-void Input::SetAxis(InputSource source, std::string_view axis, float value, bool analog)
-{
+void Input::SetAxis(InputSource source, std::string_view axis, float value, bool analog) {
     int si = SourceIndex(source);
     if (si < 0) return;
     Axis* a = FindOrAdd(axes_, axis, "axis");
@@ -87,8 +78,7 @@ void Input::SetAxis(InputSource source, std::string_view axis, float value, bool
     a->analog[si] = analog;
 }
 
-void Input::AddPointerDelta(float dxPixels, float dyPixels)
-{
+void Input::AddPointerDelta(float dxPixels, float dyPixels) {
     if (std::isfinite(dxPixels)) pointerDx_ += dxPixels;
     if (std::isfinite(dyPixels)) pointerDy_ += dyPixels;
 }
@@ -97,8 +87,7 @@ void Input::SetTilt(float accelXg) { tiltLive_ = std::isfinite(accelXg) ? accelX
 
 void Input::SetControllerNames(std::vector<std::string> names) { controllerNamesLive_ = std::move(names); }
 
-void Input::Update(float realDt)
-{
+void Input::Update(float realDt) {
     float dt = (std::isfinite(realDt) && realDt > 0) ? realDt : 0.0f;
 
     for (Button& b : buttons_) {
@@ -139,38 +128,32 @@ void Input::Update(float realDt)
     if (controllerNames_ != controllerNamesLive_) controllerNames_ = controllerNamesLive_;
 }
 
-float Input::GetAxis(std::string_view axis) const
-{
+float Input::GetAxis(std::string_view axis) const {
     const Axis* a = FindAxis(axis);
     return a ? a->smoothed : 0.0f;
 }
 
-float Input::GetAxisRaw(std::string_view axis) const
-{
+float Input::GetAxisRaw(std::string_view axis) const {
     const Axis* a = FindAxis(axis);
     return a ? a->raw : 0.0f;
 }
 
-bool Input::GetButton(std::string_view button) const
-{
+bool Input::GetButton(std::string_view button) const {
     const Button* b = FindButton(button);
     return b && b->held;
 }
 
-bool Input::GetButtonDown(std::string_view button) const
-{
+bool Input::GetButtonDown(std::string_view button) const {
     const Button* b = FindButton(button);
     return b && b->pressed;
 }
 
-bool Input::GetButtonUp(std::string_view button) const
-{
+bool Input::GetButtonUp(std::string_view button) const {
     const Button* b = FindButton(button);
     return b && b->released;
 }
 
-void Input::ResetAll()
-{
+void Input::ResetAll() {
     buttons_.clear();
     axes_.clear();
     pointerDx_ = pointerDy_ = 0;
@@ -180,8 +163,7 @@ void Input::ResetAll()
     controllerNames_.clear();
 }
 
-Input& GlobalInput()
-{
+Input& GlobalInput() {
     static Input input;
     return input;
 }

@@ -50,13 +50,13 @@ public:
 
     // ---- reading: constant for the whole frame, for every reader ----
 
-    float GetAxis(std::string_view axis) const;     // smoothed, -1..1
-    float GetAxisRaw(std::string_view axis) const;  // -1, 0 or 1
-    bool GetButton(std::string_view button) const;      // held this frame
-    bool GetButtonDown(std::string_view button) const;  // pressed this frame
-    bool GetButtonUp(std::string_view button) const;    // released this frame
-    float MouseX() const { return mouseX_; }  // this frame's horizontal movement, pixels * 0.1
-    float MouseY() const { return mouseY_; }  // same, vertical
+    float GetAxis(std::string_view axis) const;        // smoothed, -1..1
+    float GetAxisRaw(std::string_view axis) const;     // -1, 0 or 1
+    bool GetButton(std::string_view button) const;     // held this frame
+    bool GetButtonDown(std::string_view button) const; // pressed this frame
+    bool GetButtonUp(std::string_view button) const;   // released this frame
+    float MouseX() const { return mouseX_; }           // this frame's horizontal movement, pixels * 0.1
+    float MouseY() const { return mouseY_; }           // same, vertical
     float TiltX() const { return tiltX_; }
     const std::vector<std::string>& ControllerNames() const { return controllerNames_; }
 
@@ -69,17 +69,17 @@ private:
 
     struct Button {
         std::string name;
-        uint8_t heldBy = 0;     // one bit per source, live
-        bool downSeen = false;  // some source went from nobody holding to held since the last Update
-        bool upSeen = false;    // and the other way
+        uint8_t heldBy = 0;    // one bit per source, live
+        bool downSeen = false; // some source went from nobody holding to held since the last Update
+        bool upSeen = false;   // and the other way
         // this frame's snapshot
         bool held = false, pressed = false, released = false;
     };
     struct Axis {
         std::string name;
-        float value[kSources] = {};  // live, per source
+        float value[kSources] = {}; // live, per source
         bool analog[kSources] = {};
-        float digital = 0;  // eased keyboard/script value, carried between frames
+        float digital = 0; // eased keyboard/script value, carried between frames
         // this frame's snapshot
         float smoothed = 0, raw = 0;
     };
@@ -91,7 +91,7 @@ private:
 
     std::vector<Button> buttons_;
     std::vector<Axis> axes_;
-    float pointerDx_ = 0, pointerDy_ = 0;  // live, accumulated
+    float pointerDx_ = 0, pointerDy_ = 0; // live, accumulated
     float tiltLive_ = 0;
     std::vector<std::string> controllerNamesLive_;
     float mouseX_ = 0, mouseY_ = 0, tiltX_ = 0;

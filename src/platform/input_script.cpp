@@ -25,25 +25,24 @@ struct VerbInfo {
 };
 
 constexpr VerbInfo kVerbs[] = {
-    {"press", ScriptEvent::Verb::Press, 1, "press NAME"},
-    {"release", ScriptEvent::Verb::Release, 1, "release NAME"},
-    {"axis", ScriptEvent::Verb::Axis, 2, "axis NAME VALUE"},
-    {"click", ScriptEvent::Verb::Click, 1, "click OBJECT"},
-    {"tap", ScriptEvent::Verb::Tap, 2, "tap X Y"},
-    {"quit", ScriptEvent::Verb::Quit, 0, "quit"},
+    {"press", ScriptEvent::Verb::Press, 1, "press NAME"},    {"release", ScriptEvent::Verb::Release, 1, "release NAME"},
+    {"axis", ScriptEvent::Verb::Axis, 2, "axis NAME VALUE"}, {"click", ScriptEvent::Verb::Click, 1, "click OBJECT"},
+    {"tap", ScriptEvent::Verb::Tap, 2, "tap X Y"},           {"quit", ScriptEvent::Verb::Quit, 0, "quit"},
 };
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Splits a line into words, dropping a trailing '#' comment. A double-quoted word may
 // hold spaces (and '#'). Returns false with why set on an unterminated quote.
-bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& why)
-{
+bool SplitWords(std::string_view line, std::vector<std::string>& words, std::string& why) {
     words.clear();
     size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (IsSpace(c)) { ++i; continue; }
+        if (IsSpace(c)) {
+            ++i;
+            continue;
+        }
         if (c == '#') break;
         std::string word;
         if (c == '"') {
@@ -67,9 +66,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
 
 // Whole-word, finite number. from_chars is locale-independent, which matters on phones
 // set to languages that write 0,5.
-template <class T>
-bool ParseNumber(std::string_view s, T& out)
-{
+template <class T> bool ParseNumber(std::string_view s, T& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return false;
     T v{};
@@ -79,8 +76,7 @@ bool ParseNumber(std::string_view s, T& out)
     return true;
 }
 
-bool ParseTime(std::string_view s, double& time, bool& realTime)
-{
+bool ParseTime(std::string_view s, double& time, bool& realTime) {
     realTime = !s.empty() && s.back() == 'r';
     if (realTime) s.remove_suffix(1);
     return ParseNumber(s, time) && time >= 0;
@@ -89,8 +85,7 @@ bool ParseTime(std::string_view s, double& time, bool& realTime)
 } // namespace
 
 std::optional<InputScript> ParseInputScriptText(std::string_view text, const std::string& nameForErrors,
-                                                std::string& error)
-{
+                                                std::string& error) {
     InputScript script;
     std::vector<std::string> words;
     int lineNo = 0;
@@ -124,23 +119,20 @@ std::optional<InputScript> ParseInputScriptText(std::string_view text, const std
         ev.verb = info->verb;
 
         int given = static_cast<int>(words.size()) - 2;
-        if (given < info->args)
-            return fail("missing argument, expected '" + std::string(info->usage) + "'");
+        if (given < info->args) return fail("missing argument, expected '" + std::string(info->usage) + "'");
         if (given > info->args)
             return fail("extra argument '" + words[2 + info->args] + "', expected '" + std::string(info->usage) + "'");
 
         auto number = [&](size_t index, const char* what, float& out) {
             if (ParseNumber(words[index], out)) return true;
-            error = nameForErrors + ":" + std::to_string(lineNo) + ": " + what + " '" + words[index] +
-                    "' is not a number";
+            error =
+                nameForErrors + ":" + std::to_string(lineNo) + ": " + what + " '" + words[index] + "' is not a number";
             return false;
         };
         switch (ev.verb) {
         case ScriptEvent::Verb::Press:
         case ScriptEvent::Verb::Release:
-        case ScriptEvent::Verb::Click:
-            ev.name = words[2];
-            break;
+        case ScriptEvent::Verb::Click: ev.name = words[2]; break;
         case ScriptEvent::Verb::Axis:
             ev.name = words[2];
             if (!number(3, "axis value", ev.value)) return std::nullopt;
@@ -148,8 +140,7 @@ std::optional<InputScript> ParseInputScriptText(std::string_view text, const std
         case ScriptEvent::Verb::Tap:
             if (!number(2, "tap x", ev.x) || !number(3, "tap y", ev.y)) return std::nullopt;
             break;
-        case ScriptEvent::Verb::Quit:
-            break;
+        case ScriptEvent::Verb::Quit: break;
         }
         if (ev.verb != ScriptEvent::Verb::Tap && ev.verb != ScriptEvent::Verb::Quit && ev.name.empty())
             return fail("empty name, expected '" + std::string(info->usage) + "'");
@@ -164,8 +155,7 @@ std::optional<InputScript> ParseInputScriptText(std::string_view text, const std
     return script;
 }
 
-std::optional<InputScript> ParseInputScript(const std::string& path, std::string& error)
-{
+std::optional<InputScript> ParseInputScript(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open the input script: " + std::strerror(errno);
@@ -180,8 +170,7 @@ std::optional<InputScript> ParseInputScript(const std::string& path, std::string
     return ParseInputScriptText(text.str(), path, error);
 }
 
-ScriptPlayer::ScriptPlayer(InputScript script) : events_(std::move(script.events))
-{
+ScriptPlayer::ScriptPlayer(InputScript script) : events_(std::move(script.events)) {
     // Keep working if someone hands us events that were not built by the parser.
     std::stable_sort(events_.begin(), events_.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
         if (a.realTime != b.realTime) return !a.realTime;
@@ -194,17 +183,14 @@ ScriptPlayer::ScriptPlayer(InputScript script) : events_(std::move(script.events
     nextReal_ = realBegin_;
 }
 
-void ScriptPlayer::Due(double gameTime, double realTime, std::vector<ScriptEvent>& out)
-{
+void ScriptPlayer::Due(double gameTime, double realTime, std::vector<ScriptEvent>& out) {
     auto gameDue = [&] { return nextGame_ < realBegin_ && events_[nextGame_].time <= gameTime + kDueSlack; };
     auto realDue = [&] { return nextReal_ < events_.size() && events_[nextReal_].time <= realTime + kDueSlack; };
     for (;;) {
         bool g = gameDue(), r = realDue();
         if (!g && !r) break;
-        if (g && (!r || events_[nextGame_].line <= events_[nextReal_].line))
-            out.push_back(events_[nextGame_++]);
-        else
-            out.push_back(events_[nextReal_++]);
+        if (g && (!r || events_[nextGame_].line <= events_[nextReal_].line)) out.push_back(events_[nextGame_++]);
+        else out.push_back(events_[nextReal_++]);
     }
 }
 

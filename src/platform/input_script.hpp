@@ -16,13 +16,13 @@ namespace rf {
 //   30   quit
 // A NAME or OBJECT with spaces in it may be written in double quotes: click "Play Button".
 struct ScriptEvent {
-    double time = 0;        // seconds on the clock below
-    bool realTime = false;  // true: real time since start ("12r"); false: game time
+    double time = 0;       // seconds on the clock below
+    bool realTime = false; // true: real time since start ("12r"); false: game time
     enum class Verb { Press, Release, Axis, Click, Tap, Quit } verb = Verb::Quit;
-    std::string name;       // button, axis or scene object name
-    float value = 0;        // Axis: the value, held until changed
-    float x = 0, y = 0;     // Tap: pixel coordinates
-    int line = 0;           // 1-based line in the script, for messages
+    std::string name;   // button, axis or scene object name
+    float value = 0;    // Axis: the value, held until changed
+    float x = 0, y = 0; // Tap: pixel coordinates
+    int line = 0;       // 1-based line in the script, for messages
 };
 
 // Game-clock events first, then real-clock events; each group sorted by time, with
@@ -49,8 +49,8 @@ public:
 
 private:
     std::vector<ScriptEvent> events_;
-    size_t realBegin_ = 0;  // index of the first real-time event
-    size_t nextGame_ = 0;   // cursors into the two groups
+    size_t realBegin_ = 0; // index of the first real-time event
+    size_t nextGame_ = 0;  // cursors into the two groups
     size_t nextReal_ = 0;
 };
 

@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <cstdio>
-#include <cmath>
 
 namespace rf {
 
@@ -32,7 +32,10 @@ public:
     void Close();
     bool Enabled() const { return file_ != nullptr || memory_; }
     // Keep lines in memory instead (tests).
-    void CaptureToMemory(bool on) { memory_ = on; lines_.clear(); }
+    void CaptureToMemory(bool on) {
+        memory_ = on;
+        lines_.clear();
+    }
     const std::vector<std::string>& Lines() const { return lines_; }
     void Emit(double t, uint64_t frame, std::string_view event, const TraceFields& fields);
     ~Tracer() { Close(); }

@@ -11,12 +11,8 @@ using DQuat = glm::dquat;
 
 const Quat kIdentity(1, 0, 0, 0);
 
-DQuat ToDouble(Quat q) {
-    return DQuat(q.w, q.x, q.y, q.z);
-}
-Quat ToFloat(const DQuat& q) {
-    return Quat(float(q.w), float(q.x), float(q.y), float(q.z));
-}
+DQuat ToDouble(Quat q) { return DQuat(q.w, q.x, q.y, q.z); }
+Quat ToFloat(const DQuat& q) { return Quat(float(q.w), float(q.x), float(q.y), float(q.z)); }
 
 // Unit quaternions are handed back untouched so Slerp's end points stay bit-identical to what the caller
 // passed; anything else is rescaled, and a zero or non-finite one becomes identity rather than NaN.

@@ -36,9 +36,7 @@ Quat LookRotation(Vec3 forward, Vec3 up = Vec3(0, 1, 0));
 Quat Slerp(Quat a, Quat b, float t);
 
 // Blend factor clamped to [0, 1]; NaN counts as 0 so a bad timer freezes a blend instead of poisoning it.
-inline float Clamp01(float t) {
-    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
-}
+inline float Clamp01(float t) { return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f; }
 
 // Linear blends with t clamped to [0, 1]; t = 0 gives a and t = 1 gives b exactly.
 inline float Lerp(float a, float b, float t) {
@@ -79,23 +77,15 @@ inline bool ApproxEqual(Vec3 a, Vec3 b) {
 // Signed shortest turn from `fromDeg` to `toDeg`, in [-180, 180).
 inline float DeltaAngle(float fromDeg, float toDeg) {
     double d = std::fmod(double(toDeg) - double(fromDeg), 360.0);
-    if (d < -180.0)
-        d += 360.0;
-    else if (d >= 180.0)
-        d -= 360.0;
+    if (d < -180.0) d += 360.0;
+    else if (d >= 180.0) d -= 360.0;
     const float f = float(d);
     return f >= 180.0f ? -180.0f : f; // 179.99999999 can round up to 180 in float
 }
 
 // The object's own axes in world space.
-inline Vec3 Forward(Quat q) {
-    return q * Vec3(0, 0, 1);
-}
-inline Vec3 Right(Quat q) {
-    return q * Vec3(1, 0, 0);
-}
-inline Vec3 Up(Quat q) {
-    return q * Vec3(0, 1, 0);
-}
+inline Vec3 Forward(Quat q) { return q * Vec3(0, 0, 1); }
+inline Vec3 Right(Quat q) { return q * Vec3(1, 0, 0); }
+inline Vec3 Up(Quat q) { return q * Vec3(0, 1, 0); }
 
 } // namespace rf

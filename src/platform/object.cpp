@@ -149,7 +149,8 @@ GameObject* GameObject::FindPath(std::string_view path) const {
     size_t pos = 0;
     while (pos <= path.size() && cur) {
         size_t slash = path.find('/', pos);
-        std::string_view part = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view part =
+            path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         if (!part.empty() && part != ".") {
             if (part == "..") {
                 cur = cur->parent_;
@@ -251,18 +252,14 @@ void GameObject::Translate(const Vec3& v, Space space) {
 
 void GameObject::Rotate(const Vec3& euler, Space space) {
     const Quat q = EulerToQuat(euler);
-    if (space == Space::Self)
-        SetLocalRotation(localRot_ * q);
-    else
-        SetRotation(q * rotation());
+    if (space == Space::Self) SetLocalRotation(localRot_ * q);
+    else SetRotation(q * rotation());
 }
 
 void GameObject::RotateAxis(const Vec3& axis, float degrees, Space space) {
     const Quat q = AngleAxis(degrees, axis);
-    if (space == Space::Self)
-        SetLocalRotation(localRot_ * q);
-    else
-        SetRotation(q * rotation());
+    if (space == Space::Self) SetLocalRotation(localRot_ * q);
+    else SetRotation(q * rotation());
 }
 
 Vec3 GameObject::TransformPoint(const Vec3& local) const {

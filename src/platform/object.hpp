@@ -195,19 +195,19 @@ public:
     bool isActiveAndEnabled() const;
 
     // ---- hooks (override what the class needs) ----
-    virtual void OnCreate() {}          // once, the first time the object is active in the hierarchy
-    virtual void OnEnable() {}          // after creation, and whenever enabled-and-active turns true
-    virtual void OnStart() {}           // once, before the first per-frame step
-    virtual void OnUpdate() {}          // each frame while enabled and active
-    virtual void OnLateUpdate() {}      // each frame, after the per-frame hooks (engine components)
-    virtual void OnFixedStep() {}       // each physics step while enabled and active
-    virtual void OnDisable() {}         // whenever enabled-and-active turns false
+    virtual void OnCreate() {}     // once, the first time the object is active in the hierarchy
+    virtual void OnEnable() {}     // after creation, and whenever enabled-and-active turns true
+    virtual void OnStart() {}      // once, before the first per-frame step
+    virtual void OnUpdate() {}     // each frame while enabled and active
+    virtual void OnLateUpdate() {} // each frame, after the per-frame hooks (engine components)
+    virtual void OnFixedStep() {}  // each physics step while enabled and active
+    virtual void OnDisable() {}    // whenever enabled-and-active turns false
     virtual void OnContactEnter(GameObject* other) {}
     virtual void OnContactStay(GameObject* other) {}
     virtual void OnContactExit(GameObject* other) {}
-    virtual void OnPointerDown() {}     // pointer pressed on this object's collider
-    virtual void OnPointerUp() {}       // the hold begun on this collider ended
-    virtual void OnLabelGui() {}        // immediate-mode labels, each rendered frame
+    virtual void OnPointerDown() {} // pointer pressed on this object's collider
+    virtual void OnPointerUp() {}   // the hold begun on this collider ended
+    virtual void OnLabelGui() {}    // immediate-mode labels, each rendered frame
 
     // ---- scheduled calls (by operation name, on game time) ----
     void Schedule(std::string_view op, float delay);

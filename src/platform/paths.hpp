@@ -6,8 +6,8 @@
 namespace rf {
 
 struct DataPaths {
-    std::string dataDir;    // saves, replays, logs
-    std::string configDir;  // preferences
+    std::string dataDir;   // saves, replays, logs
+    std::string configDir; // preferences
 };
 
 // overrideDir (the --data-dir option, tests) puts both in that folder. Otherwise

@@ -19,8 +19,7 @@
 namespace rf {
 namespace {
 
-bool ValidKey(std::string_view key)
-{
+bool ValidKey(std::string_view key) {
     if (key.empty()) return false;
     for (char c : key) {
         auto u = static_cast<unsigned char>(c);
@@ -31,16 +30,14 @@ bool ValidKey(std::string_view key)
 
 // Shortest text that reads back to the very same float; from_chars/to_chars ignore the
 // locale, so a phone set to a language that writes 0,5 still reads its own file.
-std::string FloatText(float v)
-{
+std::string FloatText(float v) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
 // Quotes a piece of a damaged line for a message without dumping kilobytes of garbage.
-std::string Quote(std::string_view s)
-{
+std::string Quote(std::string_view s) {
     constexpr size_t kMax = 40;
     std::string q = "'" + std::string(s.substr(0, kMax)) + (s.size() > kMax ? "...'" : "'");
     for (char& c : q)
@@ -48,8 +45,7 @@ std::string Quote(std::string_view s)
     return q;
 }
 
-std::vector<std::string_view> Words(std::string_view line)
-{
+std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < line.size()) {
@@ -63,8 +59,7 @@ std::vector<std::string_view> Words(std::string_view line)
 
 } // namespace
 
-bool PrefStore::Open(const std::string& filePath, std::string& error)
-{
+bool PrefStore::Open(const std::string& filePath, std::string& error) {
     entries_.clear();
     path_ = filePath;
     onDisk_ = false;
@@ -74,7 +69,7 @@ bool PrefStore::Open(const std::string& filePath, std::string& error)
         error = filePath + ": cannot create the folder " + ParentDir(filePath) + "; preferences will not be saved";
         return false;
     }
-    if (!FileExists(filePath)) return true;  // first run
+    if (!FileExists(filePath)) return true; // first run
 
     std::string text, problem;
     int badLines = 0;
@@ -100,18 +95,16 @@ bool PrefStore::Open(const std::string& filePath, std::string& error)
                 what = "bad key " + Quote(w[0]);
             } else if (w[1] == "int") {
                 auto [p, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), e.i);
-                if (ec != std::errc() || p != w[2].data() + w[2].size())
-                    what = Quote(w[2]) + " is not a whole number";
+                if (ec != std::errc() || p != w[2].data() + w[2].size()) what = Quote(w[2]) + " is not a whole number";
             } else if (w[1] == "float") {
                 e.isFloat = true;
                 auto [p, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), e.f);
-                if (ec != std::errc() || p != w[2].data() + w[2].size())
-                    what = Quote(w[2]) + " is not a number";
+                if (ec != std::errc() || p != w[2].data() + w[2].size()) what = Quote(w[2]) + " is not a number";
             } else {
                 what = "unknown kind " + Quote(w[1]) + " (int or float)";
             }
             if (what.empty()) {
-                entries_[std::string(w[0])] = e;  // a repeated key: the later line wins
+                entries_[std::string(w[0])] = e; // a repeated key: the later line wins
             } else if (badLines++ == 0) {
                 problem = filePath + ":" + std::to_string(lineNo) + ": " + what;
             }
@@ -138,37 +131,32 @@ bool PrefStore::Open(const std::string& filePath, std::string& error)
     return false;
 }
 
-int PrefStore::GetInt(const std::string& key, int def) const
-{
+int PrefStore::GetInt(const std::string& key, int def) const {
     auto it = entries_.find(key);
     return (it != entries_.end() && !it->second.isFloat) ? it->second.i : def;
 }
 
-float PrefStore::GetFloat(const std::string& key, float def) const
-{
+float PrefStore::GetFloat(const std::string& key, float def) const {
     auto it = entries_.find(key);
     return (it != entries_.end() && it->second.isFloat) ? it->second.f : def;
 }
 
 bool PrefStore::HasKey(const std::string& key) const { return entries_.count(key) != 0; }
 
-void PrefStore::SetInt(const std::string& key, int v)
-{
+void PrefStore::SetInt(const std::string& key, int v) {
     Entry e;
     e.i = v;
     Set(key, e, std::to_string(v));
 }
 
-void PrefStore::SetFloat(const std::string& key, float v)
-{
+void PrefStore::SetFloat(const std::string& key, float v) {
     Entry e;
     e.isFloat = true;
     e.f = v;
     Set(key, e, FloatText(v));
 }
 
-void PrefStore::Set(const std::string& key, const Entry& e, const std::string& valueText)
-{
+void PrefStore::Set(const std::string& key, const Entry& e, const std::string& valueText) {
     if (!ValidKey(key)) {
         std::fprintf(stderr, "prefs: refused key %s (empty, or has whitespace or control characters); not written\n",
                      Quote(key).c_str());
@@ -184,31 +172,27 @@ void PrefStore::Set(const std::string& key, const Entry& e, const std::string& v
     SaveOrLog();
 }
 
-void PrefStore::DeleteKey(const std::string& key)
-{
+void PrefStore::DeleteKey(const std::string& key) {
     auto it = entries_.find(key);
     if (it == entries_.end()) return;
     entries_.erase(it);
     SaveOrLog();
 }
 
-void PrefStore::DeleteAll()
-{
+void PrefStore::DeleteAll() {
     if (entries_.empty() && onDisk_) return;
     entries_.clear();
     SaveOrLog();
 }
 
-void PrefStore::SaveOrLog()
-{
+void PrefStore::SaveOrLog() {
     std::string error;
     if (!Save(error)) std::fprintf(stderr, "prefs: %s\n", error.c_str());
 }
 
-bool PrefStore::Save(std::string& error)
-{
+bool PrefStore::Save(std::string& error) {
     onDisk_ = false;
-    if (path_.empty()) return true;  // in memory only
+    if (path_.empty()) return true; // in memory only
 
     std::string text;
     for (const auto& [key, e] : entries_)
@@ -219,8 +203,7 @@ bool PrefStore::Save(std::string& error)
     return true;
 }
 
-PrefStore& GlobalPrefs()
-{
+PrefStore& GlobalPrefs() {
     static PrefStore prefs;
     return prefs;
 }

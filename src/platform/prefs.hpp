@@ -51,7 +51,7 @@ private:
 
     std::map<std::string, Entry, std::less<>> entries_;
     std::string path_;
-    bool onDisk_ = false;  // the file holds exactly entries_ (lets a repeated Set skip the disk)
+    bool onDisk_ = false; // the file holds exactly entries_ (lets a repeated Set skip the disk)
 };
 
 PrefStore& GlobalPrefs();

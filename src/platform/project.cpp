@@ -45,9 +45,10 @@ bool LoadProject(World& w, const std::string& dataDir, std::string& error) {
         for (auto& p : (*phys)["ignore"]) {
             if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
                 return error = physPath + ": each ignored pair is [\"LayerA\", \"LayerB\"]", false;
-            auto known = [&](const std::string& n) { return std::find(layers.begin(), layers.end(), n) != layers.end(); };
-            if (!known(p[0]) || !known(p[1]))
-                return error = physPath + ": ignored pair names an unknown layer", false;
+            auto known = [&](const std::string& n) {
+                return std::find(layers.begin(), layers.end(), n) != layers.end();
+            };
+            if (!known(p[0]) || !known(p[1])) return error = physPath + ": ignored pair names an unknown layer", false;
             ignore.emplace_back(p[0].get<std::string>(), p[1].get<std::string>());
         }
     }

@@ -13,17 +13,14 @@ uint64_t SplitMix64(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr uint64_t Rotl(uint64_t x, int k) {
-    return (x << k) | (x >> (64 - k));
-}
+constexpr uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 } // namespace
 
 void Random::Seed(uint64_t seed) {
     // splitmix64 never yields four zero words in a row, so the all-zero dead state cannot occur.
     uint64_t state = seed;
-    for (uint64_t& word : s_)
-        word = SplitMix64(state);
+    for (uint64_t& word : s_) word = SplitMix64(state);
 }
 
 uint64_t Random::Next() {
@@ -48,8 +45,7 @@ int Random::Range(int a, int b) {
     uint64_t m = uint64_t(Next32()) * span;
     if (uint32_t(m) < span) {
         const uint32_t threshold = uint32_t(-span) % span;
-        while (uint32_t(m) < threshold)
-            m = uint64_t(Next32()) * span;
+        while (uint32_t(m) < threshold) m = uint64_t(Next32()) * span;
     }
     const int64_t offset = int64_t(m >> 32);
     return int(down ? int64_t(a) - offset : int64_t(a) + offset);

@@ -11,7 +11,7 @@ namespace rf {
 // a replay or a --seed bug report has to play out the same on every phone. Integer draws are unbiased
 // (rejection), real draws are built from 24 random bits with correctly rounded arithmetic only.
 class Random {
-  public:
+public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
 
     // Restart the sequence; the same seed always gives the same draws. Any value, 0 included, is fine:
@@ -34,7 +34,7 @@ class Random {
     // Point uniformly distributed in the solid ball of radius 1 (length <= 1).
     Vec3 InsideUnitSphere();
 
-  private:
+private:
     uint32_t Next32() { return uint32_t(Next() >> 32); } // the high bits are the strongest
     uint64_t s_[4];
 };

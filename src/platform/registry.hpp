@@ -93,8 +93,7 @@ public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
     template <class F, class U>
-        requires std::is_base_of_v<U, T>
-    ClassBuilder& Field(const char* name, F U::*member) {
+    requires std::is_base_of_v<U, T> ClassBuilder& Field(const char* name, F U::*member) {
         FieldInfo f;
         f.name = name;
         f.kind = FieldTraits<F>::Kind();
@@ -232,10 +231,10 @@ ClassBuilder<T>& ClassBuilder<T>::AddSeq(const char* name, ValueKind k,
     return *this;
 }
 
-#define RF_CLASS_NAMED(T, NAME)                                                                              \
-    static void rf_register_##T(::rf::ClassBuilder<T>& c);                                                   \
-    [[maybe_unused]] static const bool rf_registered_##T =                                                   \
-        (::rf::Registry::Get().Define<T>(NAME, &rf_register_##T), true);                                     \
+#define RF_CLASS_NAMED(T, NAME)                                                                                        \
+    static void rf_register_##T(::rf::ClassBuilder<T>& c);                                                             \
+    [[maybe_unused]] static const bool rf_registered_##T =                                                             \
+        (::rf::Registry::Get().Define<T>(NAME, &rf_register_##T), true);                                               \
     static void rf_register_##T([[maybe_unused]] ::rf::ClassBuilder<T>& c)
 #define RF_CLASS(T) RF_CLASS_NAMED(T, #T)
 
@@ -294,15 +293,21 @@ template <int N> struct VecFieldTraits {
 };
 template <> struct FieldTraits<Vec2> {
     static std::string Kind() { return "vector2"; }
-    static bool Set(Vec2& d, const Json& j, FieldContext&, std::string& err) { return VecFieldTraits<2>::Set(d, j, err); }
+    static bool Set(Vec2& d, const Json& j, FieldContext&, std::string& err) {
+        return VecFieldTraits<2>::Set(d, j, err);
+    }
 };
 template <> struct FieldTraits<Vec3> {
     static std::string Kind() { return "vector"; }
-    static bool Set(Vec3& d, const Json& j, FieldContext&, std::string& err) { return VecFieldTraits<3>::Set(d, j, err); }
+    static bool Set(Vec3& d, const Json& j, FieldContext&, std::string& err) {
+        return VecFieldTraits<3>::Set(d, j, err);
+    }
 };
 template <> struct FieldTraits<Vec4> {
     static std::string Kind() { return "vector4"; }
-    static bool Set(Vec4& d, const Json& j, FieldContext&, std::string& err) { return VecFieldTraits<4>::Set(d, j, err); }
+    static bool Set(Vec4& d, const Json& j, FieldContext&, std::string& err) {
+        return VecFieldTraits<4>::Set(d, j, err);
+    }
 };
 template <> struct FieldTraits<Color> {
     static std::string Kind() { return "colour"; }
@@ -339,8 +344,7 @@ template <> struct FieldTraits<ObjRef> {
         return true;
     }
 };
-template <class T>
-struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Behaviour, T>>> {
+template <class T> struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Behaviour, T>>> {
     static std::string Kind() { return "component reference"; }
     static bool Set(Ref<T>& d, const Json& j, FieldContext& ctx, std::string& err) {
         std::string path;

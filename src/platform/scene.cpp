@@ -48,8 +48,8 @@ std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const s
 SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), file_(std::move(file)) {}
 
 namespace {
-const char* const kObjectKeys[] = {"name", "tag",  "active",   "position", "rotation", "scale",
-                                   "components", "children", "template", "set", "comment"};
+const char* const kObjectKeys[] = {"name",       "tag",      "active",   "position", "rotation", "scale",
+                                   "components", "children", "template", "set",      "comment"};
 bool KnownObjectKey(const std::string& k) {
     for (const char* key : kObjectKeys)
         if (k == key) return true;
@@ -215,7 +215,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                 (d.path.empty() || (d.path[0] != '/' && d.path[0] != '.')))
                 d.scope = root;
         file_ = savedFile;
-        const std::string where = whereParent.empty() ? jIn.value("name", root->name()) : whereParent + "/" + jIn.value("name", root->name());
+        const std::string where =
+            whereParent.empty() ? jIn.value("name", root->name()) : whereParent + "/" + jIn.value("name", root->name());
         if (jIn.contains("name") && jIn["name"].is_string()) root->name_ = jIn["name"].get<std::string>();
         if (jIn.contains("tag") && jIn["tag"].is_string()) root->SetTag(jIn["tag"].get<std::string>());
         if (jIn.contains("active") && jIn["active"].is_boolean()) root->activeSelf_ = jIn["active"].get<bool>();
@@ -243,7 +244,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                     cls = key.substr(colon + 1);
                 }
                 GameObject* target = path.empty() ? root : root->FindPath(path);
-                if (!target) return error = file_ + ": " + where + ": 'set' names a missing child '" + path + "'", nullptr;
+                if (!target)
+                    return error = file_ + ": " + where + ": 'set' names a missing child '" + path + "'", nullptr;
                 Behaviour* b = target->GetByClass(cls);
                 if (!b)
                     return error = file_ + ": " + where + ": 'set' names a component '" + cls + "' that '" +
@@ -280,7 +282,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     }
     Vec3 v;
     if (jIn.contains("position")) {
-        if (!ReadVec3(jIn["position"], v)) return error = file_ + ": " + where + ": 'position' must be [x, y, z]", nullptr;
+        if (!ReadVec3(jIn["position"], v))
+            return error = file_ + ": " + where + ": 'position' must be [x, y, z]", nullptr;
         o->localPos_ = v;
     }
     if (jIn.contains("rotation")) {
@@ -289,7 +292,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
         o->localRot_ = EulerToQuat(v);
     }
     if (jIn.contains("scale")) {
-        if (!ReadVec3(jIn["scale"], v)) return error = file_ + ": " + where + ": 'scale' must be [x, y, z] or a number", nullptr;
+        if (!ReadVec3(jIn["scale"], v))
+            return error = file_ + ": " + where + ": 'scale' must be [x, y, z] or a number", nullptr;
         o->localScale_ = v;
     }
     if (jIn.contains("components")) {

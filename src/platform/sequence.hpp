@@ -19,9 +19,9 @@
 #include "platform/object.hpp"
 
 #include <coroutine>
-#include <type_traits>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace rf {
 
@@ -46,10 +46,8 @@ public:
         // argument leaves it unset; a lambda's closure is still an incomplete type here, so the
         // test must be one that simply fails for it.
         template <class First, class... Args> promise_type(First& first, Args&...) {
-            if constexpr (requires { static_cast<Behaviour*>(&first); })
-                codeOwner = &first;
-            else if constexpr (requires { static_cast<Behaviour*>(first); })
-                codeOwner = first;
+            if constexpr (requires { static_cast<Behaviour*>(&first); }) codeOwner = &first;
+            else if constexpr (requires { static_cast<Behaviour*>(first); }) codeOwner = first;
         }
 
         Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }

@@ -27,7 +27,7 @@ struct DeviceService {
     virtual void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
 
     bool quitRequested = false;
-    int width = 1280, height = 720;  // the screen (window) in pixels
+    int width = 1280, height = 720; // the screen (window) in pixels
     int renderWidth = 0, renderHeight = 0, refreshRate = 60;
     bool fullscreen = false, vsync = true;
     int targetFrameRate = 60;
@@ -40,7 +40,10 @@ struct AdService {
     // Called on every stats creation: repeated initialisation is harmless.
     virtual void Initialize(const std::string& gameId) { this->gameId = gameId; }
     virtual bool IsReady() const { return ready; }
-    virtual void Show() { ++shown; ready = false; }
+    virtual void Show() {
+        ++shown;
+        ready = false;
+    }
     std::string gameId;
     bool ready = false; // the desktop has no adverts: never ready unless a test says so
     int shown = 0;

@@ -142,7 +142,8 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     const TagId t = InternTag(tag);
     std::vector<GameObject*> out;
-    CollectAll(roots_, [&](GameObject* o) { return o->CompareTag(t); }, out);
+    CollectAll(
+        roots_, [&](GameObject* o) { return o->CompareTag(t); }, out);
     return out;
 }
 GameObject* World::FindPath(std::string_view path) const {
@@ -221,10 +222,8 @@ void World::RunDestroys() {
     std::vector<std::pair<ObjectId, double>> keep;
     std::vector<ObjectId> now;
     for (auto& [id, due] : destroyQueue_) {
-        if (time_.gameTime + kTimeEps >= due)
-            now.push_back(id);
-        else
-            keep.emplace_back(id, due);
+        if (time_.gameTime + kTimeEps >= due) now.push_back(id);
+        else keep.emplace_back(id, due);
     }
     destroyQueue_ = std::move(keep);
     for (ObjectId id : now)
@@ -597,10 +596,8 @@ bool World::SequenceRunning(uint64_t id) const {
 void World::StopSequence(uint64_t id) {
     auto it = std::lower_bound(seqs_.begin(), seqs_.end(), id, [](const SeqRec& r, uint64_t v) { return r.id < v; });
     if (it == seqs_.end() || it->id != id || !it->h) return;
-    if (it->running)
-        it->stopped = true; // freed once it is suspended again
-    else
-        KillSeq(*it);
+    if (it->running) it->stopped = true; // freed once it is suspended again
+    else KillSeq(*it);
 }
 
 void World::StopSequencesOf(Behaviour* host) {

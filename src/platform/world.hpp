@@ -43,12 +43,12 @@ struct LoadOp {
 };
 
 struct TimeState {
-    double gameTime = 0;       // seconds of scaled time since the world started
-    double realTime = 0;       // seconds of unscaled time
-    float deltaTime = 0;       // this frame's scaled time
+    double gameTime = 0; // seconds of scaled time since the world started
+    double realTime = 0; // seconds of unscaled time
+    float deltaTime = 0; // this frame's scaled time
     float unscaledDeltaTime = 0;
-    float timeScale = 1;       // read and written by the game; takes effect from the next frame
-    float frameScale = 1;      // the scale this frame runs at
+    float timeScale = 1;  // read and written by the game; takes effect from the next frame
+    float frameScale = 1; // the scale this frame runs at
     float fixedDeltaTime = 0.02f;
     uint64_t frame = 0;
     bool inFixedStep = false;
@@ -104,9 +104,9 @@ public:
     TimeState& time() { return time_; }
     void SetTimeScale(float s);
     // Callbacks of the back ends, set by the app.
-    std::function<void()> onInput;   // step 3: feed devices before sampling
-    std::function<void()> onRender;  // step 10
-    std::function<void()> onAudio;   // step 12
+    std::function<void()> onInput;  // step 3: feed devices before sampling
+    std::function<void()> onRender; // step 10
+    std::function<void()> onAudio;  // step 12
     // Interface clicks by object name (scripts, tests); dispatched in step 3.
     void QueueClick(std::string objectName);
     std::function<void(const std::string&)> onClick; // the UI layer performs the click

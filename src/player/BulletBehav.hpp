@@ -14,8 +14,8 @@ public:
     bool bulletNormal = true; // flies straight by itself (special shots are moved by others)
     bool ParryAOE = false;    // first child the shot, second child the burst, box collider
 
-    static constexpr float kSpeed = 45;    // units per second along its own forward axis
-    static constexpr float kRange = 175;   // local z (in the pool) at which it returns to the pool
+    static constexpr float kSpeed = 45;  // units per second along its own forward axis
+    static constexpr float kRange = 175; // local z (in the pool) at which it returns to the pool
 
     void OnCreate() override;
     void OnEnable() override;

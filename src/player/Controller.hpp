@@ -19,7 +19,7 @@ public:
     bool stiffKeyboardInput = false; // raw axis (-1, 0, 1) instead of the smoothed one
     float MaxRot = 0;
     float MinRot = 0;
-    float ValRot = 0;        // the arm's current angle, degrees
+    float ValRot = 0; // the arm's current angle, degrees
     float rotateDirection = 0;
     bool usingGamepad = false; // once the axis has been used it replaces the tilt for good
     ObjRef Bullet1Parent;

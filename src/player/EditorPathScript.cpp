@@ -3,9 +3,7 @@
 
 namespace rf {
 
-bool EditorPathScript::HasWaypoint(int i) const {
-    return i >= 0 && i < int(path_objs.size()) && path_objs[size_t(i)];
-}
+bool EditorPathScript::HasWaypoint(int i) const { return i >= 0 && i < int(path_objs.size()) && path_objs[size_t(i)]; }
 
 Vec3 EditorPathScript::WaypointPosition(int i) const {
     if (!HasWaypoint(i)) {

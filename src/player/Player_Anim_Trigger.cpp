@@ -10,7 +10,8 @@ void Player_Anim_Trigger::OnEnable() {
 void Player_Anim_Trigger::DisableThisObject() { gameObject()->SetActive(false); }
 
 RF_CLASS(Player_Anim_Trigger) {
-    c.Field("timerDead", &Player_Anim_Trigger::timerDead).Op("DisableThisObject", &Player_Anim_Trigger::DisableThisObject);
+    c.Field("timerDead", &Player_Anim_Trigger::timerDead)
+        .Op("DisableThisObject", &Player_Anim_Trigger::DisableThisObject);
 }
 
 } // namespace rf

@@ -20,15 +20,15 @@ public:
     int currentWaypointID = 0; // also the start waypoint
     int leftWaypointID = 0;
     int rightWaypointID = 1;
-    float movingSpeed = 8;     // units per second at full deflection
+    float movingSpeed = 8; // units per second at full deflection
     float reachDistance = 0.2f;
-    float rotationSpeed = 5;   // roll speed, a factor of the frame time
+    float rotationSpeed = 5; // roll speed, a factor of the frame time
     int resetNodeWaypoint = 0;
     float distance = 0;
     Quat rotation{1, 0, 0, 0};
-    bool firstMove = true;     // no roll before the first steering input
+    bool firstMove = true; // no roll before the first steering input
     Vec3 up{0, 1, 0};
-    float ControlLastVal = 0;  // last non-zero steering value; its sign is the roll's direction
+    float ControlLastVal = 0; // last non-zero steering value; its sign is the roll's direction
     Ref<Player_Skill> PlayerSkillScript;
     ObjRef Bullet1Parent;
     TemplateRef Bullet1;

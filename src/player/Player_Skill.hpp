@@ -20,13 +20,13 @@ public:
     bool goRight = false;        // direction of the running dash: toward higher waypoint indices
     float inputVal = 0;          // raw steering value at the last frame with input
     SeqHandle dashCor;
-    float distance = 0;          // to the waypoint the dash heads for, before each step
+    float distance = 0; // to the waypoint the dash heads for, before each step
     float reachDistance = 0.5f;
     Ref<ParticleSystem> dashParticle;
-    ObjRef ShieldEffect;         // its animation controller has the bool "shieldActivate"
+    ObjRef ShieldEffect; // its animation controller has the bool "shieldActivate"
 
-    static constexpr float kDashTime = 0.1f;   // seconds of game time
-    static constexpr float kDashSpeed = 10;    // units per second along the ring
+    static constexpr float kDashTime = 0.1f; // seconds of game time
+    static constexpr float kDashSpeed = 10;  // units per second along the ring
     static constexpr float kCatchWindow = 0.2f;
     static constexpr float kThrowTime = 1;
 

@@ -44,7 +44,9 @@ void Player_Stats::OnCreate() { Ads().Initialize(adsGameId); }
 void Player_Stats::OnStart() {
     HealthUpdateUI(StaticVal::playerhealth);
     const std::string& scene = world().activeSceneName();
-    const char* bossName = scene == "Boss_1_Phase_2" ? "BossPhase2" : scene == "Boss_1_Phase_3" ? "BossPhase3" : nullptr;
+    const char* bossName = scene == "Boss_1_Phase_2"   ? "BossPhase2"
+                           : scene == "Boss_1_Phase_3" ? "BossPhase3"
+                                                       : nullptr;
     if (bossName) {
         if (GameObject* b = world().Find(bossName)) Boss = b;
         else LogOnce(std::string("Player_Stats: no object named ") + bossName + " in " + scene);
@@ -89,7 +91,8 @@ void Player_Stats::CatchSpecialShot(GameObject* shot, bool tutorialScene) {
         if ((launcher = FindLauncher(Boss.get(), "Boss1_Throw_Behav"))) {
             if (auto* thrower = dynamic_cast<Boss1_Throw_Behav*>(launcher)) {
                 const int mouth = thrower->valBossShootOrigin;
-                if (mouth >= 0 && mouth < int(thrower->BossShootOriginOBJ.size()) && thrower->BossShootOriginOBJ[size_t(mouth)])
+                if (mouth >= 0 && mouth < int(thrower->BossShootOriginOBJ.size()) &&
+                    thrower->BossShootOriginOBJ[size_t(mouth)])
                     BossParryTo = thrower->BossShootOriginOBJ[size_t(mouth)];
                 thrower->StopLaunch();
             } else {

@@ -20,7 +20,7 @@ public:
     Ref<Player_Skill> playerSkill;
     Ref<Player_Controller> playerController;
     Ref<Ingame_UI> ingameUI;
-    ObjRef HealthBar;       // its first 10 children are the pips; pip i stands for health point i + 1
+    ObjRef HealthBar; // its first 10 children are the pips; pip i stands for health point i + 1
     bool Attackable = true;
     bool ParryActivate = false; // the shield's catch window is open
     bool shieldActivate = false;

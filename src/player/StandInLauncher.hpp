@@ -14,13 +14,13 @@ class StandInLauncher : public Behaviour, public ParryLauncher {
 public:
     std::vector<float> bulletTimes;  // seconds after the scene starts: one plain bullet each
     std::vector<float> specialTimes; // seconds after the scene starts: one catchable shot each
-    ObjRef BulletParent;   // pool of plain bullets (inactive children)
-    ObjRef ParryShot;      // the catchable shot
-    ObjRef Mouth;          // where everything leaves from
-    ObjRef target;         // the ship; the object tagged "Player" when empty
-    float flightTime = 1;       // seconds from the mouth to the ship for the catchable shot
-    float bulletFlightTime = 2; // and for a plain bullet, which then flies on past the ship
-    float arcHeight = 3;   // how high the catchable shot's arc rises above the straight line
+    ObjRef BulletParent;             // pool of plain bullets (inactive children)
+    ObjRef ParryShot;                // the catchable shot
+    ObjRef Mouth;                    // where everything leaves from
+    ObjRef target;                   // the ship; the object tagged "Player" when empty
+    float flightTime = 1;            // seconds from the mouth to the ship for the catchable shot
+    float bulletFlightTime = 2;      // and for a plain bullet, which then flies on past the ship
+    float arcHeight = 3;             // how high the catchable shot's arc rises above the straight line
     SeqHandle corThrow;
 
     void OnStart() override;

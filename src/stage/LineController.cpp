@@ -18,8 +18,6 @@ void LineController::OnUpdate() {
     }
 }
 
-RF_CLASS(LineController) {
-    c.Field("player", &LineController::player).Field("EndPos", &LineController::EndPos);
-}
+RF_CLASS(LineController) { c.Field("player", &LineController::player).Field("EndPos", &LineController::EndPos); }
 
 } // namespace rf

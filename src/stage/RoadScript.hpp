@@ -14,7 +14,7 @@ public:
     Ref<RoadParentScript> roadParent;
     ObjRef BuildingParent;
     ObjRef RoadStarterType;
-    ObjRef RoadPermanentType;       // the surface, hidden inside the tunnel when asked
+    ObjRef RoadPermanentType; // the surface, hidden inside the tunnel when asked
     bool hideRoadWhenTunnelSpawn = false;
     ObjRef TunnelSpawn;             // child 0 the entrance, child 1 the body
     std::vector<float> RotationArr; // degrees a building may be turned by

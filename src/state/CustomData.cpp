@@ -56,7 +56,9 @@ template <size_t N> void LoadInts(In& a, std::array<int, N>& v) {
     for (int& x : v) x = LoadInt(a);
 }
 
-void SaveOne(Out& a, const Level& l) { a(int32_t(l.Boss), int32_t(l.Phase), uint8_t(l.Unlocked), uint8_t(l.Completed)); }
+void SaveOne(Out& a, const Level& l) {
+    a(int32_t(l.Boss), int32_t(l.Phase), uint8_t(l.Unlocked), uint8_t(l.Completed));
+}
 void LoadOne(In& a, Level& l) {
     l.Boss = LoadInt(a);
     l.Phase = LoadInt(a);

@@ -13,7 +13,7 @@ namespace rf {
 
 struct Level {
     int Boss = 0;
-    int Phase = 0;         // 0, or 2 once the boss's last phase is won
+    int Phase = 0; // 0, or 2 once the boss's last phase is won
     bool Unlocked = false;
     bool Completed = false;
     Level() = default;

@@ -10,12 +10,12 @@ struct StaticVal {
     static inline float RoadSpeed = 45;
     static inline float InitialRoadSpeed = 45; // what the road goes back to when it is created
     static inline bool spawnBuilding = false;
-    static inline float playerhealth = 10;      // 10 is full health
-    static inline float cpd = 0;                // bonus damage of every hit while a boost runs
-    static inline int sHeight = 0;              // pixels; 0 until the menu has chosen
+    static inline float playerhealth = 10; // 10 is full health
+    static inline float cpd = 0;           // bonus damage of every hit while a boost runs
+    static inline int sHeight = 0;         // pixels; 0 until the menu has chosen
     static inline int sWidht = 0;
-    static inline int healthStatUp = 0;         // stored heal charges, 0..2
-    static inline int attackStatUp = 0;         // stored attack charges, 0..2
+    static inline int healthStatUp = 0; // stored heal charges, 0..2
+    static inline int attackStatUp = 0; // stored attack charges, 0..2
     static inline bool attackStatUpActive = false;
 
     // A new run: full health, no charges, no bonus, normal road speed, the opening will play.

@@ -4,8 +4,8 @@
 
 #include "platform/components.hpp"
 #include "platform/input.hpp"
-#include "platform/world.hpp"
 #include "platform/sdl/frontend.hpp"
+#include "platform/world.hpp"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,8 @@ sdl::PcmClip Tone(double seconds, double hz, double amp) {
     c.rate = kRate;
     c.channels = 1;
     const int n = int(seconds * kRate);
-    for (int i = 0; i < n; ++i) c.samples.push_back(int16_t(std::lround(std::sin(6.283185307 * hz * i / kRate) * amp * 32767)));
+    for (int i = 0; i < n; ++i)
+        c.samples.push_back(int16_t(std::lround(std::sin(6.283185307 * hz * i / kRate) * amp * 32767)));
     return c;
 }
 
@@ -51,9 +52,7 @@ protected:
         ASSERT_TRUE(audio->AddClip("tone", Tone(0.5, 1000, 0.25)));
         ASSERT_TRUE(audio->AddClip("short", Tone(0.1, 200, 0.3)));
     }
-    void TearDown() override {
-        SetAudioEngine(nullptr);
-    }
+    void TearDown() override { SetAudioEngine(nullptr); }
     World w;
     std::unique_ptr<sdl::OpenALAudio> audio;
     AudioSource* src = nullptr;
@@ -178,9 +177,16 @@ TEST_F(Audio, UnknownClipsPlayNothing) {
 std::vector<uint8_t> Wav(int format, int channels, int rate, int bits, const std::vector<uint8_t>& data,
                          bool extensible = false, bool junkChunk = false, int claimedData = -1) {
     std::vector<uint8_t> b;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i])); };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    };
     tag("RIFF");
     u32(0);
     tag("WAVE");

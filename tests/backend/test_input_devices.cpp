@@ -325,9 +325,10 @@ TEST_F(Devices, TapsReachTheTopMostElementThatTakesThem) {
         {"an image on top without bindings blocks the button", [] {}, 0},
         {"hidden: the tap reaches the button beneath", [&] { over->SetActive(false); }, 1},
         {"touch target off: the tap passes through", [&] { over->SetActive(true), overImg->raycastTarget = false; }, 1},
-        {"the image's own tap binding", [&] { overImg->raycastTarget = true, overImg->onClick.push_back(ToProbe()); }, 1},
-        {"a button that is not interactable ignores it",
-         [&] { over->SetActive(false), button->interactable = false; }, 0},
+        {"the image's own tap binding", [&] { overImg->raycastTarget = true, overImg->onClick.push_back(ToProbe()); },
+         1},
+        {"a button that is not interactable ignores it", [&] { over->SetActive(false), button->interactable = false; },
+         0},
         {"nor inside a panel group that is not interactable",
          [&] {
              button->interactable = true;

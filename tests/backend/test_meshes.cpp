@@ -2,8 +2,8 @@
 // load into the engine's axes and give renderers their bounds.
 #include "platform/components.hpp"
 #include "platform/paths.hpp"
-#include "platform/world.hpp"
 #include "platform/sdl/mesh_data.hpp"
+#include "platform/world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ namespace rf::sdl {
 namespace {
 
 TEST(Meshes, PrimitivesFaceOutwardsAndFitTheirBounds) {
-    for (const char* name : {"cube", "sphere", "cylinder", "cone", "quad", "plane", "capsule", "octahedron", "torus", "pyramid"}) {
+    for (const char* name :
+         {"cube", "sphere", "cylinder", "cone", "quad", "plane", "capsule", "octahedron", "torus", "pyramid"}) {
         for (int lod = 0; lod < PrimitiveLodCount(name); ++lod) {
             SCOPED_TRACE(std::string(name) + " lod " + std::to_string(lod));
             MeshData m;
@@ -33,7 +34,8 @@ TEST(Meshes, PrimitivesFaceOutwardsAndFitTheirBounds) {
             }
             int inward = 0;
             for (size_t i = 0; i < m.indices.size(); i += 3) {
-                const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]], &c = m.vertices[m.indices[i + 2]];
+                const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                                 &c = m.vertices[m.indices[i + 2]];
                 const Vec3 g = glm::cross(b.pos - a.pos, c.pos - a.pos);
                 if (glm::dot(g, a.normal + b.normal + c.normal) <= 0) ++inward;
                 for (const MeshVertex* v : {&a, &b, &c}) EXPECT_NEAR(glm::length(v->normal), 1.f, 1e-3f);
@@ -58,8 +60,8 @@ TEST(Meshes, LowerDetailHasFewerTriangles) {
 
 TEST(Meshes, ObjIntoTheEnginesAxes) {
     // a right-handed square in x-y facing +z (towards a viewer at +z), fanned from 4 corners
-    const std::string square =
-        "# square\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n";
+    const std::string square = "# square\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 "
+                               "1\nf 1/1/1 2/2/1 3/3/1 4/4/1\n";
     MeshData m;
     std::string err;
     ASSERT_TRUE(ParseObj(square, m, err)) << err;
@@ -80,7 +82,8 @@ TEST(Meshes, ObjIntoTheEnginesAxes) {
         const char* text;
         const char* error;
     };
-    for (Bad b : {Bad{"v 0 0\n", "line 1: expected three numbers"}, Bad{"v 0 0 0\nf 1 2 3\n", "line 2: face index 2 is out of range"},
+    for (Bad b : {Bad{"v 0 0\n", "line 1: expected three numbers"},
+                  Bad{"v 0 0 0\nf 1 2 3\n", "line 2: face index 2 is out of range"},
                   Bad{"v 0 0 0\nv 1 0 0\nf 1 2\n", "line 3: a face needs three corners"}, Bad{"v 1 2 3\n", "no faces"},
                   Bad{"v 0 0 0\nf 1/x 1 1\n", "bad face index"}}) {
         EXPECT_FALSE(ParseObj(b.text, m, err));

@@ -100,8 +100,8 @@ TEST(Render, CullingEnabledFlagAndOwnColour) {
     Stage s;
     const float empty = Brightness(s.Shot("empty").At(640, 360)); // the horizon's glow
     MeshRenderer* front = s.Solid("sphere", Vec3(0, 0, 6), {0.2f, 0.4f, 1, 1}, Vec3(2));
-    s.Solid("cube", Vec3(0, 0, -6), {1, 1, 1, 1});   // behind the camera
-    s.Solid("cube", Vec3(400, 0, 6), {1, 1, 1, 1});  // far off to the side
+    s.Solid("cube", Vec3(0, 0, -6), {1, 1, 1, 1});  // behind the camera
+    s.Solid("cube", Vec3(400, 0, 6), {1, 1, 1, 1}); // far off to the side
     Picture p = s.Shot("culling");
     EXPECT_EQ(Window().stats().meshes, 1);
     EXPECT_EQ(Window().stats().culled, 2);

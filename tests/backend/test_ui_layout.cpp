@@ -1,10 +1,10 @@
 // Interface layout without a window: canvas scaling in landscape and portrait, anchors, local
 // offsets and turns, draw order and which element a touch reaches; text layout and markup.
 #include "platform/components.hpp"
-#include "platform/world.hpp"
+#include "platform/sdl/renderer_internal.hpp"
 #include "platform/sdl/text_layout.hpp"
 #include "platform/sdl/ui_layout.hpp"
-#include "platform/sdl/renderer_internal.hpp"
+#include "platform/world.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ struct Ui {
         c = w.AddComponent<Canvas>(canvas);
         c->referenceResolution = {1920, 1080};
     }
-    GameObject* Rect(const char* name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size, Vec2 pivot = Vec2(0.5f)) {
+    GameObject* Rect(const char* name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size,
+                     Vec2 pivot = Vec2(0.5f)) {
         GameObject* o = w.CreateObject(name, parent ? parent : canvas);
         auto* r = w.AddComponent<UIRect>(o);
         r->anchorMin = aMin;
@@ -58,8 +59,11 @@ TEST(UiLayout, CanvasScaleBlendsWidthAndHeight) {
         float scale;
     };
     const Case cases[] = {
-        {{1920, 1080}, 0.5f, 1},          {{1280, 720}, 0.5f, 2.f / 3},  {{3840, 2160}, 0.f, 2},
-        {{720, 1280}, 0.f, 0.375f},       {{720, 1280}, 1.f, 1280.f / 1080},
+        {{1920, 1080}, 0.5f, 1},
+        {{1280, 720}, 0.5f, 2.f / 3},
+        {{3840, 2160}, 0.f, 2},
+        {{720, 1280}, 0.f, 0.375f},
+        {{720, 1280}, 1.f, 1280.f / 1080},
         {{720, 1280}, 0.5f, std::sqrt(0.375f * 1280.f / 1080)}, // halfway in log space
     };
     for (const Case& k : cases) {
@@ -179,8 +183,10 @@ TEST(UiLayout, WhatAPressOperates) {
         const char* button;
     };
     const Case cases[] = {
-        {knob, UiControlKind::Joystick, stick, ""},  {dash, UiControlKind::ScreenButton, dash, "Fire2"},
-        {shield, UiControlKind::ScreenButton, shield, "Fire3"}, {label, UiControlKind::Button, button, ""},
+        {knob, UiControlKind::Joystick, stick, ""},
+        {dash, UiControlKind::ScreenButton, dash, "Fire2"},
+        {shield, UiControlKind::ScreenButton, shield, "Fire3"},
+        {label, UiControlKind::Button, button, ""},
         {plain, UiControlKind::None, nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -210,8 +216,7 @@ TEST(UiFill, RadialOutlineCoversTheSweptShare) {
             // at quarter turns the share is exact
             if (amount == 0.25f || amount == 0.5f || amount == 1.0f)
                 EXPECT_NEAR(area(out), amount, 1e-4) << "origin " << origin << " amount " << amount;
-            else
-                EXPECT_GT(area(out), 0.f);
+            else EXPECT_GT(area(out), 0.f);
         }
     // clockwise from the top: half a turn covers the right half
     RadialFillOutline(0.5f, 2, out);
@@ -233,8 +238,9 @@ FontAtlas& Font() {
 }
 
 TEST(TextLayout, MarkupCountsLikeTheRichTextComponent) {
-    const char* texts[] = {"<b>Hi</b> you", "plain", "<color=#ff0000>red</color> and <i>it</i>", "a < b > c",
-                           "<size=150%>big</size>", "héllo", ""};
+    const char* texts[] = {
+        "<b>Hi</b> you", "plain", "<color=#ff0000>red</color> and <i>it</i>", "a < b > c", "<size=150%>big</size>",
+        "héllo",         ""};
     for (const char* t : texts) {
         RichText rt;
         rt.text = t;

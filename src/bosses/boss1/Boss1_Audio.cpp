@@ -19,9 +19,7 @@ void Boss1_Audio::OnStart() {
 
 void Boss1_Audio::PlayOnce(int index, float) { PlayFrom(world(), asource.get(), aclip, index, "aclip"); }
 
-void Boss1_Audio::PlayOnceShoot(int index, float) {
-    PlayFrom(world(), asource.get(), shootClip, index, "shootClip");
-}
+void Boss1_Audio::PlayOnceShoot(int index, float) { PlayFrom(world(), asource.get(), shootClip, index, "shootClip"); }
 
 void Boss1_Audio::SetAudioSFXVol(float volume) {
     if (asource) asource->SetVolume(volume);

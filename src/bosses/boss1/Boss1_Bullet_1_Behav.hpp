@@ -15,8 +15,8 @@ public:
     bool moveSpiral = true;
     Ref<EditorPathScript> PathToFollow;
     float MovingToPlayerSpeed = 0; // units per second toward the camera, set by the shooter
-    float MovingPatternSpeed = 0;   // spiral degrees per second; homing units per second
-    int PlayerWaypoint = -1;        // -1: not homing
+    float MovingPatternSpeed = 0;  // spiral degrees per second; homing units per second
+    int PlayerWaypoint = -1;       // -1: not homing
     Vec3 PlayerPos{0};
     int currentWaypointID = 0;
     bool GoRight = false;

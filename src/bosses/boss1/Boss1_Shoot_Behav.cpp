@@ -17,8 +17,7 @@ const Color kColumnIdle{0, 1, 0, 1};
 bool Boss1_Shoot_Behav::InPhase1() const { return world().activeSceneName() == "Boss_1_Phase_1"; }
 
 void Boss1_Shoot_Behav::NoteAttack(const char* kind) {
-    if (GlobalTracer().Enabled())
-        world().Trace("boss_attack", {{"kind", kind}, {"shooter", gameObject()->name()}});
+    if (GlobalTracer().Enabled()) world().Trace("boss_attack", {{"kind", kind}, {"shooter", gameObject()->name()}});
 }
 
 void Boss1_Shoot_Behav::OnStart() {

@@ -14,15 +14,15 @@ class Boss1_Audio;
 class Boss1_Shoot_Behav : public Behaviour {
 public:
     Ref<Player_Controller> player;
-    ObjRef Bullet1Parent;    // children: holders, each with its bullet as first child
-    TemplateRef Bullet1;     // one holder
+    ObjRef Bullet1Parent; // children: holders, each with its bullet as first child
+    TemplateRef Bullet1;  // one holder
     int Bullet1AmountToSpawn = 0;
     int bulletMoveSpiral = 0; // mode of the next pattern: 0 spiral at 8, 1 straight at 10
     int shootIdleWeight = 1;
     int shootSpinWeight = 2;
-    ObjRef Bullet2Parent;    // the laser columns
+    ObjRef Bullet2Parent;                   // the laser columns
     std::vector<ObjRef> BulletSpecialLaser; // pairs 0/1 and 2/3; first child the beam
-    float timerShot = 0.2f;  // wait between two bullets, shared by every running pattern
+    float timerShot = 0.2f;                 // wait between two bullets, shared by every running pattern
     int shootAmount = 0;
     std::vector<ObjRef> BulletSpawnLocation; // the muzzles; an optional first child is the flash
     Ref<Boss1_Audio> bossaudio;

@@ -12,15 +12,15 @@ class _GameManager;
 
 class Boss1_Throw_Behav : public Behaviour {
 public:
-    float angle = 50;          // height of the arc at its middle, units
-    ObjRef ObjToThrow;         // the one catchable object, reused for every throw
+    float angle = 50;  // height of the arc at its middle, units
+    ObjRef ObjToThrow; // the one catchable object, reused for every throw
     Vec3 StartPos{0};
     Vec3 currentPos{0};
     SeqHandle corThrow;
     ObjRef Player;
     Ref<Boss_1_Alpha_Behav> bossBehav;
     std::vector<ObjRef> BossShootOriginOBJ; // the mouths
-    int valBossShootOrigin = 0; // the mouth of every throw; the ship throws back to it
+    int valBossShootOrigin = 0;             // the mouth of every throw; the ship throws back to it
     Ref<_GameManager> gamemanager;
     bool PlayAudioCome = false;
 

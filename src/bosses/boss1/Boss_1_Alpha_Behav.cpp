@@ -49,8 +49,8 @@ void Boss_1_Alpha_Behav::OnCreate() {
 
 void Boss_1_Alpha_Behav::OnUpdate() {
     // the beaten boss drives off down the road
-    if (deadMove) gameObject()->Translate(Forward(gameObject()->rotation()) * StaticVal::RoadSpeed * DeltaTime(),
-                                          Space::World);
+    if (deadMove)
+        gameObject()->Translate(Forward(gameObject()->rotation()) * StaticVal::RoadSpeed * DeltaTime(), Space::World);
 }
 
 void Boss_1_Alpha_Behav::UpdateHealth(float multiplier) {

@@ -12,7 +12,9 @@
 namespace rf::sdl {
 namespace {
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 int16_t ToS16(float v) { return int16_t(std::lround(std::clamp(v, -1.f, 1.f) * 32767.f)); }
@@ -99,7 +101,8 @@ bool DecodeWav(const uint8_t* d, size_t size, PcmClip& out, std::string& error) 
                 if (!std::isfinite(v)) v = 0;
             } else if (bits == 8) v = (float(s[0]) - 128.f) / 128.f;
             else if (bits == 16) v = float(int16_t(U16(s))) / 32768.f;
-            else if (bits == 24) v = float(int32_t(uint32_t(s[0]) << 8 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 24) >> 8) / 8388608.f;
+            else if (bits == 24)
+                v = float(int32_t(uint32_t(s[0]) << 8 | uint32_t(s[1]) << 16 | uint32_t(s[2]) << 24) >> 8) / 8388608.f;
             else v = float(double(int32_t(U32(s))) / 2147483648.0);
             // more than two channels: odd ones to the left, even ones to the right
             mix[outCh == 1 ? 0 : (ch < 2 ? ch : ch % 2)] += v;
@@ -129,7 +132,8 @@ bool LoadClipFile(const std::string& path, PcmClip& out, std::string& error) {
         out.channels = std::min(ch, 2);
         out.samples.resize(size_t(frames) * size_t(out.channels));
         for (int f = 0; f < frames; ++f)
-            for (int c = 0; c < out.channels; ++c) out.samples[size_t(f) * size_t(out.channels) + size_t(c)] = pcm[size_t(f) * size_t(ch) + size_t(c)];
+            for (int c = 0; c < out.channels; ++c)
+                out.samples[size_t(f) * size_t(out.channels) + size_t(c)] = pcm[size_t(f) * size_t(ch) + size_t(c)];
         std::free(pcm);
         return true;
     }

@@ -54,8 +54,14 @@ bool OpenALAudio::Init(void* device, bool loopback, int rate) {
     std::vector<ALCint> attrs;
     if (loopback) {
         if (!alcIsRenderFormatSupportedSOFT(d, rate, ALC_MONO_SOFT, ALC_SHORT_SOFT)) return false;
-        attrs = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, rate,
-                 ALC_HRTF_SOFT, ALC_FALSE};
+        attrs = {ALC_FORMAT_CHANNELS_SOFT,
+                 ALC_MONO_SOFT,
+                 ALC_FORMAT_TYPE_SOFT,
+                 ALC_SHORT_SOFT,
+                 ALC_FREQUENCY,
+                 rate,
+                 ALC_HRTF_SOFT,
+                 ALC_FALSE};
     }
     attrs.push_back(0);
     ALCcontext* c = alcCreateContext(d, attrs.data());

@@ -121,7 +121,8 @@ SDL_GameController* DeviceInput::FirstController() const {
     return best ? best->gc : nullptr;
 }
 
-void DeviceInput::SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta, Input& in) {
+void DeviceInput::SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta,
+                            Input& in) {
     int& n = counts[button];
     const bool was = n > 0;
     n = std::max(0, n + delta);
@@ -220,20 +221,28 @@ void DeviceInput::Handle(const SDL_Event& e, World& w, Input& in) {
     case SDL_CONTROLLERDEVICEADDED: AddPad(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: RemovePad(e.cdevice.which, in); break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: PadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, in); break;
+    case SDL_CONTROLLERBUTTONUP:
+        PadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, in);
+        break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        PointerDown(kMouseId, pointToPixels ? pointToPixels(float(e.button.x), float(e.button.y)) : Vec2(e.button.x, e.button.y), w, in);
+        PointerDown(kMouseId,
+                    pointToPixels ? pointToPixels(float(e.button.x), float(e.button.y)) : Vec2(e.button.x, e.button.y),
+                    w, in);
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        PointerUp(kMouseId, pointToPixels ? pointToPixels(float(e.button.x), float(e.button.y)) : Vec2(e.button.x, e.button.y), w, in);
+        PointerUp(kMouseId,
+                  pointToPixels ? pointToPixels(float(e.button.x), float(e.button.y)) : Vec2(e.button.x, e.button.y), w,
+                  in);
         break;
     case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        const Vec2 p = pointToPixels ? pointToPixels(float(e.motion.x), float(e.motion.y)) : Vec2(e.motion.x, e.motion.y);
-        const Vec2 p0 = pointToPixels ? pointToPixels(float(e.motion.x - e.motion.xrel), float(e.motion.y - e.motion.yrel))
-                                      : p - Vec2(e.motion.xrel, e.motion.yrel);
+        const Vec2 p =
+            pointToPixels ? pointToPixels(float(e.motion.x), float(e.motion.y)) : Vec2(e.motion.x, e.motion.y);
+        const Vec2 p0 = pointToPixels
+                            ? pointToPixels(float(e.motion.x - e.motion.xrel), float(e.motion.y - e.motion.yrel))
+                            : p - Vec2(e.motion.xrel, e.motion.yrel);
         PointerMove(kMouseId, p, p - p0, w, in);
         break;
     }
@@ -242,7 +251,8 @@ void DeviceInput::Handle(const SDL_Event& e, World& w, Input& in) {
     case SDL_FINGERMOTION: {
         if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break; // the mouse seen as a finger: handled as the mouse
         const int64_t id = int64_t(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
-        const Vec2 p = fingerToPixels ? fingerToPixels(e.tfinger.x, e.tfinger.y) : Vec2(e.tfinger.x, e.tfinger.y) * targetSize;
+        const Vec2 p =
+            fingerToPixels ? fingerToPixels(e.tfinger.x, e.tfinger.y) : Vec2(e.tfinger.x, e.tfinger.y) * targetSize;
         if (e.type == SDL_FINGERDOWN) PointerDown(id, p, w, in);
         else if (e.type == SDL_FINGERUP) PointerUp(id, p, w, in);
         else {
@@ -350,7 +360,9 @@ void DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
         p.target = p.control.obj;
         switch (p.control.kind) {
         case UiControlKind::Joystick: UpdateJoystick(p, px, w, in); break;
-        case UiControlKind::ScreenButton: SetMerged(InputSource::Touch, p.control.inputButton, touchCounts_, 1, in); break;
+        case UiControlKind::ScreenButton:
+            SetMerged(InputSource::Touch, p.control.inputButton, touchCounts_, 1, in);
+            break;
         case UiControlKind::Button:
         case UiControlKind::TapImage: feedback_.pressed.insert(p.control.obj->id().Bits()); break;
         case UiControlKind::Slider: UpdateSlider(p, px, w); break;

@@ -71,7 +71,7 @@ public:
 private:
     struct Pointer {
         UiControl control;
-        ObjRef target;   // the control's object, or the collider's object for a 3D hold
+        ObjRef target; // the control's object, or the collider's object for a 3D hold
         bool scene = false;
         Vec2 last{0};
     };
@@ -83,7 +83,8 @@ private:
     };
     void Key(SDL_Scancode sc, bool down, Input& in);
     void PadButton(SDL_JoystickID id, int button, bool down, Input& in);
-    void SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta, Input& in);
+    void SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta,
+                   Input& in);
     void UpdateJoystick(Pointer& p, Vec2 px, World& w, Input& in);
     void UpdateSlider(Pointer& p, Vec2 px, World& w);
     GameObject* PickCollider(World& w, Vec2 px);

@@ -3,10 +3,10 @@
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
-#include "platform/services.hpp"
 #include "platform/sdl/audio_openal.hpp"
 #include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/mesh_data.hpp"
+#include "platform/services.hpp"
 #include "platform/world.hpp"
 
 #include <SDL.h>
@@ -85,7 +85,8 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
         }
         Log("no display (" + first + "): rendering offscreen");
     }
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log(std::string("no game controller support: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log(std::string("no game controller support: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) SDL_ClearError();
 
     auto makeWindow = [&](bool es) -> bool {
@@ -124,11 +125,15 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
     InstallMeshBounds(opts_.dataDir);
     input_.OpenSensors();
     input_.pointToPixels = [this](float x, float y) {
-        const float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1.f, sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1.f;
+        const float sx = winW_ > 0 ? float(drawW_) / float(winW_) : 1.f,
+                    sy = winH_ > 0 ? float(drawH_) / float(winH_) : 1.f;
         const float px = x * sx - float(viewX_), py = y * sy - float(drawH_ - viewY_ - viewH_);
-        return Vec2(px * float(targetW_) / float(std::max(viewW_, 1)), py * float(targetH_) / float(std::max(viewH_, 1)));
+        return Vec2(px * float(targetW_) / float(std::max(viewW_, 1)),
+                    py * float(targetH_) / float(std::max(viewH_, 1)));
     };
-    input_.fingerToPixels = [this](float x, float y) { return input_.pointToPixels(x * float(winW_), y * float(winH_)); };
+    input_.fingerToPixels = [this](float x, float y) {
+        return input_.pointToPixels(x * float(winW_), y * float(winH_));
+    };
     if (opts_.installDeviceService) {
         auto d = std::make_unique<WindowDevice>(this);
         d->vsync = vsync_;
@@ -136,8 +141,8 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
     }
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* rend = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    Log(std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (ver ? ver : "?") + " on " + (rend ? rend : "?") +
-        (opts_.headless ? ", offscreen" : ""));
+    Log(std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (ver ? ver : "?") + " on " +
+        (rend ? rend : "?") + (opts_.headless ? ", offscreen" : ""));
     return true;
 }
 
@@ -176,9 +181,8 @@ void Frontend::SetRenderSize(int w, int h) {
     // size it reads); it is kept as that share, so resizing (or turning the phone) keeps the
     // proportion and never letterboxes. Asking again for the same size gives the same share.
     UpdateTarget();
-    renderShare_ = (w > 0 && h > 0)
-                       ? std::clamp(std::min(float(w) / float(drawW_), float(h) / float(drawH_)), 0.25f, 1.f)
-                       : 1.f;
+    renderShare_ =
+        (w > 0 && h > 0) ? std::clamp(std::min(float(w) / float(drawW_), float(h) / float(drawH_)), 0.25f, 1.f) : 1.f;
     UpdateTarget();
 }
 
@@ -268,9 +272,7 @@ bool Frontend::PollEvents(World& w, Input& in) {
                 if (mayPause) SetPaused(&w, &in, true);
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED:
-                SetPaused(&w, &in, false);
-                break;
+            case SDL_WINDOWEVENT_RESTORED: SetPaused(&w, &in, false); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: UpdateTarget(); break;
             default: break;
@@ -313,8 +315,8 @@ void Frontend::Render(World& w) {
     if (useFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, targetW_, targetH_, viewX_, viewY_, viewX_ + viewW_, viewY_ + viewH_, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        glBlitFramebuffer(0, 0, targetW_, targetH_, viewX_, viewY_, viewX_ + viewW_, viewY_ + viewH_,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     swapPending_ = true; // shown at the next PollEvents, so a screenshot can still read this frame

@@ -22,7 +22,7 @@ namespace rf {
 class World;
 class Input;
 struct DeviceService;
-}
+} // namespace rf
 
 namespace rf::sdl {
 
@@ -91,7 +91,7 @@ private:
     int fboW_ = 0, fboH_ = 0;
     bool useFbo_ = false;
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
-    float renderShare_ = 1; // of the window's pixels that are rendered (SetResolution)
+    float renderShare_ = 1;                             // of the window's pixels that are rendered (SetResolution)
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
     bool swapPending_ = false, rendered_ = false;
     bool vsync_ = true, paused_ = false;

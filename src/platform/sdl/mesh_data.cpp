@@ -85,7 +85,8 @@ void Sphere(Builder& b, int lod) {
     const int rings = kRoundRings[lod];
     for (int r = 0; r <= rings; ++r) {
         const float th = kPi * float(r) / float(rings);
-        rows.push_back({0.5f * std::cos(th), 0.5f * std::sin(th), std::sin(th), std::cos(th), 1 - float(r) / float(rings)});
+        rows.push_back(
+            {0.5f * std::cos(th), 0.5f * std::sin(th), std::sin(th), std::cos(th), 1 - float(r) / float(rings)});
     }
     Lathe(b, rows, kRoundSegments[lod]);
 }
@@ -285,7 +286,8 @@ bool ParseObj(const std::string& text, MeshData& out, std::string& error) {
                 size_t start = 0;
                 for (int k = 0; k < 3 && start <= tok.size(); ++k) {
                     const size_t slash = tok.find('/', start);
-                    const std::string part = tok.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+                    const std::string part =
+                        tok.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
                     if (!part.empty()) {
                         char* end = nullptr;
                         const long v = std::strtol(part.c_str(), &end, 10);
@@ -307,7 +309,8 @@ bool ParseObj(const std::string& text, MeshData& out, std::string& error) {
             const bool flat = std::get<2>(corners[0]) == 0;
             Vec3 faceN(0, 1, 0);
             if (flat) {
-                const Vec3 &p0 = pos[size_t(std::get<0>(corners[0]) - 1)], &p1 = pos[size_t(std::get<0>(corners[1]) - 1)],
+                const Vec3 &p0 = pos[size_t(std::get<0>(corners[0]) - 1)],
+                           &p1 = pos[size_t(std::get<0>(corners[1]) - 1)],
                            &p2 = pos[size_t(std::get<0>(corners[2]) - 1)];
                 const Vec3 c = glm::cross(p1 - p0, p2 - p0);
                 // mirrored x: the file's counter-clockwise order now turns the other way
@@ -366,8 +369,10 @@ std::shared_ptr<const MeshData> MeshLibrary::Get(const std::string& name, int lo
         BuildPrimitive(name, lod, *m);
     } else {
         std::string err;
-        const std::string file = name.size() > 4 && name.compare(name.size() - 4, 4, ".obj") == 0 ? name : name + ".obj";
-        if (name.find("..") != std::string::npos || !LoadObjFile(JoinPath(JoinPath(dataDir_, "meshes"), file), *m, err)) {
+        const std::string file =
+            name.size() > 4 && name.compare(name.size() - 4, 4, ".obj") == 0 ? name : name + ".obj";
+        if (name.find("..") != std::string::npos ||
+            !LoadObjFile(JoinPath(JoinPath(dataDir_, "meshes"), file), *m, err)) {
             LogOnce("mesh '" + name + "': " + (err.empty() ? std::string("not a usable name") : err));
             m = nullptr;
         }

@@ -23,7 +23,7 @@ struct MeshData {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices; // triangles, counter-clockwise seen from outside
     Bounds bounds;
-    bool doubleSided = false;      // flat sheets (quad, plane) are seen from both sides
+    bool doubleSided = false; // flat sheets (quad, plane) are seen from both sides
     void ComputeBounds();
 };
 

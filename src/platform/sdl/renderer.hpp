@@ -23,18 +23,18 @@
 namespace rf::sdl {
 
 struct RenderStats {
-    int meshes = 0;      // mesh renderers drawn
-    int culled = 0;      // mesh renderers outside the view
+    int meshes = 0; // mesh renderers drawn
+    int culled = 0; // mesh renderers outside the view
     int drawCalls = 0;
     int particles = 0;
     int lineSegments = 0;
     int uiQuads = 0;
-    int triangles = 0;   // sent to the rasteriser, interface included
+    int triangles = 0; // sent to the rasteriser, interface included
 };
 
 // What the pointer code adds to the look of the interface this frame.
 struct UiFeedback {
-    UiOffsets offsets;                   // e.g. the joystick knob following the finger
+    UiOffsets offsets;                    // e.g. the joystick knob following the finger
     std::unordered_set<uint64_t> pressed; // controls held down (drawn darker)
 };
 

@@ -46,7 +46,9 @@ private:
         bool operator==(const BatchKey& o) const { return mesh == o.mesh && texture == o.texture; }
     };
     struct BatchKeyHash {
-        size_t operator()(const BatchKey& k) const { return std::hash<const void*>()(k.mesh) ^ (size_t(k.texture) << 20); }
+        size_t operator()(const BatchKey& k) const {
+            return std::hash<const void*>()(k.mesh) ^ (size_t(k.texture) << 20);
+        }
     };
     struct Sorted {
         float depth;
@@ -54,11 +56,11 @@ private:
         Instance inst;
     };
     struct Billboard {
-        float posR[4];  // centre, radius
-        float axis[4];  // half of the straight part, glow reach in radii
+        float posR[4]; // centre, radius
+        float axis[4]; // half of the straight part, glow reach in radii
         float color[4];
-        float look[4];  // body, glow, white-hot, glow spread
-        float fog;      // fog weight
+        float look[4]; // body, glow, white-hot, glow spread
+        float fog;     // fog weight
     };
     static constexpr int kBoardCorners = 4, kBoardIndices = 6;
     struct BoardVertex {
@@ -144,9 +146,10 @@ private:
         std::string key;
         TextLayout layout;
     };
-    void Quad(const glm::mat3& toScreen, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, float text = 0, float halo = 0,
-              float slant = 0);
-    void Fan(const glm::mat3& toScreen, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, const std::vector<Vec2>& pts);
+    void Quad(const glm::mat3& toScreen, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, float text = 0,
+              float halo = 0, float slant = 0);
+    void Fan(const glm::mat3& toScreen, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c,
+             const std::vector<Vec2>& pts);
     void DrawImage(const UiNode& n, const Image& img, Color tint);
     void DrawSlider(const UiNode& n, const Slider& s, const Image* img);
     void DrawText(const UiNode& n, const Text& t, const RichText* rich);

@@ -408,7 +408,8 @@ const SceneRenderer::GpuMesh* SceneRenderer::Mesh(const std::string& name, int l
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data->vertices.size() * sizeof(MeshVertex)), data->vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data->vertices.size() * sizeof(MeshVertex)), data->vertices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data->indices.size() * 4), data->indices.data(), GL_STATIC_DRAW);
@@ -472,11 +473,13 @@ const SceneRenderer::Material& SceneRenderer::MaterialNamed(const std::string& n
         if (j->contains("color")) {
             const Json& c = (*j)["color"];
             if (c.is_array() && c.size() >= 3)
-                m.color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() > 3 ? c[3].get<float>() : 1.f};
+                m.color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(),
+                           c.size() > 3 ? c[3].get<float>() : 1.f};
         }
         m.emission = j->value("emission", 0.f);
         m.additive = j->value("additive", false);
-        if (j->contains("texture") && (*j)["texture"].is_string()) m.texture = Texture((*j)["texture"].get<std::string>());
+        if (j->contains("texture") && (*j)["texture"].is_string())
+            m.texture = Texture((*j)["texture"].get<std::string>());
     } catch (const std::exception& e) {
         LogOnce("material " + path + ": " + e.what());
     }
@@ -588,7 +591,8 @@ void SceneRenderer::AddLine(const LineRenderer& l) {
     Vec3 prevSide = side(0);
     for (size_t i = 0; i + 1 < n; ++i) {
         const Vec3 nextSide = side(i + 1);
-        const Vec3 a0 = pts[i] - prevSide, a1 = pts[i] + prevSide, b0 = pts[i + 1] - nextSide, b1 = pts[i + 1] + nextSide;
+        const Vec3 a0 = pts[i] - prevSide, a1 = pts[i] + prevSide, b0 = pts[i + 1] - nextSide,
+                   b1 = pts[i + 1] + nextSide;
         auto v = [&](const Vec3& p, float across) {
             lineVerts_.push_back({{p.x, p.y, p.z}, {l.color.r, l.color.g, l.color.b, l.color.a}, across});
         };
@@ -632,7 +636,8 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, GLuint tex, size_t firstB
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instances_.id);
     for (GLuint i = 0; i < 6; ++i)
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(firstByte + 16 * i));
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(firstByte + 16 * i));
     if (mesh.doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
     glUniform1f(U(currentProg_, "uTwoSided"), mesh.doubleSided ? 1.f : 0.f);
@@ -645,20 +650,22 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, GLuint tex, size_t firstB
     st.triangles += mesh.count / 3 * count;
 }
 
-void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instance>, BatchKeyHash>& batches, bool frontToBack,
-                                GLuint plainProg, RenderStats& st) {
+void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instance>, BatchKeyHash>& batches,
+                                bool frontToBack, GLuint plainProg, RenderStats& st) {
     upload_.clear();
     spans_.clear();
     for (auto& [k, v] : batches) {
         if (v.empty()) continue;
         // nearest first, so that hidden surfaces fail the depth test before they are shaded
         if (frontToBack)
-            std::sort(v.begin(), v.end(), [](const Instance& a, const Instance& b) { return a.params[2] < b.params[2]; });
+            std::sort(v.begin(), v.end(),
+                      [](const Instance& a, const Instance& b) { return a.params[2] < b.params[2]; });
         spans_.push_back({k, upload_.size(), v.size(), v.front().params[2]});
         upload_.insert(upload_.end(), v.begin(), v.end());
     }
     if (spans_.empty()) return;
-    if (frontToBack) std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.nearest < b.nearest; });
+    if (frontToBack)
+        std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.nearest < b.nearest; });
     instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));
     for (const Span& s : spans_) {
         const GLuint want = (s.key.texture && plainProg == litProg_) ? litTexProg_ : plainProg;
@@ -743,14 +750,16 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     for (const Vec4& s : stars_) {
         const float dist = farZ * 0.9f;
         const Vec3 p = camPos_ + Vec3(s) * dist;
-        Board(p, dist * 0.0011f, Vec3(0), 2.5f, Color{0.75f * s.w, 0.8f * s.w, 1.0f * s.w, 1}, Vec4(0.9f, 0.5f, 0.3f, 0.2f), 0);
+        Board(p, dist * 0.0011f, Vec3(0), 2.5f, Color{0.75f * s.w, 0.8f * s.w, 1.0f * s.w, 1},
+              Vec4(0.9f, 0.5f, 0.3f, 0.2f), 0);
     }
 
     // see-through solids far to near, then glowing ones
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied; an output alpha of 0 adds
     if (!transparent_.empty()) {
-        std::sort(transparent_.begin(), transparent_.end(), [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
+        std::sort(transparent_.begin(), transparent_.end(),
+                  [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
         upload_.clear();
         for (const Sorted& s : transparent_) upload_.push_back(s.inst);
         instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));

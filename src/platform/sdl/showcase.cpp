@@ -8,7 +8,8 @@ namespace {
 struct Maker {
     World& w;
 
-    GameObject* Obj(const char* name, GameObject* parent, Vec3 pos = Vec3(0), Vec3 euler = Vec3(0), Vec3 scale = Vec3(1)) {
+    GameObject* Obj(const char* name, GameObject* parent, Vec3 pos = Vec3(0), Vec3 euler = Vec3(0),
+                    Vec3 scale = Vec3(1)) {
         GameObject* o = w.CreateObject(name, parent);
         o->SetLocalPosition(pos);
         o->SetLocalEulerAngles(euler);
@@ -23,7 +24,8 @@ struct Maker {
         r->additive = additive;
         return r;
     }
-    GameObject* Ui(const char* name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size, Vec2 pivot = Vec2(0.5f)) {
+    GameObject* Ui(const char* name, GameObject* parent, Vec2 aMin, Vec2 aMax, Vec2 pos, Vec2 size,
+                   Vec2 pivot = Vec2(0.5f)) {
         GameObject* o = w.CreateObject(name, parent);
         auto* r = w.AddComponent<UIRect>(o);
         r->anchorMin = aMin;
@@ -63,18 +65,22 @@ Showcase BuildShowcase(World& w, const ShowcaseOptions& opts) {
     // the road, its lane lines and the buildings along it
     m.Mesh(m.Obj("Road", nullptr, Vec3(0, -5.2f, 120), Vec3(0), Vec3(26, 1, 300)), "plane", {0.12f, 0.13f, 0.2f, 1});
     for (float x : {-6.f, 6.f})
-        m.Mesh(m.Obj("Line", nullptr, Vec3(x, -5.15f, 120), Vec3(0), Vec3(0.2f, 1, 300)), "plane", {0.3f, 0.8f, 1, 1}, 1);
+        m.Mesh(m.Obj("Line", nullptr, Vec3(x, -5.15f, 120), Vec3(0), Vec3(0.2f, 1, 300)), "plane", {0.3f, 0.8f, 1, 1},
+               1);
     for (float z = -4; z < 90; z += 7.5f)
-        m.Mesh(m.Obj("Dash", nullptr, Vec3(0, -5.17f, z), Vec3(0), Vec3(0.18f, 1, 3)), "plane", {0.9f, 0.85f, 0.5f, 1}, 0.8f);
+        m.Mesh(m.Obj("Dash", nullptr, Vec3(0, -5.17f, z), Vec3(0), Vec3(0.18f, 1, 3)), "plane", {0.9f, 0.85f, 0.5f, 1},
+               0.8f);
     GameObject* city = m.Obj("City", nullptr);
     int k = 0;
     for (float z = 0; z < 260; z += 14, ++k)
         for (float side : {-1.f, 1.f}) {
             const float h = 8 + float((k * 7 + (side > 0 ? 3 : 0)) % 5) * 4.5f;
             const float x = side * (19 + float(k % 3) * 2);
-            m.Mesh(m.Obj("Block", city, Vec3(x, -5.2f + h * 0.5f, z), Vec3(0), Vec3(8, h, 9)), "cube", {0.17f, 0.18f, 0.28f, 1});
+            m.Mesh(m.Obj("Block", city, Vec3(x, -5.2f + h * 0.5f, z), Vec3(0), Vec3(8, h, 9)), "cube",
+                   {0.17f, 0.18f, 0.28f, 1});
             const Color neon = (k % 2) ? Color{1, 0.3f, 0.75f, 1} : Color{0.3f, 0.85f, 1, 1};
-            m.Mesh(m.Obj("Neon", city, Vec3(x - side * 4.05f, -5.2f + h * 0.7f, z), Vec3(0), Vec3(0.15f, 0.35f, 8)), "cube", neon, 1);
+            m.Mesh(m.Obj("Neon", city, Vec3(x - side * 4.05f, -5.2f + h * 0.7f, z), Vec3(0), Vec3(0.15f, 0.35f, 8)),
+                   "cube", neon, 1);
         }
 
     // the ring of waypoints the craft slides along, seen through
@@ -88,10 +94,11 @@ Showcase BuildShowcase(World& w, const ShowcaseOptions& opts) {
     // the player's craft
     GameObject* craft = m.Obj("Craft", nullptr, Vec3(0, -3.2f, 0));
     m.Mesh(m.Obj("Body", craft, Vec3(0), Vec3(0), Vec3(0.55f, 0.3f, 1.3f)), "octahedron", {0.85f, 0.9f, 1, 1});
-    m.Mesh(m.Obj("Cockpit", craft, Vec3(0, 0.12f, 0.2f), Vec3(0), Vec3(0.25f, 0.18f, 0.45f)), "sphere", {0.2f, 0.7f, 1, 1}, 0.6f);
+    m.Mesh(m.Obj("Cockpit", craft, Vec3(0, 0.12f, 0.2f), Vec3(0), Vec3(0.25f, 0.18f, 0.45f)), "sphere",
+           {0.2f, 0.7f, 1, 1}, 0.6f);
     for (float sx : {-1.f, 1.f})
-        m.Mesh(m.Obj("Wing", craft, Vec3(sx * 0.55f, -0.05f, -0.15f), Vec3(0, 0, -sx * 12), Vec3(0.8f, 0.06f, 0.5f)), "cube",
-               {0.3f, 0.4f, 0.95f, 1});
+        m.Mesh(m.Obj("Wing", craft, Vec3(sx * 0.55f, -0.05f, -0.15f), Vec3(0, 0, -sx * 12), Vec3(0.8f, 0.06f, 0.5f)),
+               "cube", {0.3f, 0.4f, 0.95f, 1});
     GameObject* engine = m.Obj("Engine", craft, Vec3(0, 0, -0.7f), Vec3(0, 180, 0), Vec3(0.28f, 0.28f, 0.2f));
     m.Mesh(engine, "sphere", {1, 0.5f, 0.9f, 1}, 1, true);
     auto* trail = w.AddComponent<ParticleSystem>(engine);
@@ -112,7 +119,8 @@ Showcase BuildShowcase(World& w, const ShowcaseOptions& opts) {
     for (int i = 0; i < 6; ++i) {
         const float a = float(i) * 60.f;
         const Vec3 p(std::cos(glm::radians(a)) * 6.5f, 0.5f + std::sin(glm::radians(a)) * 4.5f, 0);
-        m.Mesh(m.Obj("Pod", big, p, Vec3(a, 30, 0), Vec3(1.2f)), (i % 2) ? "cube" : "cylinder", {0.55f, 0.6f, 0.75f, 1});
+        m.Mesh(m.Obj("Pod", big, p, Vec3(a, 30, 0), Vec3(1.2f)), (i % 2) ? "cube" : "cylinder",
+               {0.55f, 0.6f, 0.75f, 1});
         GameObject* fx = m.Obj("Sparks", big, p + Vec3(0, 0, -1), Vec3(0, 180, 0));
         auto* ps = w.AddComponent<ParticleSystem>(fx);
         ps->loop = true;
@@ -137,8 +145,9 @@ Showcase BuildShowcase(World& w, const ShowcaseOptions& opts) {
     for (int i = 0; i < opts.shots; ++i) {
         const bool mine = i % 5 == 0;
         GameObject* o = m.Obj("Shot", shots, Vec3(0), Vec3(0), mine ? Vec3(0.22f, 0.22f, 0.9f) : Vec3(0.55f));
-        m.Mesh(o, "sphere", mine ? Color{0.35f, 0.95f, 1, 1} : ((i / 5) % 2 ? Color{1, 0.35f, 0.65f, 1} : Color{1, 0.6f, 0.2f, 1}), 1,
-               true);
+        m.Mesh(o, "sphere",
+               mine ? Color{0.35f, 0.95f, 1, 1} : ((i / 5) % 2 ? Color{1, 0.35f, 0.65f, 1} : Color{1, 0.6f, 0.2f, 1}),
+               1, true);
         s.shots.push_back(o);
     }
 

@@ -13,8 +13,8 @@
 namespace rf::sdl {
 
 struct ShowcaseOptions {
-    int shots = 300;     // glowing shots in flight
-    bool panel = true;   // the settings-style panel in the middle
+    int shots = 300;      // glowing shots in flight
+    bool panel = true;    // the settings-style panel in the middle
     bool controls = true; // on-screen stick and buttons
 };
 

@@ -27,7 +27,7 @@ float Polygon(Vec2 p, const std::vector<Vec2>& v) {
         const Vec2 e = v[j] - v[i], w = p - v[i];
         const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.f, 1.f);
         d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -95,10 +95,12 @@ bool BuiltinSprite(const std::string& name, SpriteImage& out) {
         out = c.Image();
     } else if (name == "rounded") {
         Canvas c(128);
-        c.Layer([](Vec2 p) {
-            const Vec2 q = glm::abs(p) - Vec2(0.97f - 0.3f);
-            return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - 0.3f;
-        }, 1);
+        c.Layer(
+            [](Vec2 p) {
+                const Vec2 q = glm::abs(p) - Vec2(0.97f - 0.3f);
+                return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.f) - 0.3f;
+            },
+            1);
         out = c.Image();
     } else if (name == "joystick_ring") {
         // Steering is sideways only: the ring carries a left and a right arrow.
@@ -106,9 +108,11 @@ bool BuiltinSprite(const std::string& name, SpriteImage& out) {
         c.Layer(Disc(0.86f), 0.22f);
         c.Layer(RingAt(0.9f, 0.045f), 1);
         for (float s : {-1.f, 1.f})
-            c.Layer([s](Vec2 p) {
-                return Polygon(p, {Vec2(s * 0.74f, 0), Vec2(s * 0.6f, 0.12f), Vec2(s * 0.6f, -0.12f)});
-            }, 0.9f);
+            c.Layer(
+                [s](Vec2 p) {
+                    return Polygon(p, {Vec2(s * 0.74f, 0), Vec2(s * 0.6f, 0.12f), Vec2(s * 0.6f, -0.12f)});
+                },
+                0.9f);
         out = c.Image();
     } else if (name == "joystick_knob") {
         Canvas c(256);
@@ -122,12 +126,14 @@ bool BuiltinSprite(const std::string& name, SpriteImage& out) {
         c.Layer(RingAt(0.9f, 0.05f), 1);
         if (name == "button_dash") {
             for (float dx : {-0.2f, 0.16f})
-                c.Layer([dx](Vec2 p) {
-                    const Vec2 a(dx - 0.14f, 0.32f), m(dx + 0.16f, 0), b(dx - 0.14f, -0.32f);
-                    return std::min(Segment(p, a, m), Segment(p, m, b)) - 0.075f;
-                }, 1);
+                c.Layer(
+                    [dx](Vec2 p) {
+                        const Vec2 a(dx - 0.14f, 0.32f), m(dx + 0.16f, 0), b(dx - 0.14f, -0.32f);
+                        return std::min(Segment(p, a, m), Segment(p, m, b)) - 0.075f;
+                    },
+                    1);
         } else {
-            const std::vector<Vec2> shield = {{0, 0.5f},      {0.38f, 0.36f},  {0.34f, -0.06f},
+            const std::vector<Vec2> shield = {{0, 0.5f},     {0.38f, 0.36f},   {0.34f, -0.06f},
                                               {0.0f, -0.5f}, {-0.34f, -0.06f}, {-0.38f, 0.36f}};
             c.Layer([&](Vec2 p) { return Polygon(p, shield); }, 0.45f);
             c.Layer([&](Vec2 p) { return std::fabs(Polygon(p, shield)) - 0.05f; }, 1);

@@ -100,12 +100,14 @@ const Glyph& FontAtlas::Get(int face, uint32_t cp) {
     g.advance = float(adv) * ff.scale;
     if (cp != ' ' && cp != '\n' && cp != '\t') {
         int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&ff.info, ff.scale, gi, kPadding, 128, 128.0f / float(kPadding), &w, &h, &xo, &yo);
+        unsigned char* sdf =
+            stbtt_GetGlyphSDF(&ff.info, ff.scale, gi, kPadding, 128, 128.0f / float(kPadding), &w, &h, &xo, &yo);
         if (sdf) {
             int x = 0, y = 0;
             if (Pack(w, h, x, y)) {
                 for (int row = 0; row < h; ++row)
-                    std::memcpy(&pixels_[size_t(y + row) * kSize + size_t(x)], sdf + size_t(row) * size_t(w), size_t(w));
+                    std::memcpy(&pixels_[size_t(y + row) * kSize + size_t(x)], sdf + size_t(row) * size_t(w),
+                                size_t(w));
                 g.uv0 = Vec2(float(x), float(y)) / float(kSize);
                 g.uv1 = Vec2(float(x + w), float(y + h)) / float(kSize);
                 g.offset = Vec2(float(xo), float(yo));
@@ -127,16 +129,19 @@ float FontAtlas::Kern(int face, uint32_t a, uint32_t b) const {
     return float(stbtt_GetCodepointKernAdvance(&ff.info, int(a), int(b))) * ff.scale;
 }
 float FontAtlas::ascent(int face) const { return faces_.empty() ? kBakePx * 0.8f : faces_[size_t(Face(face))]->ascent; }
-float FontAtlas::descent(int face) const { return faces_.empty() ? -kBakePx * 0.2f : faces_[size_t(Face(face))]->descent; }
+float FontAtlas::descent(int face) const {
+    return faces_.empty() ? -kBakePx * 0.2f : faces_[size_t(Face(face))]->descent;
+}
 float FontAtlas::lineGap(int face) const { return faces_.empty() ? 0 : faces_[size_t(Face(face))]->gap; }
 
 void ParseAlignment(const std::string& s0, HAlign& h, VAlign& v) {
     std::string s;
     for (char c : s0) s += char(std::tolower(static_cast<unsigned char>(c)));
-    h = s.find("left") != std::string::npos ? HAlign::Left : (s.find("right") != std::string::npos ? HAlign::Right : HAlign::Center);
-    v = (s.find("top") != std::string::npos || s.find("upper") != std::string::npos) ? VAlign::Top
+    h = s.find("left") != std::string::npos ? HAlign::Left
+                                            : (s.find("right") != std::string::npos ? HAlign::Right : HAlign::Center);
+    v = (s.find("top") != std::string::npos || s.find("upper") != std::string::npos)      ? VAlign::Top
         : (s.find("bottom") != std::string::npos || s.find("lower") != std::string::npos) ? VAlign::Bottom
-                                                                                           : VAlign::Middle;
+                                                                                          : VAlign::Middle;
 }
 
 std::vector<uint32_t> DecodeUtf8(const std::string& s) {
@@ -181,9 +186,9 @@ bool ParseColor(const std::string& v, Color& out) {
     static const struct {
         const char* name;
         Color c;
-    } named[] = {{"white", {1, 1, 1, 1}},       {"black", {0, 0, 0, 1}},          {"red", {1, 0.2f, 0.2f, 1}},
-                 {"green", {0.3f, 1, 0.4f, 1}}, {"blue", {0.3f, 0.5f, 1, 1}},     {"yellow", {1, 0.92f, 0.25f, 1}},
-                 {"cyan", {0.3f, 1, 1, 1}},     {"magenta", {1, 0.3f, 1, 1}},     {"orange", {1, 0.6f, 0.15f, 1}},
+    } named[] = {{"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},         {"red", {1, 0.2f, 0.2f, 1}},
+                 {"green", {0.3f, 1, 0.4f, 1}},  {"blue", {0.3f, 0.5f, 1, 1}},    {"yellow", {1, 0.92f, 0.25f, 1}},
+                 {"cyan", {0.3f, 1, 1, 1}},      {"magenta", {1, 0.3f, 1, 1}},    {"orange", {1, 0.6f, 0.15f, 1}},
                  {"purple", {0.7f, 0.4f, 1, 1}}, {"grey", {0.6f, 0.6f, 0.6f, 1}}, {"gray", {0.6f, 0.6f, 0.6f, 1}}};
     std::string s = v;
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'')) s = s.substr(1, s.size() - 2);
@@ -193,8 +198,11 @@ bool ParseColor(const std::string& v, Color& out) {
         for (char c : hex)
             if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
         const unsigned long x = std::strtoul(hex.c_str(), nullptr, 16);
-        if (hex.size() == 6) out = {float((x >> 16) & 255) / 255.f, float((x >> 8) & 255) / 255.f, float(x & 255) / 255.f, 1};
-        else out = {float((x >> 24) & 255) / 255.f, float((x >> 16) & 255) / 255.f, float((x >> 8) & 255) / 255.f, float(x & 255) / 255.f};
+        if (hex.size() == 6)
+            out = {float((x >> 16) & 255) / 255.f, float((x >> 8) & 255) / 255.f, float(x & 255) / 255.f, 1};
+        else
+            out = {float((x >> 24) & 255) / 255.f, float((x >> 16) & 255) / 255.f, float((x >> 8) & 255) / 255.f,
+                   float(x & 255) / 255.f};
         return true;
     }
     for (auto& n : named)
@@ -234,7 +242,8 @@ void Parse(const std::string& text, bool rich, const TextStyle& base, std::vecto
                     const float n = std::strtof(v.c_str(), nullptr);
                     if (n > 0) s.size = (!v.empty() && v.back() == '%') ? s.size * n / 100.f : n;
                     stack.push_back(s);
-                } else if ((lower == "/b" || lower == "/i" || lower == "/color" || lower == "/size") && stack.size() > 1) {
+                } else if ((lower == "/b" || lower == "/i" || lower == "/color" || lower == "/size") &&
+                           stack.size() > 1) {
                     stack.pop_back();
                 }
                 continue;
@@ -325,13 +334,13 @@ void LayoutText(FontAtlas& atlas, const std::string& text, bool rich, const Text
     for (const Line& l : lines) total += l.height, widest = std::max(widest, l.width);
     out.lines = int(lines.size());
     out.extent = Vec2(widest, total);
-    float top = box.v == VAlign::Top ? box.max.y
+    float top = box.v == VAlign::Top      ? box.max.y
                 : box.v == VAlign::Bottom ? box.min.y + total
                                           : (box.min.y + box.max.y) * 0.5f + total * 0.5f;
     const size_t visible = maxVisible < 0 ? chars.size() : size_t(maxVisible);
     for (const Line& l : lines) {
         const float baseline = top - l.ascent;
-        float pen = box.h == HAlign::Left ? box.min.x
+        float pen = box.h == HAlign::Left    ? box.min.x
                     : box.h == HAlign::Right ? box.max.x - l.width
                                              : (box.min.x + box.max.x - l.width) * 0.5f;
         for (size_t i = l.begin; i < l.end; ++i) {

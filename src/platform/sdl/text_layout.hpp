@@ -18,10 +18,10 @@
 namespace rf::sdl {
 
 struct Glyph {
-    Vec2 uv0{0}, uv1{0};   // atlas coordinates (v down: row 0 at the top of the bitmap)
-    Vec2 offset{0};        // top-left corner from the pen position, bake pixels, y down
-    Vec2 size{0};          // bitmap size in bake pixels
-    float advance = 0;     // bake pixels
+    Vec2 uv0{0}, uv1{0}; // atlas coordinates (v down: row 0 at the top of the bitmap)
+    Vec2 offset{0};      // top-left corner from the pen position, bake pixels, y down
+    Vec2 size{0};        // bitmap size in bake pixels
+    float advance = 0;   // bake pixels
     bool valid = false;
 };
 
@@ -30,9 +30,9 @@ class FontFace;
 // A set of faces sharing one atlas: face 0 regular, face 1 bold (the regular one when no bold file).
 class FontAtlas {
 public:
-    static constexpr int kSize = 1024;     // atlas width and height
-    static constexpr float kBakePx = 40;   // em size the glyphs are baked at
-    static constexpr int kPadding = 6;     // distance field reach, bake pixels
+    static constexpr int kSize = 1024;   // atlas width and height
+    static constexpr float kBakePx = 40; // em size the glyphs are baked at
+    static constexpr int kPadding = 6;   // distance field reach, bake pixels
 
     FontAtlas();
     ~FontAtlas();
@@ -77,10 +77,10 @@ struct TextStyle {
 };
 
 struct GlyphQuad {
-    Vec2 p0, p1;     // local corners, y up: p0 bottom-left, p1 top-right
-    Vec2 uv0, uv1;   // uv0 at the top-left of the bitmap
+    Vec2 p0, p1;   // local corners, y up: p0 bottom-left, p1 top-right
+    Vec2 uv0, uv1; // uv0 at the top-left of the bitmap
     Color color;
-    float slant = 0; // italic shear: x offset per unit of height above p0
+    float slant = 0;   // italic shear: x offset per unit of height above p0
     float pxRange = 0; // distance-field reach in local units (for crisp edges at any size)
 };
 
@@ -95,7 +95,7 @@ struct TextLayout {
     std::vector<GlyphQuad> quads;
     int characters = 0; // characters after markup removal
     int lines = 0;
-    Vec2 extent{0};     // width of the widest line, height of all lines
+    Vec2 extent{0}; // width of the widest line, height of all lines
 };
 
 // Lays out text in the box. maxVisible < 0 shows every character; otherwise the first maxVisible

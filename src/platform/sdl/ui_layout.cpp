@@ -37,7 +37,8 @@ struct Walker {
         return it == offsets->end() ? Vec2(0) : it->second;
     }
 
-    void Visit(GameObject* o, const glm::mat3& parentFrame, Vec2 pmin, Vec2 pmax, float alpha, bool raycasts, int parent) {
+    void Visit(GameObject* o, const glm::mat3& parentFrame, Vec2 pmin, Vec2 pmax, float alpha, bool raycasts,
+               int parent) {
         if (!o->activeInHierarchy()) return;
         UiNode n;
         n.obj = o;
@@ -144,7 +145,8 @@ bool TakesTouches(const UiNode& n) {
     const Image* img = o->Get<Image>();
     const Button* btn = o->Get<Button>();
     const Slider* sl = o->Get<Slider>();
-    const bool target = (img && img->enabled() && img->raycastTarget) || (btn && btn->enabled()) || (sl && sl->enabled());
+    const bool target =
+        (img && img->enabled() && img->raycastTarget) || (btn && btn->enabled()) || (sl && sl->enabled());
     if (!target) return false;
     // Non-interactable controls and panels let the press through to what lies beneath.
     if (!UIInteractable(o)) return false;

@@ -25,7 +25,8 @@ namespace rf::sdl {
 
 struct UiNode {
     GameObject* obj = nullptr;
-    glm::mat3 toScreen{1}; // element-local (pivot origin, y up, reference units) -> screen pixels (top-left origin, y down)
+    glm::mat3 toScreen{
+        1}; // element-local (pivot origin, y up, reference units) -> screen pixels (top-left origin, y down)
     Vec2 rmin{0}, rmax{0}; // the element's rectangle in its local units
     float alpha = 1;       // panel-group alphas from the canvas down to this element
     bool raycasts = true;  // every panel group up to the canvas lets touches through

@@ -125,7 +125,8 @@ bool UiRenderer::Init(const std::string& dataDir, bool gles, std::string& error)
 
     glGenTextures(1, &spriteTex_);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteSheet::kSize, SpriteSheet::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteSheet::kSize, SpriteSheet::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -151,7 +152,8 @@ void UiRenderer::UploadAtlases() {
     }
     if (font_.dirty()) {
         glBindTexture(GL_TEXTURE_2D, fontTex_);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE, font_.pixels().data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, FontAtlas::kSize, FontAtlas::kSize, GL_RED, GL_UNSIGNED_BYTE,
+                        font_.pixels().data());
         font_.ClearDirty();
     }
 }
@@ -180,11 +182,13 @@ void UiRenderer::Begin(int kind) {
     if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, batch_.size()});
 }
 
-void UiRenderer::Fan(const glm::mat3& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c, const std::vector<Vec2>& pts) {
+void UiRenderer::Fan(const glm::mat3& m, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, const Color& c,
+                     const std::vector<Vec2>& pts) {
     // pts: a convex outline in 0..1 rectangle coordinates (y up), fanned from its first point
     auto vert = [&](Vec2 f) {
         const glm::vec3 s = m * glm::vec3(p0 + (p1 - p0) * f, 1);
-        return Vertex{s.x, s.y, uv0.x + (uv1.x - uv0.x) * f.x, uv1.y + (uv0.y - uv1.y) * f.y, {c.r, c.g, c.b, c.a}, {0, 0}};
+        return Vertex{s.x,   s.y, uv0.x + (uv1.x - uv0.x) * f.x, uv1.y + (uv0.y - uv1.y) * f.y, {c.r, c.g, c.b, c.a},
+                      {0, 0}};
     };
     Begin(KindOf(uv0, uv1, 0));
     for (size_t i = 1; i + 1 < pts.size(); ++i) {
@@ -266,7 +270,8 @@ void UiRenderer::DrawSlider(const UiNode& n, const Slider& s, const Image* img) 
     const Vec2 w = sprites_.whiteUv();
     Color fill = img ? img->color : Color{0.35f, 0.8f, 1.0f, 1};
     fill = {fill.r * dim, fill.g * dim, fill.b * dim, fill.a * n.alpha};
-    Quad(n.toScreen, Vec2(x0, cy - trackH * 0.5f), Vec2(x1, cy + trackH * 0.5f), w, w, Color{0.02f, 0.03f, 0.08f, 0.55f * n.alpha});
+    Quad(n.toScreen, Vec2(x0, cy - trackH * 0.5f), Vec2(x1, cy + trackH * 0.5f), w, w,
+         Color{0.02f, 0.03f, 0.08f, 0.55f * n.alpha});
     const float kx = x0 + (x1 - x0) * t;
     if (kx > x0) Quad(n.toScreen, Vec2(x0, cy - trackH * 0.5f), Vec2(kx, cy + trackH * 0.5f), w, w, fill);
     const SpriteSheet::Entry& circle = sprites_.Get("circle");
@@ -284,8 +289,8 @@ void UiRenderer::DrawText(const UiNode& n, const Text& t, const RichText* rich) 
     ParseAlignment(t.alignment, h, v);
     const int maxVisible = rich ? rich->maxVisibleCharacters : -1;
     char num[160];
-    std::snprintf(num, sizeof num, "|%g|%g,%g,%g,%g|%d|%d|%g,%g,%g,%g", t.fontSize, n.rmin.x, n.rmin.y, n.rmax.x, n.rmax.y,
-                  maxVisible, rich ? 1 : 0, t.color.r, t.color.g, t.color.b, t.color.a);
+    std::snprintf(num, sizeof num, "|%g|%g,%g,%g,%g|%d|%d|%g,%g,%g,%g", t.fontSize, n.rmin.x, n.rmin.y, n.rmax.x,
+                  n.rmax.y, maxVisible, rich ? 1 : 0, t.color.r, t.color.g, t.color.b, t.color.a);
     std::string key = t.text;
     key += num;
     key += t.alignment;
@@ -320,7 +325,8 @@ void UiRenderer::DrawLabels() {
         TextBox box{Vec2(0), Vec2(l.w, l.h), HAlign::Left, VAlign::Top, true};
         LayoutText(font_, l.text, false, st, box, -1, scratch_);
         const float lum = 0.3f * l.color.r + 0.59f * l.color.g + 0.11f * l.color.b;
-        for (const GlyphQuad& q : scratch_.quads) Quad(m, q.p0, q.p1, q.uv0, q.uv1, q.color, 1, lum > 0.5f ? 1.f : 0.f, q.slant);
+        for (const GlyphQuad& q : scratch_.quads)
+            Quad(m, q.p0, q.p1, q.uv0, q.uv1, q.color, 1, lum > 0.5f ? 1.f : 0.f, q.slant);
     }
     GuiLabels().clear();
 }
