@@ -3,6 +3,7 @@
 // memory so tests can read what the behaviours reported and when.
 #pragma once
 
+#include "build_list.hpp"
 #include "platform/components.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
@@ -47,7 +48,8 @@ protected:
 
     Boss1World() {
         w.MakeCurrent();
-        w.SetDataDir(RINGFIRE_DATA_DIR); // the game's own controllers and templates
+        w.SetDataDir(RINGFIRE_DATA_DIR);                           // the game's own controllers and templates
+        w.SetBuildList(testdata::BuildNames(), RINGFIRE_DATA_DIR); // behaviours ask it what their scene is
         StaticVal::ResetProcessState();
         GlobalRandom().Seed(1);
         SetLogQuiet(true);

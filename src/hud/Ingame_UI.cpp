@@ -6,6 +6,7 @@
 #include "player/Player_Audio.hpp"
 #include "player/Player_Controller.hpp"
 #include "state/SaveDataScript.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
 
@@ -34,7 +35,7 @@ void Ingame_UI::OnStart() {
 
 // The pause key (not in the tutorial, which teaches with the clock stopped itself).
 void Ingame_UI::OnUpdate() {
-    if (!GlobalInput().GetButtonDown("Escape") || world().activeSceneName() == "Tutorial" || !PausePanel) return;
+    if (!GlobalInput().GetButtonDown("Escape") || CurrentStage().IsTutorial() || !PausePanel) return;
     if (PausePanel->activeSelf()) {
         PausePanel->SetActive(false);
         world().SetTimeScale(1);
@@ -85,7 +86,7 @@ void Ingame_UI::Resume() {
 
 void Ingame_UI::BackToMenu() {
     world().SetTimeScale(1);
-    world().LoadScene(0);
+    world().LoadScene(Stages().MenuScene());
     StoreVolumes();
 }
 
@@ -93,10 +94,8 @@ void Ingame_UI::BackToMenu() {
 void Ingame_UI::Replay() {
     StaticVal::resetStaticVal();
     world().SetTimeScale(1);
-    const std::string& s = world().activeSceneName();
-    if (s == "Boss_1_Phase_1" || s == "Boss_1_Phase_2" || s == "Boss_1_Phase_3") world().LoadScene(2);
-    else if (s == "Boss_2_Phase_1" || s == "Boss_2_Phase_2" || s == "Boss_2_Phase_3") world().LoadScene(5);
-    else if (s == "Boss_3_Phase_1" || s == "Boss_3_Phase_2" || s == "Boss_3_Phase_3") world().LoadScene(8);
+    const StageEntry& stage = CurrentStage();
+    if (stage.IsPhase()) world().LoadScene(Stages().FirstScene(stage.boss));
     StaticVal::spawnBuilding = true;
 }
 
@@ -119,7 +118,7 @@ void Ingame_UI::SFXVolSliderMethod() {
     if (BossAudio) BossAudio->SetAudioSFXVol(v);
 }
 
-void Ingame_UI::ResetLevel() { world().LoadScene(1); }
+void Ingame_UI::ResetLevel() { world().LoadScene(Stages().TutorialScene()); }
 
 void Ingame_UI::NextBoss() {
     if (GameObject* gm = world().Find("GameManager"))
@@ -279,10 +278,7 @@ void Ingame_UI::LevelFinish() {
     }
     if (TotalPhaseScore) TotalPhaseScore->text = FormatPhaseTime(totalTime);
     // the menu then opens on the next boss, or stays on the last
-    const std::string& s = world().activeSceneName();
-    if (s == "Boss_1_Phase_3") GlobalPrefs().SetInt("levelSelection", 2);
-    else if (s == "Boss_2_Phase_3") GlobalPrefs().SetInt("levelSelection", 3);
-    else if (s == "Boss_3_Phase_3") GlobalPrefs().SetInt("levelSelection", 3);
+    if (const int page = Stages().PageAfter(CurrentStage()); page >= 0) GlobalPrefs().SetInt("levelSelection", page);
     world().Trace("result_panel", {{"total", totalTime}});
 }
 

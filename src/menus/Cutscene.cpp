@@ -1,6 +1,7 @@
 // The cutscene's operations.
 #include "menus/Cutscene.hpp"
 
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
 namespace rf {
@@ -39,7 +40,7 @@ Sequence Cutscene::CanvasFadeIn(Ref<Image> image) {
         co_await EndOfFrame();
     }
     co_await WaitGame(1);
-    world().LoadScene(0);
+    world().LoadScene(Stages().MenuScene());
 }
 
 RF_CLASS(Cutscene) {

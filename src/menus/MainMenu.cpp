@@ -2,6 +2,7 @@
 #include "menus/MainMenu.hpp"
 
 #include "state/SaveDataScript.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
 #include <algorithm>
@@ -262,12 +263,13 @@ Sequence MainMenu::PanelFadeFunc(Ref<Image> obj1, bool opening, float totaltime)
         co_return;
     }
     const int page = levelSelectVal;
-    if (page < 0 || page >= kPages) {
+    const int scene = page < kPages ? Stages().PageScene(page) : -1;
+    if (scene < 0) {
         LogOnce("MainMenu: no scene for page " + std::to_string(page));
         co_return;
     }
-    world().Trace("menu_load", {{"page", page}, {"index", kPageScene[page]}});
-    world().LoadScene(kPageScene[page]);
+    world().Trace("menu_load", {{"page", page}, {"index", scene}});
+    world().LoadScene(scene);
     GlobalPrefs().SetInt("levelSelection", page);
 }
 

@@ -15,10 +15,8 @@ class SaveDataScript;
 
 class MainMenu : public Behaviour {
 public:
-    // Pages: 0 the tutorial, 1..3 the bosses.
+    // Pages: 0 the tutorial, 1..3 the bosses; each page's first scene comes from the stage table.
     static constexpr int kPages = 4;
-    // Build index of the first scene of each page.
-    static constexpr int kPageScene[kPages] = {1, 2, 5, 8};
     // The rig's x while the title panel shows: where the title model stands.
     static constexpr float kTitleRigX = -77;
     static constexpr float kCreditsOpenFor = 65; // seconds before the credits close by themselves

@@ -1,6 +1,7 @@
 // A plain menu for the scenes that are not built yet.
 #include "menus/PlaceholderMenu.hpp"
 
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
 namespace rf {
@@ -11,15 +12,15 @@ void PlaceholderMenu::OnStart() {
 }
 
 void PlaceholderMenu::StartScene(int buildIndex) {
-    if (buildIndex >= 2) StaticVal::resetStaticVal(); // a new run starts at full health
+    if (Stages().At(buildIndex).IsPhase()) StaticVal::resetStaticVal(); // a new run starts at full health
     world().LoadScene(buildIndex);
 }
 
 // Leaving the stand-in tutorial counts as finishing it, as the real one does: the menu then
 // opens on the first boss.
 void PlaceholderMenu::BackToMenu() {
-    world().LoadScene(0);
-    if (world().activeSceneName() == "Tutorial") GlobalPrefs().SetInt("levelSelection", 1);
+    world().LoadScene(Stages().MenuScene());
+    if (CurrentStage().IsTutorial()) GlobalPrefs().SetInt("levelSelection", StageTable::PageOfBoss(kBoss1));
 }
 void PlaceholderMenu::Quit() { Device().Quit(); }
 

@@ -2,6 +2,7 @@
 #include "player/BulletBehav.hpp"
 
 #include "player/Player_Controller.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
 namespace rf {
@@ -10,9 +11,6 @@ namespace {
 const TagId kUndamage = InternTag("UNDAMAGE");
 const TagId kWallBoss3 = InternTag("Wall_Boss3");
 const TagId kReturned = InternTag("PlayerBulletSuccessParry");
-bool IsFirstBossScene(const std::string& s) {
-    return s == "Boss_1_Phase_1" || s == "Boss_1_Phase_2" || s == "Boss_1_Phase_3";
-}
 } // namespace
 
 void BulletBehav::OnCreate() {
@@ -53,8 +51,8 @@ void BulletBehav::OnFixedStep() {
 void BulletBehav::OnContactEnter(GameObject* other) {
     const bool parryObject = gameObject()->name() == "ParryObject";
     // The first boss's armour deflects anything but a returned shot.
-    if (IsFirstBossScene(world().activeSceneName()) && !gameObject()->CompareTag(kReturned) &&
-        other->CompareTag(kUndamage) && !parryObject) {
+    if (CurrentStage().IsBoss(kBoss1) && !gameObject()->CompareTag(kReturned) && other->CompareTag(kUndamage) &&
+        !parryObject) {
         PlayDeflectParticle();
         gameObject()->SetActive(false);
         return; // one deflect effect is enough

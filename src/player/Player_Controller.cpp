@@ -5,19 +5,21 @@
 #include "player/EditorPathScript.hpp"
 #include "player/Player_Audio.hpp"
 #include "player/Player_Skill.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
 
 namespace rf {
 
 void Player_Controller::OnCreate() {
-    const std::string& scene = world().activeSceneName();
+    const StageEntry& stage = CurrentStage();
     // The tutorial hands out control itself.
-    if (scene != "Tutorial") {
+    if (!stage.IsTutorial()) {
         const float delay = gamemanager ? float(gamemanager->delayTime) : 0.f;
-        if (scene == "Boss_1_Phase_1" || scene == "Boss_2_Phase_1") {
-            // a replayed run skips most of the first boss's opening
-            const bool shortIntro = StaticVal::spawnBuilding && scene == "Boss_1_Phase_1";
+        const BossInfo& boss = StageTable::Boss(stage.boss);
+        if (stage.IsPhase() && stage.phase == 0 && boss.cityOpening) {
+            // a replayed run may skip most of the opening
+            const bool shortIntro = StaticVal::spawnBuilding && boss.shortRetryOpening;
             Schedule("waitForIntro", shortIntro ? 3.f : delay);
         } else {
             StaticVal::spawnBuilding = true;

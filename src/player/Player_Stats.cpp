@@ -8,6 +8,7 @@
 #include "player/Player_Audio.hpp"
 #include "player/Player_Controller.hpp"
 #include "player/Player_Skill.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
 namespace rf {
@@ -43,18 +44,16 @@ void Player_Stats::OnCreate() { Ads().Initialize(adsGameId); }
 
 void Player_Stats::OnStart() {
     HealthUpdateUI(StaticVal::playerhealth);
-    const std::string& scene = world().activeSceneName();
-    const char* bossName = scene == "Boss_1_Phase_2"   ? "BossPhase2"
-                           : scene == "Boss_1_Phase_3" ? "BossPhase3"
-                                                       : nullptr;
+    const StageEntry& stage = CurrentStage();
+    const char* bossName = stage.Is(kBoss1, 1) ? "BossPhase2" : stage.Is(kBoss1, 2) ? "BossPhase3" : nullptr;
     if (bossName) {
         if (GameObject* b = world().Find(bossName)) Boss = b;
-        else LogOnce(std::string("Player_Stats: no object named ") + bossName + " in " + scene);
+        else LogOnce(std::string("Player_Stats: no object named ") + bossName + " in " + stage.name);
     }
 }
 
 void Player_Stats::OnContactEnter(GameObject* other) {
-    const bool tutorial = world().activeSceneName() == "Tutorial";
+    const bool tutorial = CurrentStage().IsTutorial();
     // the tutorial handles the ship's failures itself: there a contact can only be a catch
     if (!tutorial) {
         const bool isLaser = other->name() == "Laser";
@@ -134,8 +133,7 @@ void Player_Stats::HealthUpdateUI(float value) {
 }
 
 void Player_Stats::hurtIndicator() {
-    if (world().activeSceneName() != "Tutorial" && ingameUI)
-        StartSequence(ingameUI->initialIndicatorAppearOnce("hit", 1.5f));
+    if (!CurrentStage().IsTutorial() && ingameUI) StartSequence(ingameUI->initialIndicatorAppearOnce("hit", 1.5f));
     if (GlobalPrefs().GetInt("vibrate") == 0) {
         Device().Vibrate();
         world().Trace("vibrate");

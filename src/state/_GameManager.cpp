@@ -4,6 +4,7 @@
 #include "hud/Ingame_UI.hpp"
 #include "player/Player_Controller.hpp"
 #include "state/SaveDataScript.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
 namespace rf {
@@ -29,13 +30,11 @@ void _GameManager::SubmitPhaseScore() {
 
 void _GameManager::StartLoadScene() {
     StartSequence(load());
-    const std::string& s = world().activeSceneName();
-    const bool lastPhase = s == "Boss_1_Phase_3" || s == "Boss_2_Phase_3" || s == "Boss_3_Phase_3";
-    Schedule("DelayFadeOutPanel", lastPhase ? 0.f : 3.5f);
+    Schedule("DelayFadeOutPanel", CurrentStage().lastPhase ? 0.f : 3.5f);
 }
 
 Sequence _GameManager::load() {
-    async = world().LoadSceneAsync(world().activeSceneIndex() + 1);
+    async = world().LoadSceneAsync(Stages().NextScene(world().activeSceneIndex()));
     async->allowSceneActivation = false;
     co_await WaitLoad(async);
 }
@@ -47,12 +46,9 @@ void _GameManager::StartLoadSceneEndBoss() {
 
 Sequence _GameManager::LoadLevelFinish() {
     StaticVal::firstLaunch = false;
-    const std::string& s = world().activeSceneName();
-    // the menu opens on the next boss (or stays on the third)
-    if (s == "Boss_1_Phase_3") GlobalPrefs().SetInt("levelSelection", 2);
-    else if (s == "Boss_2_Phase_3") GlobalPrefs().SetInt("levelSelection", 3);
-    else if (s == "Boss_3_Phase_3") GlobalPrefs().SetInt("levelSelection", 3);
-    async = world().LoadSceneAsync(0);
+    // the menu opens on the next boss (or stays on the last)
+    if (const int page = Stages().PageAfter(CurrentStage()); page >= 0) GlobalPrefs().SetInt("levelSelection", page);
+    async = world().LoadSceneAsync(Stages().MenuScene());
     async->allowSceneActivation = false;
     co_await WaitLoad(async);
 }

@@ -6,6 +6,7 @@
 #include "bosses/boss1/Boss1_Bullet_2_Behav.hpp"
 #include "bosses/boss1/Boss1_Phase3_Additional_Behav.hpp"
 #include "player/Player_Controller.hpp"
+#include "state/Stage.hpp"
 
 namespace rf {
 
@@ -14,7 +15,7 @@ const Color kColumnWarn{1, 0, 0, 1};
 const Color kColumnIdle{0, 1, 0, 1};
 } // namespace
 
-bool Boss1_Shoot_Behav::InPhase1() const { return world().activeSceneName() == "Boss_1_Phase_1"; }
+bool Boss1_Shoot_Behav::InPhase1() const { return CurrentStage().Is(kBoss1, 0); }
 
 void Boss1_Shoot_Behav::NoteAttack(const char* kind) {
     if (GlobalTracer().Enabled()) world().Trace("boss_attack", {{"kind", kind}, {"shooter", gameObject()->name()}});
@@ -79,7 +80,7 @@ void Boss1_Shoot_Behav::reEnableAttack(bool) {
     if (anim) anim->SetInteger("attack", 0);
     Schedule("Delay", 3.f);
     attackIdle = true;
-    if (world().activeSceneName() == "Boss_1_Phase_3")
+    if (CurrentStage().Is(kBoss1, 2))
         if (auto* extra = gameObject()->Get<Boss1_Phase3_Additional_Behav>()) extra->DoneShooting();
 }
 

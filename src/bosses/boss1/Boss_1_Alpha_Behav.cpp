@@ -9,6 +9,7 @@
 #include "hud/Ingame_UI.hpp"
 #include "player/Player_Controller.hpp"
 #include "stage/RoadParentScript.hpp"
+#include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
 
@@ -31,17 +32,17 @@ void Boss_1_Alpha_Behav::Sound(int index) {
 }
 
 void Boss_1_Alpha_Behav::OnCreate() {
-    const std::string& scene = world().activeSceneName();
-    if (scene == "Boss_1_Phase_1") {
+    const StageEntry& stage = CurrentStage();
+    if (stage.Is(kBoss1, 0)) {
         SetBoth("Phase 1", true);
         if (StaticVal::spawnBuilding) {
             // a retry in the same run: no entrance, the attacks start from here
             SetBoth("replay", true);
             if (auto* gun = gameObject()->Get<Boss1_Shoot_Behav>()) gun->StartAttack();
         }
-    } else if (scene == "Boss_1_Phase_2") {
+    } else if (stage.Is(kBoss1, 1)) {
         SetBoth("Phase 2", true);
-    } else if (scene == "Boss_1_Phase_3") {
+    } else if (stage.Is(kBoss1, 2)) {
         SetBoth("Phase 3", true);
     }
     deadMove = false;
@@ -77,22 +78,22 @@ void Boss_1_Alpha_Behav::UpdateHealth(float multiplier) {
 void Boss_1_Alpha_Behav::EndPhase() {
     for (const ObjRef& holder : BulletParent)
         if (holder) holder->SetActive(false);
-    const std::string& scene = world().activeSceneName();
+    const StageEntry& stage = CurrentStage();
     auto* gun = gameObject()->Get<Boss1_Shoot_Behav>();
     auto* thrower = gameObject()->Get<Boss1_Throw_Behav>();
-    if (scene == "Boss_1_Phase_1") {
+    if (stage.Is(kBoss1, 0)) {
         if (gun) {
             gun->SetEnabled(false);
             gun->StopCor();
         }
         if (SelfAnimate) SelfAnimate->SetBool("dead", true);
-    } else if (scene == "Boss_1_Phase_2") {
+    } else if (stage.Is(kBoss1, 1)) {
         if (thrower) {
             thrower->SetEnabled(false);
             thrower->StopCor();
         }
         if (SelfAnimate) SelfAnimate->SetBool("dead", true);
-    } else if (scene == "Boss_1_Phase_3") {
+    } else if (stage.Is(kBoss1, 2)) {
         if (auto* extra = gameObject()->Get<Boss1_Phase3_Additional_Behav>()) extra->StopCor();
         if (gun) {
             gun->SetEnabled(false);
@@ -105,7 +106,7 @@ void Boss_1_Alpha_Behav::EndPhase() {
         StartSequence(Phase3DeathSequence());
     }
     DoSpawnTunnel = false;
-    world().Trace("boss_phase_end", {{"scene", scene}});
+    world().Trace("boss_phase_end", {{"scene", world().activeSceneName()}});
     if (gamemanager) gamemanager->SubmitPhaseScore();
 }
 
@@ -126,8 +127,8 @@ Sequence Boss_1_Alpha_Behav::Phase3DeathSequence() {
 void Boss_1_Alpha_Behav::PlayStartExplosionSound() { Sound(4); }
 
 void Boss_1_Alpha_Behav::AnimationDeadTrigger() {
-    const std::string& scene = world().activeSceneName();
-    if ((scene == "Boss_1_Phase_1" || scene == "Boss_1_Phase_2") && TailAnimate) TailAnimate->SetBool("dead", true);
+    const StageEntry& stage = CurrentStage();
+    if ((stage.Is(kBoss1, 0) || stage.Is(kBoss1, 1)) && TailAnimate) TailAnimate->SetBool("dead", true);
     Schedule("EnableTunnel", 2.f);
     deadMove = true;
     if (ExplosionDead) {
