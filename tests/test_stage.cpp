@@ -2,7 +2,6 @@
 // starts, where a phase hands over, which page the menu opens on after a boss, and that names and
 // indices it does not know lead nowhere.
 #include "build_list.hpp"
-#include "platform/log.hpp"
 #include "platform/world.hpp"
 #include "state/Stage.hpp"
 
@@ -26,11 +25,11 @@ TEST(StageTable, EachSceneOfTheBuildListIsKnown) {
         bool last;
     };
     const Case cases[] = {
-        {0, StageKind::Menu, -1, -1, false},    {1, StageKind::Tutorial, -1, -1, false},
-        {2, StageKind::Phase, 0, 0, false},     {3, StageKind::Phase, 0, 1, false},
-        {4, StageKind::Phase, 0, 2, true},      {5, StageKind::Phase, 1, 0, false},
-        {6, StageKind::Phase, 1, 1, false},     {7, StageKind::Phase, 1, 2, true},
-        {8, StageKind::Phase, 2, 0, false},     {9, StageKind::Phase, 2, 1, false},
+        {0, StageKind::Menu, -1, -1, false}, {1, StageKind::Tutorial, -1, -1, false},
+        {2, StageKind::Phase, 0, 0, false},  {3, StageKind::Phase, 0, 1, false},
+        {4, StageKind::Phase, 0, 2, true},   {5, StageKind::Phase, 1, 0, false},
+        {6, StageKind::Phase, 1, 1, false},  {7, StageKind::Phase, 1, 2, true},
+        {8, StageKind::Phase, 2, 0, false},  {9, StageKind::Phase, 2, 1, false},
         {10, StageKind::Phase, 2, 2, true},
     };
     const StageTable& t = GameTable();
@@ -120,28 +119,21 @@ TEST(StageTable, ABuildListWithAnotherBossNeedsNoCode) {
 }
 
 TEST(StageTable, FollowsTheCurrentWorldAndItsActiveScene) {
-    SetLogQuiet(true);
-    {
-        World w;
-        w.MakeCurrent();
-        w.SetBuildList(testdata::BuildNames(), RINGFIRE_DATA_DIR);
-        std::string err;
-        ASSERT_TRUE(w.LoadSceneFromJson(nlohmann::json{{"objects", nlohmann::json::array()}}, "Boss_2_Phase_2", 6,
-                                        "test.json", err))
-            << err;
-        EXPECT_TRUE(CurrentStage().Is(kBoss2, 1));
-        EXPECT_EQ(Stages().FirstScene(kBoss2), 5);
+    World w;
+    w.MakeCurrent();
+    w.SetBuildList(testdata::BuildNames(), RINGFIRE_DATA_DIR);
+    const nlohmann::json emptyScene = {{"objects", nlohmann::json::array()}};
+    std::string err;
+    ASSERT_TRUE(w.LoadSceneFromJson(emptyScene, "Boss_2_Phase_2", 6, "test.json", err)) << err;
+    EXPECT_TRUE(CurrentStage().Is(kBoss2, 1));
+    EXPECT_EQ(Stages().FirstScene(kBoss2), 5);
 
-        w.SetBuildList({"MainMenu", "Boss_1_Phase_1", "Boss_2_Phase_1", "Boss_2_Phase_2"}, RINGFIRE_DATA_DIR);
-        EXPECT_EQ(Stages().FirstScene(kBoss2), 2) << "a changed build list makes a new table";
-        EXPECT_TRUE(CurrentStage().lastPhase) << "in the shorter list the second phase is boss 2's last";
+    w.SetBuildList({"MainMenu", "Boss_1_Phase_1", "Boss_2_Phase_1", "Boss_2_Phase_2"}, RINGFIRE_DATA_DIR);
+    EXPECT_EQ(Stages().FirstScene(kBoss2), 2) << "a changed build list makes a new table";
+    EXPECT_TRUE(CurrentStage().lastPhase) << "in the shorter list the second phase is boss 2's last";
 
-        ASSERT_TRUE(w.LoadSceneFromJson(nlohmann::json{{"objects", nlohmann::json::array()}}, "Test", 0, "test.json",
-                                        err))
-            << err;
-        EXPECT_EQ(CurrentStage().kind, StageKind::Other) << "a scene outside the list is no stage";
-    }
-    SetLogQuiet(false);
+    ASSERT_TRUE(w.LoadSceneFromJson(emptyScene, "Test", 0, "test.json", err)) << err;
+    EXPECT_EQ(CurrentStage().kind, StageKind::Other) << "a scene outside the list is no stage";
 }
 
 } // namespace
