@@ -3,7 +3,7 @@
 # Usage: scripts/format.sh [--check]   --check changes nothing and fails naming what is off.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' '*.h' 2>/dev/null || find src tests bench tools -name '*.[ch]pp')
+mapfile -t sources < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp' '*.h' 2>/dev/null || find src tests bench tools -name '*.[ch]pp')
 if [ "${1:-}" = "--check" ]; then
   status=0
   clang-format --dry-run --Werror "${sources[@]}" 2>/tmp/ringfire_format.$$ || status=1
