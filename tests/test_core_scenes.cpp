@@ -251,6 +251,63 @@ TEST_F(CoreSceneTemplates, AnInstanceCanReplaceTheTemplatesReferences) {
     EXPECT_EQ(right->target.get(), w.FindPath("Right/Barrel"));
 }
 
+TEST_F(CoreSceneTemplates, TemplatesHoldInstancesOfOtherTemplates) {
+    // CoreGunDeck holds a CoreTurret and overrides it; CoreLongTurret's root is itself a CoreTurret.
+    // Each level's "set" wins over the one inside it, and references in a template's own "set"
+    // stay within that template's copy.
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"template": "CoreGunDeck", "name": "Bow", "set": {"Turret:CoreSceneProbe": {"amount": 2}}},
+        {"template": "CoreGunDeck", "name": "Stern"},
+        {"template": "CoreLongTurret", "set": {"CoreSceneProbe": {"label": "long"}}},
+        {"template": "CoreTurret", "name": "Mother", "children": [{"template": "CoreTurret", "name": "Daughter"}]}
+    ]})")));
+    for (const char* deck : {"Bow", "Stern"}) {
+        SCOPED_TRACE(deck);
+        const std::string at = std::string(deck) + "/Turret";
+        GameObject* turret = w.FindPath(at);
+        ASSERT_TRUE(turret);
+        EXPECT_EQ(turret->localPosition(), Vec3(1, 2, 3));
+        auto* p = turret->Get<SceneProbe>();
+        EXPECT_EQ(p->label, "deck turret");
+        EXPECT_EQ(p->target.get(), w.FindPath(at + "/Muzzle"));
+        ASSERT_EQ(p->targets.size(), 1u);
+        EXPECT_EQ(p->targets[0].get(), w.FindPath(at + "/Barrel"));
+        EXPECT_EQ(w.FindPath(deck)->Get<SceneProbe>()->target.get(), w.FindPath(at + "/Barrel"));
+    }
+    EXPECT_EQ(w.FindPath("Bow/Turret")->Get<SceneProbe>()->amount, 2);
+    EXPECT_EQ(w.FindPath("Stern/Turret")->Get<SceneProbe>()->amount, 0);
+
+    GameObject* longTurret = w.FindPath("LongTurret");
+    ASSERT_TRUE(longTurret);
+    auto* lp = longTurret->Get<SceneProbe>();
+    EXPECT_EQ(lp->label, "long");
+    EXPECT_EQ(lp->amount, 5);
+    EXPECT_EQ(lp->target.get(), w.FindPath("LongTurret/Barrel"));
+    std::vector<std::string> kids;
+    for (GameObject* c : longTurret->children()) kids.push_back(c->name());
+    EXPECT_EQ(kids, (std::vector<std::string>{"Barrel", "Muzzle", "Extension"}));
+
+    // the same template again below an instance of it is no loop
+    EXPECT_EQ(w.FindPath("Mother/Daughter")->Get<SceneProbe>()->target.get(), w.FindPath("Mother/Daughter/Barrel"));
+}
+
+TEST_F(CoreSceneTemplates, ATemplateThatIncludesItselfIsRefusedNamingTheLoop) {
+    for (const char* start : {"CoreLoopA", "CoreLoopB"}) {
+        SCOPED_TRACE(start);
+        std::string err;
+        const Json scene = {{"objects", Json::array({{{"name", "Stage"}}, {{"template", start}}})}};
+        EXPECT_FALSE(LoadScene(scene, &err));
+        const std::string other = std::string(start) == "CoreLoopA" ? "CoreLoopB" : "CoreLoopA";
+        // the file that holds the instance closing the loop, and the loop itself
+        EXPECT_NE(err.find("templates/" + other + ".json"), std::string::npos) << err;
+        EXPECT_NE(err.find("includes itself (" + std::string(start) + " > " + other + " > " + start + ")"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+        EXPECT_TRUE(w.roots().empty());
+    }
+}
+
 // ---- interface ----
 
 const Json kHud = Json::parse(R"({"objects": [

@@ -4,6 +4,7 @@
 #include "platform/log.hpp"
 #include "platform/mathx.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -205,9 +206,19 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             error = file_ + ": " + whereParent + ": " + err;
             return nullptr;
         }
+        // A template may hold instances of others, but never (through them) of itself.
+        const bool named = jIn["template"].is_string();
+        if (named && std::find(expanding_.begin(), expanding_.end(), t.name) != expanding_.end()) {
+            std::string chain;
+            for (const std::string& n : expanding_) chain += n + " > ";
+            error = file_ + ": " + whereParent + ": template '" + t.name + "' includes itself (" + chain + t.name + ")";
+            return nullptr;
+        }
         std::string savedFile = file_;
         file_ = w_.dataDir() + "/templates/" + t.name + ".json";
+        if (named) expanding_.push_back(t.name);
         GameObject* root = BuildObject(*t.desc, parent, nullptr, t.name, error);
+        if (named) expanding_.pop_back();
         if (!root) return nullptr;
         // references inside the template are relative to its root
         for (auto& d : deferred_)

@@ -67,6 +67,7 @@ private:
     std::string curWhere_;
     std::vector<GameObject*> built_;
     int depth_ = 0;
+    std::vector<std::string> expanding_; // the stored templates being built, outermost first
 };
 
 } // namespace rf
