@@ -8,6 +8,7 @@ if [ "${1:-}" != "--no-install" ]; then
 fi
 echo "== layout of code and data"
 bash scripts/format.sh --check
+python3 scripts/check_layers.py && python3 scripts/check_layers.py --self-test
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8
