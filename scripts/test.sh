@@ -9,6 +9,7 @@ fi
 echo "== layout of code and data"
 bash scripts/format.sh --check
 bash scripts/check_scene_names.sh
+python3 scripts/check_layers.py && python3 scripts/check_layers.py --self-test
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8

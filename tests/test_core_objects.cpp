@@ -38,6 +38,24 @@ RF_CLASS_NAMED(Linker, "CoreLinker") {
         .Op("Shoot", &Linker::Shoot);
 }
 
+// What one behaviour needs of another, without naming the other's class; a behaviour that holds
+// one through a field the data sets; and one that implements it beside Behaviour.
+class Pinger {
+public:
+    virtual ~Pinger() = default;
+    virtual int Ping() = 0;
+};
+class PingHolder : public Recorder {
+public:
+    Ref<Pinger> pinger;
+};
+RF_CLASS_NAMED(PingHolder, "CorePingHolder") { c.Field("pinger", &PingHolder::pinger); }
+class PingAnswer : public Recorder, public Pinger {
+public:
+    int Ping() override { return 42; }
+};
+RF_CLASS_NAMED(PingAnswer, "CorePingAnswer") {}
+
 class CoreObjects : public CoreWorld {};
 
 // ---- when the lifecycle hooks run ----
@@ -271,6 +289,36 @@ TEST_F(CoreObjects, ReferencesToADestroyedObjectReadAsNotSetAndTheSlotIsReused) 
     EXPECT_FALSE(ar);
     EXPECT_FALSE(lr);
     EXPECT_EQ(ar.get(), nullptr);
+}
+
+TEST_F(CoreObjects, AReferenceThroughAnInterfaceFindsTheComponentThatImplementsIt) {
+    // the implementer sits behind another component, and Recorder comes before Pinger in its bases
+    const Json scene = Json::parse(R"({"objects": [
+        {"name": "Hud", "components": [{"type": "CoreRecorder"}, {"type": "CorePingAnswer"}]},
+        {"name": "Ship", "components": [{"type": "CorePingHolder", "pinger": {"ref": "Hud"}}]}]})");
+    ASSERT_TRUE(LoadScene(scene));
+    auto* holder = w.FindPath("Ship")->Get<PingHolder>();
+    auto* answer = w.FindPath("Hud")->Get<PingAnswer>();
+    ASSERT_TRUE(holder && answer);
+    ASSERT_TRUE(holder->pinger);
+    EXPECT_EQ(holder->pinger.get(), static_cast<Pinger*>(answer));
+    EXPECT_EQ(holder->pinger->Ping(), 42);
+    Ref<Pinger> fromCode = static_cast<Pinger*>(answer);
+    EXPECT_EQ(fromCode.get(), holder->pinger.get());
+    EXPECT_EQ(fromCode.gameObject(), answer->gameObject());
+    w.Destroy(answer->gameObject());
+    Frames(1);
+    EXPECT_FALSE(holder->pinger);
+    EXPECT_FALSE(fromCode);
+
+    // an object that carries nothing implementing it is a data fault, named at load
+    std::string err;
+    EXPECT_FALSE(LoadScene(Json::parse(R"({"objects": [{"name": "Bare", "components": [{"type": "CoreRecorder"}]},
+        {"name": "Ship", "components": [{"type": "CorePingHolder", "pinger": {"ref": "Bare"}}]}]})"),
+                           &err, "Wired.json"));
+    EXPECT_NE(err.find("Wired.json"), std::string::npos) << err;
+    EXPECT_NE(err.find("pinger"), std::string::npos) << err;
+    EXPECT_NE(err.find("no component of the referenced kind"), std::string::npos) << err;
 }
 
 // ---- reparenting ----

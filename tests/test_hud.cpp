@@ -5,6 +5,7 @@
 #include "hud/FPSDisplay.hpp"
 #include "hud/Ingame_UI.hpp"
 #include "player/Player_Controller.hpp"
+#include "player/Player_Skill.hpp"
 #include "player/Player_Stats.hpp"
 #include "state/SaveDataScript.hpp"
 #include "state/_GameManager.hpp"
@@ -227,30 +228,34 @@ TEST_F(Hud, LosePanelNamesTheBossOfTheScene) {
     }
 }
 
-// ---- cooldown fills ----
+// ---- cooldown fills: timed by the ship, shown by the HUD ----
 
 class HudCooldown : public Hud {
 protected:
     Player_Controller* pc = nullptr;
+    Player_Skill* skill = nullptr;
     Image *shieldBut = nullptr, *dashBut = nullptr, *shieldCD = nullptr, *dashCD = nullptr;
     void SetUp() override {
         ASSERT_TRUE(Scene());
         Frames(1);
         pc = Comp<Player_Controller>("Player");
+        skill = Comp<Player_Skill>("Player");
         shieldBut = Comp<Image>("Canvas/ControlLayer/ControlUI/ShieldParryBut");
         dashBut = Comp<Image>("Canvas/ControlLayer/ControlUI/DashBut");
         shieldCD = ui->Shield_CD.get();
         dashCD = ui->Dash_CD.get();
-        ASSERT_TRUE(pc && shieldBut && dashBut && shieldCD && dashCD);
-        ui->ShieldCooldownTimer = 4;
-        ui->DashCooldownTimer = 1.5f;
+        ASSERT_TRUE(pc && skill && shieldBut && dashBut && shieldCD && dashCD);
+        // the ship's HUD, wired here: the scene leaves it out so that the opening fades nothing in
+        pc->UIScript = ui;
+        skill->ShieldCooldownTimer = 4;
+        skill->DashCooldownTimer = 1.5f;
         shieldBut->raycastTarget = dashBut->raycastTarget = false; // as the skills leave them
     }
 };
 
 TEST_F(HudCooldown, ShieldFillRunsDownAndReadiesTheShield) {
     EXPECT_FALSE(shieldCD->gameObject()->activeSelf());
-    ui->EnableShield_CD_Initial(pc);
+    skill->StartShieldCooldown(*pc);
     EXPECT_TRUE(shieldCD->gameObject()->activeInHierarchy());
     const double start = w.time().gameTime;
     RunUntilGame(start + 2.0);
@@ -265,11 +270,11 @@ TEST_F(HudCooldown, ShieldFillRunsDownAndReadiesTheShield) {
 }
 
 TEST_F(HudCooldown, CancelStopsTheLastShieldFillOnly) {
-    ui->EnableShield_CD_Initial(pc);
+    skill->StartShieldCooldown(*pc);
     RunUntilGame(w.time().gameTime + 1.0);
-    ui->EnableShield_CD(pc); // a second fill over the first
+    pc->ReEnableDashShieldParry(); // a second fill over the first
     RunUntilGame(w.time().gameTime + 1.0);
-    ui->CD_Timer_Cancel();
+    skill->CancelShieldCooldown();
     EXPECT_TRUE(shieldBut->raycastTarget) << "ready at once";
     EXPECT_FALSE(shieldCD->gameObject()->activeSelf());
     EXPECT_FLOAT_EQ(shieldCD->fillAmount(), 1);
@@ -279,11 +284,11 @@ TEST_F(HudCooldown, CancelStopsTheLastShieldFillOnly) {
     EXPECT_FALSE(shieldBut->raycastTarget);
     RunUntilGame(w.time().gameTime + 0.2);
     EXPECT_TRUE(shieldBut->raycastTarget);
-    ui->CD_Timer_Cancel(); // nothing running: harmless
+    skill->CancelShieldCooldown(); // nothing running: harmless
 }
 
 TEST_F(HudCooldown, DashFillReadiesTheDashAndZeroLengthEndsAtOnce) {
-    ui->EnableDash_CD_Initial(pc);
+    skill->StartDashCooldown(*pc);
     const double start = w.time().gameTime;
     RunUntilGame(start + 1.4);
     EXPECT_FALSE(dashBut->raycastTarget);
@@ -292,14 +297,14 @@ TEST_F(HudCooldown, DashFillReadiesTheDashAndZeroLengthEndsAtOnce) {
     EXPECT_TRUE(dashBut->raycastTarget);
     EXPECT_FALSE(dashCD->gameObject()->activeSelf());
 
-    ui->ShieldCooldownTimer = 0;
-    ui->EnableShield_CD_Initial(pc);
+    skill->ShieldCooldownTimer = 0;
+    skill->StartShieldCooldown(*pc);
     EXPECT_TRUE(shieldBut->raycastTarget) << "re-enabled in the same step";
     EXPECT_FALSE(shieldCD->gameObject()->activeSelf());
 }
 
 TEST_F(HudCooldown, FillsHoldWhilePaused) {
-    ui->EnableShield_CD_Initial(pc);
+    skill->StartShieldCooldown(*pc);
     RunUntilGame(w.time().gameTime + 1.0);
     const float fill = shieldCD->fillAmount();
     w.SetTimeScale(0);

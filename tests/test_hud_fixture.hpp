@@ -38,8 +38,8 @@ inline void WriteFile(const fs::path& p, std::string_view bytes) {
 
 // A phase scene cut down to what the HUD meets: the stage flow, the save data, the music, the
 // real HUD template (with the stat-up choice when statUp), the drone and the two boost effects,
-// and a ship with its sounds, health pips and (disabled, so it does not steer or tilt the panel)
-// controller. As in the game's scenes, the ship comes after the canvas.
+// and a ship with its sounds, health pips, skills and (disabled, so it does not steer or tilt the
+// panel) controller. As in the game's scenes, the ship comes after the canvas.
 inline Json PhaseScene(bool statUp, int delayTime = 3) {
     Json ui = {
         {"saveData", {{"ref", "SaveData"}}}, {"MusicSource", {{"ref", "Music"}}}, {"PlayerAudio", {{"ref", "Player"}}}};
@@ -69,7 +69,9 @@ inline Json PhaseScene(bool statUp, int delayTime = 3) {
            {{"type", "Player_Controller"},
             {"enabled", false},
             {"DashBut", {{"ref", "Canvas/ControlLayer/ControlUI/DashBut"}}},
-            {"ShieldParryBut", {{"ref", "Canvas/ControlLayer/ControlUI/ShieldParryBut"}}}}}},
+            {"ShieldParryBut", {{"ref", "Canvas/ControlLayer/ControlUI/ShieldParryBut"}}},
+            {"PlayerSkillScript", {{"ref", "."}}}},
+           {{"type", "Player_Skill"}, {"playerController", {{"ref", "."}}}}}},
          {"children",
           {{{"name", "VFX_HealthBoost"}, {"components", {{{"type", "ParticleSystem"}}}}},
            {{"name", "VFX_AttackBoost"}, {"components", {{{"type", "ParticleSystem"}, {"loop", true}}}}}}}},

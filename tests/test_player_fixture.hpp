@@ -83,7 +83,7 @@ struct SceneOptions {
     int waypoints = 8;
     int start = 0; // start waypoint of the ship
     std::string bossFlag = "Boss2";
-    float shieldCooldown = 4; // the HUD's fill; long, so a ready button means a reset
+    float shieldCooldown = 4; // the ship's; long, so a ready button means a reset
     float dashCooldown = 1.5f;
 };
 
@@ -105,8 +105,6 @@ inline Json PlayerScene(const SceneOptions& o = {}) {
          {{{"type", "Ingame_UI"},
            {"Shield_CD", Ref_("Canvas/ShieldParryBut/Shield_CD")},
            {"Dash_CD", Ref_("Canvas/DashBut/Dash_CD")},
-           {"ShieldCooldownTimer", o.shieldCooldown},
-           {"DashCooldownTimer", o.dashCooldown},
            {"LosePanel", Ref_("Canvas/LosePanel")},
            {"IndicatorOBJ", {Ref_("Canvas/Indicator")}},
            {"NormalIndicator", {"indicator_normal"}},
@@ -154,6 +152,7 @@ inline Json PlayerScene(const SceneOptions& o = {}) {
                      {"BulletHitParent", Ref_("Effects/Hit")},
                      {"BulletDeflectParent", Ref_("Effects/Deflect")},
                      {"BulletEnemyParrySucceedParent", Ref_("Effects/ParrySucceed")}}},
+                   {"Player_Skill", {{"ShieldCooldownTimer", o.shieldCooldown}, {"DashCooldownTimer", o.dashCooldown}}},
                    {"Player_Stats",
                     {{"MainCam", Ref_("Main Camera")},
                      {"ingameUI", Ref_("Canvas")},

@@ -172,5 +172,57 @@ TEST_F(PlayerShield, ProtectsEvenWhenTheInvulnerabilityAfterAHitRunsOutUnderIt) 
     EXPECT_TRUE(bullet->activeSelf());
 }
 
+// The ship times its own cooldowns (1.5 s dash, 4 s shield here); the HUD only shows the fills.
+// Ending the skills' sequences (the tutorial's stopCor) must not leave a button closed for good.
+struct CooldownCase {
+    const char* name;
+    bool hud;
+    bool stopSkills;
+};
+class PlayerCooldown : public PlayerWorld, public ::testing::WithParamInterface<CooldownCase> {};
+
+TEST_P(PlayerCooldown, ButtonsReopenOnTheShipsClock) {
+    const CooldownCase c = GetParam();
+    Build(PlayerScene());
+    if (!c.hud) {
+        Con()->UIScript = nullptr;
+        Stats()->ingameUI = nullptr;
+    }
+    Image* dashBut = At("Canvas/DashBut")->Get<Image>();
+    Image* shieldBut = At("Canvas/ShieldParryBut")->Get<Image>();
+    GameObject* dashFill = At("Canvas/DashBut/Dash_CD");
+    GameObject* shieldFill = At("Canvas/ShieldParryBut/Shield_CD");
+    Steer(1);
+    Frames(3);
+    Tap("Fire2");
+    const double dashed = w.time().gameTime - kDt;
+    RunFor(0.2); // the dash is over: the skill buttons count again
+    Tap("Fire3");
+    const double shielded = w.time().gameTime - kDt;
+    ASSERT_FALSE(dashBut->raycastTarget);
+    ASSERT_FALSE(shieldBut->raycastTarget);
+    EXPECT_EQ(dashFill->activeSelf(), c.hud);
+    EXPECT_EQ(shieldFill->activeSelf(), c.hud);
+    if (c.stopSkills) Skill()->stopCor();
+
+    RunFor(dashed + 1.45 - w.time().gameTime);
+    EXPECT_FALSE(dashBut->raycastTarget);
+    RunFor(dashed + 1.55 - w.time().gameTime);
+    EXPECT_TRUE(dashBut->raycastTarget);
+    EXPECT_FALSE(dashFill->activeSelf());
+    RunFor(shielded + 3.95 - w.time().gameTime);
+    EXPECT_FALSE(shieldBut->raycastTarget);
+    EXPECT_EQ(shieldFill->activeSelf(), c.hud);
+    RunFor(shielded + 4.05 - w.time().gameTime);
+    EXPECT_TRUE(shieldBut->raycastTarget);
+    EXPECT_FALSE(shieldFill->activeSelf());
+    EXPECT_FLOAT_EQ(shieldFill->Get<Image>()->fillAmount(), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Skills, PlayerCooldown,
+                         ::testing::Values(CooldownCase{"ShownByTheHud", true, false},
+                                           CooldownCase{"WithoutAHud", false, false},
+                                           CooldownCase{"AfterTheSkillsSequencesAreStopped", true, true}),
+                         [](const ::testing::TestParamInfo<CooldownCase>& i) { return std::string(i.param.name); });
+
 } // namespace
 } // namespace rf::playertest

@@ -1,7 +1,6 @@
 // The stand-in boss.
 #include "bosses/StandInBoss.hpp"
 
-#include "hud/Ingame_UI.hpp"
 #include "player/Player_Controller.hpp"
 #include "state/_GameManager.hpp"
 

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "state/StageUI.hpp"
 
 namespace rf {
 
 class _GameManager;
 class Player_Controller;
-class Ingame_UI;
 
 class StandInBoss : public Behaviour {
 public:
@@ -19,7 +19,7 @@ public:
     float swaySpeed = 0.6f; // turns a second
     Ref<_GameManager> gamemanager;
     Ref<Player_Controller> player;
-    Ref<Ingame_UI> hud;
+    Ref<StageUI> hud;
     Ref<Image> healthBar; // fill 1 full, 0 empty
     std::string label;    // what this stand-in is standing in for (shown in the trace)
 

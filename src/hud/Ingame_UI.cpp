@@ -4,7 +4,6 @@
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "hud/Stat_Up_Script.hpp"
 #include "player/Player_Audio.hpp"
-#include "player/Player_Controller.hpp"
 #include "state/SaveDataScript.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
@@ -29,8 +28,6 @@ void Ingame_UI::OnStart() {
     if (MusicVolSlider) MusicVolSlider->SetValue(GlobalPrefs().GetFloat("MusicVol"));
     if (SFXVolSlider) SFXVolSlider->SetValue(GlobalPrefs().GetFloat("SfxVol"));
     if (MusicSource) MusicSource->SetVolume(GlobalPrefs().GetFloat("MusicVol"));
-    if (GameObject* p = world().Find("Player"))
-        if (auto* pc = p->Get<Player_Controller>()) playerCon = pc;
 }
 
 // The pause key (not in the tutorial, which teaches with the clock stopped itself).
@@ -127,58 +124,25 @@ void Ingame_UI::NextBoss() {
 
 // ---- cooldown fills ----
 
-void Ingame_UI::EnableShield_CD_Initial(Player_Controller* con) {
-    if (Shield_CD) Shield_CD->gameObject()->SetActive(true);
-    // a fill already running goes on: both lower the image and both re-enable at their end
-    corCDVar = StartSequence(CD_Timer(Ref<Player_Controller>(con), Shield_CD));
-    playerCon = con;
+Image* Ingame_UI::CooldownImage(Cooldown which) const {
+    return which == Cooldown::Dash ? Dash_CD.get() : Shield_CD.get();
 }
 
-void Ingame_UI::EnableShield_CD(Player_Controller* con) { EnableShield_CD_Initial(con); }
+void Ingame_UI::CooldownBegan(Cooldown which) {
+    if (Image* cd = CooldownImage(which)) cd->gameObject()->SetActive(true);
+}
 
-// A cooldown overlay that has run out (or was cancelled): hidden, full again for the next use.
-void Ingame_UI::HideCooldown(Image* cd) {
+// Two shield cooldowns at once both lower the same fill.
+void Ingame_UI::CooldownStep(Cooldown which, float share) {
+    if (Image* cd = CooldownImage(which)) cd->SetFillAmount(cd->fillAmount() - share);
+}
+
+// Run out or cancelled: hidden, and full again for the next use.
+void Ingame_UI::CooldownEnded(Cooldown which) {
+    Image* cd = CooldownImage(which);
     if (!cd) return;
     cd->gameObject()->SetActive(false);
     cd->SetFillAmount(1);
-}
-
-Sequence Ingame_UI::CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
-    const float length = ShieldCooldownTimer;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (img) img->SetFillAmount(img->fillAmount() - dt / length);
-        co_await EndOfFrame();
-    }
-    HideCooldown(Shield_CD);
-    if (playercon) playercon->FinalReEnableDashShieldParry();
-}
-
-// The end of a returned throw: the shield is ready again at once.
-void Ingame_UI::CD_Timer_Cancel() {
-    corCDVar.Stop();
-    HideCooldown(Shield_CD);
-    if (playerCon) playerCon->FinalReEnableDashShieldParry();
-}
-
-void Ingame_UI::EnableDash_CD_Initial(Player_Controller* con) {
-    if (Dash_CD) Dash_CD->gameObject()->SetActive(true);
-    StartSequence(Dash_CD_Timer(Ref<Player_Controller>(con), Dash_CD));
-}
-
-Sequence Ingame_UI::Dash_CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
-    const float length = DashCooldownTimer;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (img) img->SetFillAmount(img->fillAmount() - dt / length);
-        co_await EndOfFrame();
-    }
-    HideCooldown(Dash_CD);
-    if (playercon) playercon->ReEnableDash();
 }
 
 // ---- indicator flashes ----
@@ -334,8 +298,6 @@ RF_CLASS(Ingame_UI) {
         .Field("TransitionPanel", &Ingame_UI::TransitionPanel)
         .Field("Shield_CD", &Ingame_UI::Shield_CD)
         .Field("Dash_CD", &Ingame_UI::Dash_CD)
-        .Field("ShieldCooldownTimer", &Ingame_UI::ShieldCooldownTimer)
-        .Field("DashCooldownTimer", &Ingame_UI::DashCooldownTimer)
         .Field("gamepadname", &Ingame_UI::gamepadname)
         .Field("IndicatorOBJ", &Ingame_UI::IndicatorOBJ)
         .Field("NormalIndicator", &Ingame_UI::NormalIndicator)
@@ -345,7 +307,6 @@ RF_CLASS(Ingame_UI) {
         .Field("MinuteText", &Ingame_UI::MinuteText)
         .Field("second", &Ingame_UI::second)
         .Field("minute", &Ingame_UI::minute)
-        .Field("playerCon", &Ingame_UI::playerCon)
         .Field("MusicVolSlider", &Ingame_UI::MusicVolSlider)
         .Field("SFXVolSlider", &Ingame_UI::SFXVolSlider)
         .Field("saveData", &Ingame_UI::saveData)
@@ -363,7 +324,6 @@ RF_CLASS(Ingame_UI) {
         .Op("BackToMenu", &Ingame_UI::BackToMenu)
         .Op("Replay", &Ingame_UI::Replay)
         .Op("SoundSetting", &Ingame_UI::SoundSetting)
-        .Op("CD_Timer_Cancel", &Ingame_UI::CD_Timer_Cancel)
         .Op("initialIndicatorAppearRepeat", &Ingame_UI::initialIndicatorAppearRepeat)
         .Op("MusicVolSliderMethod", &Ingame_UI::MusicVolSliderMethod)
         .Op("SFXVolSliderMethod", &Ingame_UI::SFXVolSliderMethod)

@@ -1,18 +1,20 @@
 // The in-game HUD: running phase time, dash and shield cooldown fills, indicator flashes, the
 // scene-transition curtain, pause and sound panels, the lose and result panels, the control layer's
-// fade-in and the health panel's tilt. It owns no game rules; it shows what it is told.
+// fade-in and the health panel's tilt. It owns no game rules; it shows what it is told: the ship
+// tells it through ShipEvents, the stage flow and the bosses through StageUI.
 #pragma once
 
 #include "platform/platform.hpp"
+#include "player/ShipEvents.hpp"
+#include "state/StageUI.hpp"
 
 namespace rf {
 
-class Player_Controller;
 class Player_Audio;
 class Boss1_Audio;
 class SaveDataScript;
 
-class Ingame_UI : public Behaviour {
+class Ingame_UI : public Behaviour, public ShipEvents, public StageUI {
 public:
     ObjRef HealthPanel;
     ObjRef LosePanel;
@@ -22,10 +24,8 @@ public:
     ObjRef StatUpPanel;   // carries Stat_Up_Script; empty in scenes without a stat-up choice
     ObjRef SoundPanel;
     Ref<Animator> TransitionPanel; // the curtain: bool "Close" (false opens, true closes)
-    Ref<Image> Shield_CD;
-    Ref<Image> Dash_CD;
-    float ShieldCooldownTimer = 0; // seconds of the shield fill
-    float DashCooldownTimer = 0;   // seconds of the dash fill
+    Ref<Image> Shield_CD;          // the shield's cooldown fill, 1 to 0
+    Ref<Image> Dash_CD;            // the dash's
     Ref<Text> gamepadname;
     std::vector<Ref<Image>> IndicatorOBJ;
     std::vector<SpriteRef> NormalIndicator; // index-parallel to IndicatorOBJ
@@ -35,8 +35,6 @@ public:
     Ref<Text> MinuteText;
     int second = 0;
     int minute = 0;
-    SeqHandle corCDVar; // the shield fill started last
-    Ref<Player_Controller> playerCon;
     Ref<Slider> MusicVolSlider;
     Ref<Slider> SFXVolSlider;
     Ref<SaveDataScript> saveData;
@@ -54,34 +52,33 @@ public:
 
     void EnableTransitionTableToOpening();
     void DisableTransitionTableToOpening();
-    void EnableTransitionTableToClose();
+    void EnableTransitionTableToClose() override;
     void Resume();
     void BackToMenu();
     void Replay();
     void SoundSetting();
-    void EnableShield_CD_Initial(Player_Controller* con);
-    void EnableShield_CD(Player_Controller* con);
-    Sequence CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img);
-    void CD_Timer_Cancel();
-    void EnableDash_CD_Initial(Player_Controller* con);
-    Sequence Dash_CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img);
+    // The cooldown fills; the ship times them (Player_Skill).
+    void CooldownBegan(Cooldown which) override;
+    void CooldownStep(Cooldown which, float share) override;
+    void CooldownEnded(Cooldown which) override;
     // Indicator flashes ("hit" or "shield" looks). The two sequences are started by the caller
     // on its own behaviour, so they end with the caller.
-    Sequence initialIndicatorAppearOnce(std::string val, float delay);
-    void initialIndicatorAppearRepeat(std::string val);
-    Sequence indicatorAppear(std::string val, int amountrepeat, float delay);
+    Sequence initialIndicatorAppearOnce(std::string val, float delay) override;
+    void initialIndicatorAppearRepeat(std::string val) override;
+    Sequence indicatorAppear(std::string val, int amountrepeat, float delay) override;
     void MusicVolSliderMethod();
     void SFXVolSliderMethod();
-    void rotateUI(float RotateTo);
-    void DisableAllUnecessaryUIWhenEndPhase();
+    void rotateUI(float RotateTo) override;
+    void DisableAllUnecessaryUIWhenEndPhase() override;
     void ResetLevel();
     void NextBoss();
-    void UpdateTime(int score);
-    void LevelFinish();
-    void LevelEnd();
-    void EnableCanvas();
+    void UpdateTime(int score) override;
+    void LevelFinish() override;
+    void LevelEnd() override;
+    void EnableCanvas() override;
     Sequence CanvasFadeIn(Ref<CanvasGroup> cg);
-    void OpenStatUp();
+    void OpenStatUp() override;
+    bool HasStatUpChoice() const override { return bool(StatUpPanel); }
 
     // minutes ' seconds in two digits '': 7 -> 0'07'', 125 -> 2'05''
     static std::string FormatPhaseTime(int seconds);
@@ -91,7 +88,7 @@ public:
     int statUpOpened = 0;
 
 private:
-    static void HideCooldown(Image* cd);
+    Image* CooldownImage(Cooldown which) const;
     void SetLook(const std::vector<SpriteRef>& sprites);
     void SetLookOf(const std::string& val);
     void ShowIndicatorChildren(bool on);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace rf {
@@ -270,7 +271,9 @@ private:
 };
 using ObjRef = Ref<GameObject>;
 
-// Weak reference to a component (by its object and its place among the object's components).
+// Weak reference to a component (by its object and its place among the object's components). T is a
+// behaviour class, or an interface that behaviours implement beside Behaviour (a polymorphic class
+// of its own): a HUD field can then name what a behaviour needs of the HUD, not the HUD's class.
 template <class T> class Ref {
 public:
     Ref() = default;
@@ -280,7 +283,9 @@ public:
         if (!id_.gen) return nullptr;
         GameObject* o = Resolve(id_);
         if (!o || slot_ >= o->components().size()) return nullptr;
-        return static_cast<T*>(o->components()[slot_].get());
+        Behaviour* b = o->components()[slot_].get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) return static_cast<T*>(b);
+        else return dynamic_cast<T*>(b);
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -295,15 +300,18 @@ private:
 };
 
 template <class T> void Ref<T>::Set(T* c) {
-    if (!c || !static_cast<Behaviour*>(c)->gameObject()) {
+    Behaviour* b = nullptr;
+    if constexpr (std::is_base_of_v<Behaviour, T>) b = c;
+    else b = dynamic_cast<Behaviour*>(c);
+    if (!b || !b->gameObject()) {
         id_ = {};
         return;
     }
-    GameObject* o = static_cast<Behaviour*>(c)->gameObject();
+    GameObject* o = b->gameObject();
     id_ = o->id();
     const auto& comps = o->components();
     for (size_t i = 0; i < comps.size(); ++i)
-        if (comps[i].get() == static_cast<Behaviour*>(c)) slot_ = uint32_t(i);
+        if (comps[i].get() == b) slot_ = uint32_t(i);
 }
 
 } // namespace rf

@@ -344,7 +344,9 @@ template <> struct FieldTraits<ObjRef> {
         return true;
     }
 };
-template <class T> struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Behaviour, T>>> {
+// A behaviour class, or an interface that behaviours implement: the object must carry one.
+template <class T>
+struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Behaviour, T> || std::is_polymorphic_v<T>>> {
     static std::string Kind() { return "component reference"; }
     static bool Set(Ref<T>& d, const Json& j, FieldContext& ctx, std::string& err) {
         std::string path;

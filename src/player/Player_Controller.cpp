@@ -1,10 +1,10 @@
 // The ship's controller.
 #include "player/Player_Controller.hpp"
 
-#include "hud/Ingame_UI.hpp"
 #include "player/EditorPathScript.hpp"
 #include "player/Player_Audio.hpp"
 #include "player/Player_Skill.hpp"
+#include "player/ShipEvents.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
@@ -202,7 +202,7 @@ void Player_Controller::UseDash() {
     if (playeraudiomanager) playeraudiomanager->PlayOnceSkill(0);
     DashBut->raycastTarget = false;
     skill->UseDash(currentWaypointID, PathToFollow.get());
-    if (UIScript) UIScript->EnableDash_CD_Initial(this);
+    skill->StartDashCooldown(*this);
 }
 
 void Player_Controller::ReEnableDash() {
@@ -214,12 +214,14 @@ void Player_Controller::UseShieldParry() {
     if (!ShieldParryBut || !ShieldParryBut->raycastTarget) return;
     if (playeraudiomanager) playeraudiomanager->PlayOnceSkill(1);
     ShieldParryBut->raycastTarget = false;
-    if (PlayerSkillScript) StartSequence(PlayerSkillScript->ShieldParry());
-    if (UIScript) UIScript->EnableShield_CD_Initial(this);
+    if (PlayerSkillScript) {
+        StartSequence(PlayerSkillScript->ShieldParry());
+        PlayerSkillScript->StartShieldCooldown(*this);
+    }
 }
 
 void Player_Controller::ReEnableDashShieldParry() {
-    if (UIScript) UIScript->EnableShield_CD(this);
+    if (PlayerSkillScript) PlayerSkillScript->StartShieldCooldown(*this);
 }
 
 void Player_Controller::FinalReEnableDashShieldParry() {

@@ -4,16 +4,17 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "state/StageShip.hpp"
 
 namespace rf {
 
 class EditorPathScript;
 class Player_Skill;
 class Player_Audio;
-class Ingame_UI;
+class ShipEvents;
 class _GameManager;
 
-class Player_Controller : public Behaviour {
+class Player_Controller : public Behaviour, public StageShip {
 public:
     Ref<Animator> playerAnim; // floats "GoRight", "LastGoRight"; trigger "hurt"
     Ref<EditorPathScript> PathToFollow;
@@ -39,7 +40,7 @@ public:
     ObjRef BulletEnemyShieldParryParent;
     ObjRef BulletEnemyShieldParrySucceedParent;
     ObjRef BulletEnemyParrySucceedParent;
-    Ref<Ingame_UI> UIScript;
+    Ref<ShipEvents> UIScript;  // the HUD
     Ref<Image> DashBut;        // receives touches = the dash is ready
     Ref<Image> ShieldParryBut; // receives touches = the shield is ready
     Ref<_GameManager> gamemanager;
@@ -61,7 +62,7 @@ public:
     void FinalReEnableDashShieldParry();
     void DisableMovementAndShot();
     void DisableControl();
-    void ResetPlayer();
+    void ResetPlayer() override;
     void PlayBulletHit(Vec3 position);
     void PlayBulletDeflect(Vec3 position);
     void PlayBulletShieldParryEnemy(Vec3 position);

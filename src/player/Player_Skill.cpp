@@ -1,7 +1,6 @@
 // The ship's dash and shield, and the return throw of a caught special shot.
 #include "player/Player_Skill.hpp"
 
-#include "hud/Ingame_UI.hpp"
 #include "player/BulletBehav.hpp"
 #include "player/EditorPathScript.hpp"
 #include "player/Player_Controller.hpp"
@@ -11,7 +10,7 @@
 namespace rf {
 
 namespace {
-Ingame_UI* HudOf(const Ref<Player_Controller>& con) { return con ? con->UIScript.get() : nullptr; }
+ShipEvents* HudOf(const Ref<Player_Controller>& con) { return con ? con->UIScript.get() : nullptr; }
 } // namespace
 
 void Player_Skill::OnCreate() {
@@ -151,7 +150,7 @@ void Player_Skill::SetShieldLook(bool on) {
 }
 
 Sequence Player_Skill::ShieldParry() {
-    if (Ingame_UI* hud = HudOf(playerController)) hud->initialIndicatorAppearRepeat("shield");
+    if (ShipEvents* hud = HudOf(playerController)) hud->initialIndicatorAppearRepeat("shield");
     if (Player_Stats* st = playerStats.get()) {
         st->shieldActivate = true;
         st->ParryActivate = true;
@@ -166,7 +165,7 @@ Sequence Player_Skill::ShieldParry() {
     world().Trace("shield", {{"state", "window_closed"}});
     co_await WaitGame(1.0);
 
-    if (Ingame_UI* hud = HudOf(playerController)) StartSequence(hud->indicatorAppear("shield", 3, 0.2f));
+    if (ShipEvents* hud = HudOf(playerController)) StartSequence(hud->indicatorAppear("shield", 3, 0.2f));
     co_await WaitGame(0.8);
 
     if (ShieldEffect)
@@ -179,7 +178,7 @@ Sequence Player_Skill::ShieldParry() {
 }
 
 void Player_Skill::ForceResetShield() {
-    if (Ingame_UI* hud = HudOf(playerController)) hud->CD_Timer_Cancel();
+    CancelShieldCooldown();
     if (Player_Stats* st = playerStats.get()) {
         st->ParryActivate = false;
         st->shieldActivate = false;
@@ -187,6 +186,45 @@ void Player_Skill::ForceResetShield() {
     SetShieldLook(false);
     if (playerStats) playerStats->reEnableAttackable();
     world().Trace("shield", {{"state", "reset"}});
+}
+
+// ---- cooldowns ----
+
+// The cooldowns run on the controller, as the shield does, so that stopCor (which ends this
+// behaviour's own sequences) never leaves a button closed for good.
+void Player_Skill::StartDashCooldown(Player_Controller& con) {
+    if (ShipEvents* hud = con.UIScript.get()) hud->CooldownBegan(ShipEvents::Cooldown::Dash);
+    con.StartSequence(Cooldown(&con, ShipEvents::Cooldown::Dash));
+}
+
+// A shield cooldown already running goes on: both lower the fill and both open the button at
+// their end; a cancel stops only the last one started.
+void Player_Skill::StartShieldCooldown(Player_Controller& con) {
+    if (ShipEvents* hud = con.UIScript.get()) hud->CooldownBegan(ShipEvents::Cooldown::Shield);
+    corCDVar = con.StartSequence(Cooldown(&con, ShipEvents::Cooldown::Shield));
+}
+
+// The length is read when the cooldown starts; one of 0 or less opens the button at once.
+Sequence Player_Skill::Cooldown(Ref<Player_Controller> con, ShipEvents::Cooldown which) {
+    const bool dash = which == ShipEvents::Cooldown::Dash;
+    const float length = dash ? DashCooldownTimer : ShieldCooldownTimer;
+    float elapsed = 0;
+    while (elapsed < length) {
+        const float dt = DeltaTime();
+        elapsed += dt;
+        if (ShipEvents* hud = HudOf(con)) hud->CooldownStep(which, dt / length);
+        co_await EndOfFrame();
+    }
+    if (ShipEvents* hud = HudOf(con)) hud->CooldownEnded(which);
+    if (!con) co_return;
+    if (dash) con->ReEnableDash();
+    else con->FinalReEnableDashShieldParry();
+}
+
+void Player_Skill::CancelShieldCooldown() {
+    corCDVar.Stop();
+    if (ShipEvents* hud = HudOf(playerController)) hud->CooldownEnded(ShipEvents::Cooldown::Shield);
+    if (playerController) playerController->FinalReEnableDashShieldParry();
 }
 
 // ---- return throw ----
@@ -235,6 +273,8 @@ RF_CLASS(Player_Skill) {
         .Field("reachDistance", &Player_Skill::reachDistance)
         .Field("dashParticle", &Player_Skill::dashParticle)
         .Field("ShieldEffect", &Player_Skill::ShieldEffect)
+        .Field("ShieldCooldownTimer", &Player_Skill::ShieldCooldownTimer)
+        .Field("DashCooldownTimer", &Player_Skill::DashCooldownTimer)
         .Op("EarlyEnable", &Player_Skill::EarlyEnable)
         .Op("ForceResetShield", &Player_Skill::ForceResetShield)
         .Op("stopCor", &Player_Skill::stopCor)

@@ -1,9 +1,11 @@
 // The ship's two skills: the dash ("HyperDash"), a 0.1 s burst along the waypoint ring during which
 // the ship cannot be hurt, and the shield ("Hypershield"), raised for 2 s, whose first 0.2 s catch a
-// boss's special shot; a caught shot is thrown back at the boss (the return throw).
+// boss's special shot; a caught shot is thrown back at the boss (the return throw). Also when
+// each can be used again: their cooldowns, which the HUD only shows.
 #pragma once
 
 #include "platform/platform.hpp"
+#include "player/ShipEvents.hpp"
 
 namespace rf {
 
@@ -23,7 +25,10 @@ public:
     float distance = 0; // to the waypoint the dash heads for, before each step
     float reachDistance = 0.5f;
     Ref<ParticleSystem> dashParticle;
-    ObjRef ShieldEffect; // its animation controller has the bool "shieldActivate"
+    ObjRef ShieldEffect;           // its animation controller has the bool "shieldActivate"
+    float ShieldCooldownTimer = 0; // seconds from raising the shield until it can be raised again
+    float DashCooldownTimer = 0;   // seconds from a dash until the next one may start
+    SeqHandle corCDVar;            // the shield cooldown started last
 
     static constexpr float kDashTime = 0.1f; // seconds of game time
     static constexpr float kDashSpeed = 10;  // units per second along the ring
@@ -39,6 +44,13 @@ public:
     void ForceResetShield();
     Sequence ParryThrowObj(ObjRef shot, ObjRef target);
     void stopCor();
+
+    // Cooldowns: the controller's dash or shield button stays closed until they run out.
+    void StartDashCooldown(Player_Controller& con);
+    void StartShieldCooldown(Player_Controller& con);
+    // The shield is ready again at once (the end of a return throw).
+    void CancelShieldCooldown();
+    Sequence Cooldown(Ref<Player_Controller> con, ShipEvents::Cooldown which);
 
 private:
     void DashStep(Player_Controller& con, EditorPathScript& path);

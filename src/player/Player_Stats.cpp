@@ -1,13 +1,12 @@
 // The ship's health and hit handling.
 #include "player/Player_Stats.hpp"
 
-#include "bosses/boss1/Boss1_Throw_Behav.hpp"
-#include "hud/Ingame_UI.hpp"
 #include "player/CamScript.hpp"
 #include "player/ParryLauncher.hpp"
 #include "player/Player_Audio.hpp"
 #include "player/Player_Controller.hpp"
 #include "player/Player_Skill.hpp"
+#include "player/ShipEvents.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
@@ -88,17 +87,9 @@ void Player_Stats::CatchSpecialShot(GameObject* shot, bool tutorialScene) {
     } else if (Boss1) {
         // the shot goes back to the mouth that threw it
         if ((launcher = FindLauncher(Boss.get(), "Boss1_Throw_Behav"))) {
-            if (auto* thrower = dynamic_cast<Boss1_Throw_Behav*>(launcher)) {
-                const int mouth = thrower->valBossShootOrigin;
-                if (mouth >= 0 && mouth < int(thrower->BossShootOriginOBJ.size()) &&
-                    thrower->BossShootOriginOBJ[size_t(mouth)])
-                    BossParryTo = thrower->BossShootOriginOBJ[size_t(mouth)];
-                thrower->StopLaunch();
-            } else {
-                if (auto* l = dynamic_cast<ParryLauncher*>(launcher))
-                    if (GameObject* origin = l->LaunchOrigin()) BossParryTo = origin;
-                StopLaunchOf(launcher);
-            }
+            if (auto* l = dynamic_cast<ParryLauncher*>(launcher))
+                if (GameObject* origin = l->LaunchOrigin()) BossParryTo = origin;
+            StopLaunchOf(launcher);
         }
     } else if (Boss2) {
         if ((launcher = FindLauncher(Boss.get(), "Boss_2_ParryableShot"))) StopLaunchOf(launcher);

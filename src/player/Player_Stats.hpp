@@ -12,15 +12,15 @@ namespace rf {
 class CamScript;
 class Player_Skill;
 class Player_Controller;
-class Ingame_UI;
+class ShipEvents;
 
 class Player_Stats : public Behaviour {
 public:
     Ref<CamScript> MainCam; // may be empty
     Ref<Player_Skill> playerSkill;
     Ref<Player_Controller> playerController;
-    Ref<Ingame_UI> ingameUI;
-    ObjRef HealthBar; // its first 10 children are the pips; pip i stands for health point i + 1
+    Ref<ShipEvents> ingameUI; // the HUD
+    ObjRef HealthBar;         // its first 10 children are the pips; pip i stands for health point i + 1
     bool Attackable = true;
     bool ParryActivate = false; // the shield's catch window is open
     bool shieldActivate = false;

@@ -1,10 +1,9 @@
 // The stage flow of a phase scene.
 #include "state/_GameManager.hpp"
 
-#include "hud/Ingame_UI.hpp"
-#include "player/Player_Controller.hpp"
 #include "state/SaveDataScript.hpp"
 #include "state/Stage.hpp"
+#include "state/StageShip.hpp"
 #include "state/StaticVal.hpp"
 
 namespace rf {
@@ -58,7 +57,7 @@ void _GameManager::DelayFadeOutPanel() {
         LogOnce("_GameManager: no HUD set; the scene cannot hand over");
         return;
     }
-    if (!UI_Manager->StatUpPanel) {
+    if (!UI_Manager->HasStatUpChoice()) {
         UI_Manager->EnableTransitionTableToClose();
         Schedule("ActivateScene", 2.f);
         return;
@@ -66,7 +65,7 @@ void _GameManager::DelayFadeOutPanel() {
     if (GameObject* cam = world().FindWithTag("MainCamera"))
         if (auto* c = cam->Get<Camera>()) c->SetEnabled(false);
     if (GameObject* player = world().FindWithTag("Player"))
-        if (auto* pc = player->Get<Player_Controller>()) pc->ResetPlayer();
+        if (auto* ship = player->Get<StageShip>()) ship->ResetPlayer();
     if (camEnd) camEnd->SetActive(true);
     UI_Manager->OpenStatUp();
 }

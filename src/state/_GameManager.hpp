@@ -3,19 +3,19 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "state/StageUI.hpp"
 
 namespace rf {
 
-class Ingame_UI;
 class SaveDataScript;
 
 class _GameManager : public Behaviour {
 public:
-    int delayTime = 3;    // seconds of opening before the timer and the fight start
-    int CurrentBoss = 0;  // 0..2
-    int CurrentPhase = 0; // 0..2 (2 is the boss's last phase)
-    int CurrentScore = 0; // whole seconds since the timer started
-    Ref<Ingame_UI> UI_Manager;
+    int delayTime = 3;       // seconds of opening before the timer and the fight start
+    int CurrentBoss = 0;     // 0..2
+    int CurrentPhase = 0;    // 0..2 (2 is the boss's last phase)
+    int CurrentScore = 0;    // whole seconds since the timer started
+    Ref<StageUI> UI_Manager; // the HUD
     Ref<SaveDataScript> saveDat;
     std::shared_ptr<LoadOp> async;
     ObjRef camEnd;

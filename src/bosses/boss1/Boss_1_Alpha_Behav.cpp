@@ -6,7 +6,6 @@
 #include "bosses/boss1/Boss1_Shoot_Behav.hpp"
 #include "bosses/boss1/Boss1_Throw_Behav.hpp"
 #include "bosses/boss1/Boss_1_Phase_2_Additional_Behav.hpp"
-#include "hud/Ingame_UI.hpp"
 #include "player/Player_Controller.hpp"
 #include "stage/RoadParentScript.hpp"
 #include "state/Stage.hpp"

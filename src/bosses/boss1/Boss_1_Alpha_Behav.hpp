@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "state/StageUI.hpp"
 
 namespace rf {
 
 class _GameManager;
-class Ingame_UI;
 class RoadParentScript;
 class Boss1_Audio;
 
@@ -16,7 +16,7 @@ class Boss_1_Alpha_Behav : public Behaviour {
 public:
     float health = 500; // only the divisor that turns damage points into a share of the bar
     Ref<_GameManager> gamemanager;
-    Ref<Ingame_UI> ingameUI;
+    Ref<StageUI> ingameUI; // the HUD
     Ref<Image> healthBar;
     float BaseHealthDecreaseImage = 0;
     Ref<Animator> SelfAnimate;
