@@ -55,9 +55,8 @@ protected:
 };
 
 TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
-    // the result panel's button, pressed every second: a hidden button ignores the click
-    std::string clicks;
-    for (int t = 1; t < 150; ++t) clicks += std::to_string(t) + " click NextBoss\n";
+    // the result panel's button, pressed as soon as the panel is up and takes the click
+    const std::string clicks = "1 waitclick NextBoss\n";
     std::vector<double> shields; // shield presses, game time
     GameRun r;
     for (int attempt = 0; attempt < 6; ++attempt) {
@@ -67,10 +66,9 @@ TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
         script << clicks;
         std::ofstream(dir / "input.txt") << script.str();
         fs::remove_all(dir / "user");
-        // a frame cap as well: behind the lose panel the game all but stops
-        r = RunGame("--headless --seed 3 --scene Boss_1_Phase_1 --seconds 150 --max-frames 9000 --data-dir " +
-                        (dir / "user").string() + " --input " + (dir / "input.txt").string() +
-                        " --set Boss_1_Alpha_Behav.health=25",
+        // --seconds is real time: the run ends even behind the lose panel, where the game all but stops
+        r = RunGame("--headless --seed 3 --scene Boss_1_Phase_1 --seconds 150 --data-dir " + (dir / "user").string() +
+                        " --input " + (dir / "input.txt").string() + " --set Boss_1_Alpha_Behav.health=25",
                     dir / "trace.jsonl");
         ASSERT_EQ(r.code, 0) << r.output;
         // the first throw of a shielded phase that hit the ship gets a press just before it lands
