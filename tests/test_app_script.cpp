@@ -8,22 +8,11 @@
 namespace rf::apptest {
 namespace {
 
-class AppScript : public AppTest {
-protected:
-    // A headless run with this script and a trace; the trace is read into `trace`.
-    RunResult Run(const std::string& args, const std::string& script) {
-        std::ofstream(dir / "s.txt") << script;
-        RunResult r = RunGame(Common() + " " + args + " --input " + (dir / "s.txt").string() + " --trace " +
-                              (dir / "t.jsonl").string());
-        trace = ReadTrace(dir / "t.jsonl");
-        return r;
-    }
-    std::vector<nlohmann::json> trace;
-};
+class AppScript : public AppTest {};
 
 TEST_F(AppScript, SecondsCountRealTimeUnderTheLoadingCover) {
     // the first phase opens behind its cover at time scale 0.001 and nobody lifts it
-    const RunResult r = Run("--scene Boss_1_Phase_1 --seconds 2 --fps 50", "");
+    const RunResult r = RunScript("--scene Boss_1_Phase_1 --seconds 2 --fps 50", "");
     ASSERT_EQ(r.code, 0) << r.output;
     ASSERT_FALSE(trace.empty());
     const auto& exit = trace.back();
@@ -45,22 +34,22 @@ TEST_F(AppScript, ClickThatFindsNothingFailsNamingTheLine) {
         {"0 waitclick NoSuchButton 1.5\n", "1: waitclick NoSuchButton: no click landed within 1.5 s: no active object"},
     };
     for (const Case& c : cases) {
-        const RunResult r = Run("--seconds 4", c.script);
+        const RunResult r = RunScript("--seconds 4", c.script);
         EXPECT_EQ(r.code, 1) << c.script << r.output;
-        const std::string want = "ringfire: " + (dir / "s.txt").string() + ":" + c.error;
+        const std::string want = "ringfire: " + ScriptPath() + ":" + c.error;
         EXPECT_NE(r.output.find(want), std::string::npos) << "want: " << want << "\ngot: " << r.output;
         EXPECT_EQ(r.output.find("click:"), std::string::npos) << "one message, not the log's as well\n" << r.output;
         ASSERT_FALSE(trace.empty());
         EXPECT_NE(trace.back()["event"], "exit") << "the run stops where the script went wrong";
     }
     // a waitclick gives up when its time is up, not before
-    const RunResult early = Run("--seconds 1.4", "0 waitclick NoSuchButton 1.5\n");
+    const RunResult early = RunScript("--seconds 1.4", "0 waitclick NoSuchButton 1.5\n");
     EXPECT_EQ(early.code, 0) << early.output;
 }
 
 TEST_F(AppScript, WaitClickLandsOnceItsButtonComesUp) {
     // the title's button, then the play button of the level selection as soon as it takes clicks
-    const RunResult r = Run("--seconds 8", "0 waitclick EnableFirstLaunchPanel\n0 waitclick PlayBut 5\n");
+    const RunResult r = RunScript("--seconds 8", "0 waitclick EnableFirstLaunchPanel\n0 waitclick PlayBut 5\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const auto inputs = Events(trace, "input");
     ASSERT_EQ(inputs.size(), 2u);

@@ -7,18 +7,7 @@
 namespace rf::apptest {
 namespace {
 
-class AppFingersKeys : public AppTest {
-protected:
-    RunResult Run(const std::string& args, const std::string& script) {
-        std::ofstream(dir / "s.txt") << script;
-        RunResult r = RunGame(Common() + " " + args + " --input " + (dir / "s.txt").string() + " --trace " +
-                              (dir / "t.jsonl").string());
-        trace = ReadTrace(dir / "t.jsonl");
-        return r;
-    }
-    std::string Script() const { return (dir / "s.txt").string(); }
-    std::vector<nlohmann::json> trace;
-};
+class AppFingersKeys : public AppTest {};
 
 TEST_F(AppFingersKeys, StickAndArrowKeysSteerTheShip) {
     struct Case {
@@ -37,7 +26,8 @@ TEST_F(AppFingersKeys, StickAndArrowKeysSteerTheShip) {
         {"arrow key left", "6 keydown Left\n7.5 keyup Left\n", -1},
     };
     for (const Case& c : cases) {
-        const RunResult r = Run("--scene Boss_1_Phase_1 --seconds 10", std::string("0.5r click Play\n") + c.script);
+        const RunResult r =
+            RunScript("--scene Boss_1_Phase_1 --seconds 10", std::string("0.5r click Play\n") + c.script);
         ASSERT_EQ(r.code, 0) << c.name << "\n" << r.output;
         const auto wps = Events(trace, "player_waypoint");
         ASSERT_FALSE(wps.empty()) << c.name;
@@ -61,7 +51,7 @@ TEST_F(AppFingersKeys, DragOnTheMenuModelSpinsIt) {
     };
     const Case cases[] = {{"2.5 drag 560 330 760 330 0.5\n", -1}, {"2.5 drag 760 330 560 330 0.5\n", 1}};
     for (const Case& c : cases) {
-        const RunResult r = Run("--seconds 3.5", c.script);
+        const RunResult r = RunScript("--seconds 3.5", c.script);
         ASSERT_EQ(r.code, 0) << c.script << r.output;
         const auto released = Events(trace, "menu_model_released");
         ASSERT_EQ(released.size(), 1u) << c.script;
@@ -72,7 +62,8 @@ TEST_F(AppFingersKeys, DragOnTheMenuModelSpinsIt) {
 }
 
 TEST_F(AppFingersKeys, EscapeKeyPausesAndResumes) {
-    const RunResult r = Run("--scene Boss_1_Phase_1 --seconds 9", "0.5r click Play\n5 key Escape\n8r key Escape\n");
+    const RunResult r =
+        RunScript("--scene Boss_1_Phase_1 --seconds 9", "0.5r click Play\n5 key Escape\n8r key Escape\n");
     ASSERT_EQ(r.code, 0) << r.output;
     const auto paused = Events(trace, "paused"), unpaused = Events(trace, "unpaused");
     ASSERT_EQ(paused.size(), 1u);
@@ -83,7 +74,7 @@ TEST_F(AppFingersKeys, EscapeKeyPausesAndResumes) {
 
 TEST_F(AppFingersKeys, TapOnTheTitleButtonLandsAndATapOnNothingFails) {
     // the title panel's start button is at about (640, 586), once the panel has faded in
-    RunResult r = Run("--seconds 4", "2.5 tap 640 586\n");
+    RunResult r = RunScript("--seconds 4", "2.5 tap 640 586\n");
     ASSERT_EQ(r.code, 0) << r.output;
     bool closed = false;
     for (const auto& e : Events(trace, "menu_panel")) closed |= e["panel"] == "title" && e["shown"] == false;
@@ -100,9 +91,9 @@ TEST_F(AppFingersKeys, TapOnTheTitleButtonLandsAndATapOnNothingFails) {
         {"1 key Jump\n", "1: no key named 'Jump'"},
     };
     for (const Case& c : cases) {
-        r = Run("--seconds 3", c.script);
+        r = RunScript("--seconds 3", c.script);
         EXPECT_EQ(r.code, 1) << c.script << r.output;
-        const std::string want = "ringfire: " + Script() + ":" + c.error;
+        const std::string want = "ringfire: " + ScriptPath() + ":" + c.error;
         EXPECT_NE(r.output.find(want), std::string::npos) << "want: " << want << "\ngot: " << r.output;
     }
 }
