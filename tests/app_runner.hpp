@@ -1,10 +1,10 @@
 // Runs the game executable from a test and reads back what it printed and traced.
 #pragma once
 
+#include "test_support.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,37 +46,30 @@ inline std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& p) {
     return out;
 }
 
-// The events of one name, in trace order.
-inline std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace, const std::string& name) {
-    std::vector<nlohmann::json> out;
-    for (auto& e : trace)
-        if (e["event"] == name) out.push_back(e);
-    return out;
-}
-
-inline std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testsupport::Events;
+using testsupport::ReadAll;
 
 // A fresh folder per test (removed afterwards) and the arguments of a headless run whose saves
 // and preferences go there.
 class AppTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_'; // parameterised tests: one flat folder each
-        dir = std::filesystem::temp_directory_path() / ("ringfire_app_" + std::to_string(::getpid()) + "_" + name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    void SetUp() override { dir = testsupport::FreshTestFolder("ringfire_app"); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Common() const { return "--headless --data-dir " + (dir / "user").string(); }
+
+    // A headless run of the common arguments and these, with this input script (written to
+    // ScriptPath()); its trace is read into `trace`.
+    RunResult RunScript(const std::string& args, const std::string& script) {
+        std::ofstream(ScriptPath()) << script;
+        const auto file = dir / "t.jsonl";
+        RunResult r = RunGame(Common() + " " + args + " --input " + ScriptPath() + " --trace " + file.string());
+        trace = ReadTrace(file);
+        return r;
+    }
+    std::string ScriptPath() const { return (dir / "s.txt").string(); }
+
     std::filesystem::path dir;
+    std::vector<nlohmann::json> trace; // of the last RunScript
 };
 
 } // namespace rf::apptest

@@ -10,6 +10,7 @@
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
 #include "state/StaticVal.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,14 +90,7 @@ protected:
 
 public:
     // The trace events of that name so far, in order.
-    static std::vector<Json> Events(const std::string& name) {
-        std::vector<Json> out;
-        for (const std::string& l : GlobalTracer().Lines()) {
-            Json j = Json::parse(l, nullptr, false);
-            if (j.is_object() && j.value("event", "") == name) out.push_back(j);
-        }
-        return out;
-    }
+    static std::vector<Json> Events(const std::string& name) { return testsupport::CapturedEvents(name); }
     static int Count(const std::string& name) { return int(Events(name).size()); }
     static void ClearTrace() { GlobalTracer().CaptureToMemory(true); }
 };

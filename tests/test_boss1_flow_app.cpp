@@ -7,13 +7,8 @@
 #include "state/SaveDataScript.hpp"
 #include "test_boss1_fixture.hpp"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace rf::boss1test {
 namespace {
@@ -25,11 +20,6 @@ struct GameRun {
     std::string output;
     std::vector<Json> trace;
 };
-
-GameRun RunGame(const std::string& args, const fs::path& trace) {
-    const rf::apptest::RunResult run = rf::apptest::RunGame(args + " --trace " + trace.string());
-    return {run.code, run.output, rf::apptest::ReadTrace(trace)};
-}
 
 std::vector<Json> Of(const std::vector<Json>& trace, const std::string& name) {
     return rf::apptest::Events(trace, name);
@@ -43,21 +33,11 @@ std::string SceneAt(const std::vector<Json>& trace, double t) {
     return scene;
 }
 
-class Boss1EndToEnd : public ::testing::Test {
-protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("ringfire_boss1_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-};
+class Boss1EndToEnd : public rf::apptest::AppTest {};
 
 TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
-    // the result panel's button, pressed every second: a hidden button ignores the click
-    std::string clicks;
-    for (int t = 1; t < 150; ++t) clicks += std::to_string(t) + " click NextBoss\n";
+    // the result panel's button, pressed as soon as the panel is up and takes the click
+    const std::string clicks = "1 waitclick NextBoss\n";
     std::vector<double> shields; // shield presses, game time
     GameRun r;
     for (int attempt = 0; attempt < 6; ++attempt) {
@@ -65,13 +45,11 @@ TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
         script << "0.5r click Play\n"; // lift the loading cover (game time hardly moves under it)
         for (double t : shields) script << t << " press Fire3\n" << t + 0.1 << " release Fire3\n";
         script << clicks;
-        std::ofstream(dir / "input.txt") << script.str();
         fs::remove_all(dir / "user");
-        // a frame cap as well: behind the lose panel the game all but stops
-        r = RunGame("--headless --seed 3 --scene Boss_1_Phase_1 --seconds 150 --max-frames 9000 --data-dir " +
-                        (dir / "user").string() + " --input " + (dir / "input.txt").string() +
-                        " --set Boss_1_Alpha_Behav.health=25",
-                    dir / "trace.jsonl");
+        // --seconds is real time: the run ends even behind the lose panel, where the game all but stops
+        const rf::apptest::RunResult run =
+            RunScript("--seed 3 --scene Boss_1_Phase_1 --seconds 150 --set Boss_1_Alpha_Behav.health=25", script.str());
+        r = {run.code, run.output, trace};
         ASSERT_EQ(r.code, 0) << r.output;
         // the first throw of a shielded phase that hit the ship gets a press just before it lands
         bool added = false;

@@ -53,7 +53,7 @@ class AppRun : public AppTest {};
 TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     const fs::path trace = dir / "t.jsonl";
     RunResult r = RunGame(
-        Common() + " --scene Boss_1_Phase_1 --seconds 15 --input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace " +
+        Common() + " --scene Boss_1_Phase_1 --seconds 16 --input " RINGFIRE_TEST_DIR "/data/app/steer.txt --trace " +
         trace.string());
     ASSERT_EQ(r.code, 0) << r.output;
     auto t = ReadTrace(trace);
@@ -64,6 +64,10 @@ TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
     const double opening = enabled[0]["t"].get<double>();
     EXPECT_GT(opening, 0.5);
     EXPECT_LT(opening, 6.0) << "the script steers from 6 s";
+    // --seconds counts real time: the game clock ends short of it by the time under the loading cover
+    ASSERT_EQ(t.back()["event"], "exit");
+    const double end = t.back()["t"].get<double>();
+    EXPECT_GT(end, 14.0);
 
     // the ship heads for waypoints on both sides of its start
     auto wps = Events(t, "player_waypoint");
@@ -73,7 +77,7 @@ TEST_F(AppRun, ShipSteersFiresAndTimerCounts) {
 
     // no shot before the opening ends, then one every 0.2 s
     auto shots = Events(t, "bullet_fired");
-    ASSERT_GE(shots.size(), size_t((15 - opening) / 0.2) - 1);
+    ASSERT_GE(shots.size(), size_t((end - opening) / 0.2) - 1);
     EXPECT_GE(shots.front()["t"].get<double>(), opening - 1e-6);
     for (size_t i = 1; i < shots.size(); ++i)
         EXPECT_NEAR(shots[i]["t"].get<double>() - shots[i - 1]["t"].get<double>(), 0.2, 1.0 / 60 + 1e-6);

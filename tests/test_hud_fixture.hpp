@@ -7,6 +7,7 @@
 #include "platform/platform.hpp"
 #include "platform/scene.hpp"
 #include "state/StaticVal.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 using testdata::BuildNames;
 
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+inline std::string ReadFile(const fs::path& p) { return testsupport::ReadAll(p); }
 
 inline void WriteFile(const fs::path& p, std::string_view bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -80,6 +76,7 @@ inline Json PhaseScene(bool statUp, int delayTime = 3) {
 
 class HudWorld : public ::testing::Test {
 protected:
+    testsupport::QuietGameState state; // first made, last undone
     World w;
     fs::path saveDir;
 
@@ -101,31 +98,11 @@ protected:
     HudWorld() {
         w.MakeCurrent();
         w.SetBuildList(BuildNames(), DataDir().string());
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string id = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : id)
-            if (c == '/') c = '_'; // parameterised names hold slashes
-        saveDir = fs::temp_directory_path() / ("ringfire_hud_" + std::to_string(::getpid()) + "_" + id);
-        fs::remove_all(saveDir);
-        fs::create_directories(saveDir);
+        saveDir = testsupport::FreshTestFolder("ringfire_hud");
         w.SetSaveDir(saveDir.string());
-        GlobalPrefs().DeleteAll();
-        StaticVal::ResetProcessState();
-        GlobalInput().ResetAll();
         w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
-        GlobalTracer().CaptureToMemory(true);
-        SetLogQuiet(true);
-        SetLogCapture(true);
-        ClearCapturedLog();
     }
     ~HudWorld() override {
-        GlobalTracer().CaptureToMemory(false);
-        SetLogCapture(false);
-        ClearCapturedLog();
-        SetLogQuiet(false);
-        GlobalPrefs().DeleteAll();
-        GlobalInput().ResetAll();
-        StaticVal::ResetProcessState();
         std::error_code ec;
         fs::remove_all(saveDir, ec);
     }
@@ -165,14 +142,7 @@ protected:
         return o && o->activeInHierarchy();
     }
 
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const std::string& l : GlobalTracer().Lines()) {
-            auto j = nlohmann::json::parse(l);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> Events(const std::string& name) const { return testsupport::CapturedEvents(name); }
     // The scene a load went to, after the frame that switched it in.
     std::string ActivatedScene() const {
         auto ev = Events("scene_activated");

@@ -260,6 +260,39 @@ TEST(InputScript, ParsesEveryVerbWithCommentsAndBlankLines) {
     EXPECT_EQ(s.events[5].line, 8);
 }
 
+TEST(InputScript, ParsesFingersKeysAndWaits) {
+    InputScript s = MustParse("1 hold 100 600 2.5\n"
+                              "2 drag 10 20 30.5 40 0.5\n"
+                              "3 key F11\n"
+                              "4 keydown Left\n"
+                              "5 keyup Left\n"
+                              "6 waitclick NextBoss\n"
+                              "7 waitclick \"Play Button\" 30\n");
+    ASSERT_EQ(s.events.size(), 7u);
+    using V = ScriptEvent::Verb;
+    const ScriptEvent &hold = s.events[0], &drag = s.events[1];
+    EXPECT_EQ(hold.verb, V::Hold);
+    EXPECT_FLOAT_EQ(hold.x, 100);
+    EXPECT_FLOAT_EQ(hold.y, 600);
+    EXPECT_DOUBLE_EQ(hold.seconds, 2.5);
+    EXPECT_EQ(drag.verb, V::Drag);
+    EXPECT_EQ((std::vector<float>{drag.x, drag.y, drag.x2, drag.y2}), (std::vector<float>{10, 20, 30.5f, 40}));
+    EXPECT_DOUBLE_EQ(drag.seconds, 0.5);
+    const V keys[] = {V::Key, V::KeyDown, V::KeyUp};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.events[size_t(2 + i)].verb, keys[i]);
+    EXPECT_EQ(s.events[2].name, "F11");
+    EXPECT_EQ(s.events[5].verb, V::WaitClick);
+    EXPECT_LT(s.events[5].seconds, 0) << "no limit unless one is given";
+    EXPECT_EQ(s.events[6].name, "Play Button");
+    EXPECT_DOUBLE_EQ(s.events[6].seconds, 30);
+    // the trace names each verb by its script word
+    std::vector<std::string> words;
+    for (const ScriptEvent& e : s.events) words.push_back(VerbWord(e.verb));
+    EXPECT_EQ(words, (std::vector<std::string>{"hold", "drag", "key", "keydown", "keyup", "waitclick", "waitclick"}));
+    EXPECT_STREQ(VerbWord(V::Click), "click");
+    EXPECT_STREQ(VerbWord(V::Quit), "quit");
+}
+
 TEST(InputScript, SortsByTimeWithinEachClockKeepingFileOrder) {
     InputScript s = MustParse("5 press A\n"
                               "1r press R1\n"
@@ -299,6 +332,15 @@ TEST(InputScript, ErrorsNameTheFileAndLine) {
         {"1 click \"Play", "steer.txt:1: unterminated quote"},
         {"1 click \"\"", "steer.txt:1: empty name"},
         {"1 Press A", "steer.txt:1: unknown verb 'Press'"},
+        {"1 hold 10 20", "steer.txt:1: missing argument, expected 'hold X Y SECONDS'"},
+        {"1 hold 10 20 -1", "steer.txt:1: hold seconds '-1' must be 0 or more"},
+        {"1 drag 1 2 3 4", "steer.txt:1: missing argument, expected 'drag X1 Y1 X2 Y2 SECONDS'"},
+        {"1 drag 1 2 x 4 1", "steer.txt:1: drag x2 'x' is not a number"},
+        {"1 waitclick", "steer.txt:1: missing argument, expected 'waitclick OBJECT [SECONDS]'"},
+        {"1 waitclick A soon", "steer.txt:1: waitclick seconds 'soon' is not a number"},
+        {"1 waitclick A 2 3", "steer.txt:1: extra argument '3'"},
+        {"1 key", "steer.txt:1: missing argument, expected 'key NAME'"},
+        {"1 keydown \"\"", "steer.txt:1: empty name"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -44,7 +44,7 @@ TEST_F(MenuApp, StartsOnTheMenusTitlePanelWithoutArguments) {
 TEST_F(MenuApp, WholeLoopReturnsOnTheSecondBossWithItUnlocked) {
     const fs::path trace = dir / "t.jsonl";
     RunResult r = RunGame(Common() +
-                          " --seconds 106 --set Boss_1_Alpha_Behav.health=3"
+                          " --seconds 110 --set Boss_1_Alpha_Behav.health=3"
                           " --set Boss_1_Alpha_Damage_Detector.ShieldDamage=false"
                           " --input " RINGFIRE_TEST_DIR "/data/menu/loop.txt --trace " +
                           trace.string());

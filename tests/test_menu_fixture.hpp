@@ -10,6 +10,7 @@
 #include "platform/scene.hpp"
 #include "state/CustomData.hpp"
 #include "state/StaticVal.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,6 +43,7 @@ inline CustomData RecordWithCompleted(std::vector<int> completed) {
 
 class MenuWorld : public ::testing::Test {
 protected:
+    testsupport::QuietGameState state; // first made, last undone
     World w;
     fs::path saveDir;
     DeviceService* device = nullptr;
@@ -64,34 +66,14 @@ protected:
     MenuWorld() {
         w.MakeCurrent();
         w.SetBuildList(BuildNames(), DataDir().string());
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string id = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : id)
-            if (c == '/') c = '_';
-        saveDir = fs::temp_directory_path() / ("ringfire_menu_" + std::to_string(::getpid()) + "_" + id);
-        fs::remove_all(saveDir);
-        fs::create_directories(saveDir);
+        saveDir = testsupport::FreshTestFolder("ringfire_menu");
         w.SetSaveDir(saveDir.string());
         auto dev = std::make_unique<DeviceService>();
         device = dev.get();
         SetDeviceService(std::move(dev));
-        GlobalPrefs().DeleteAll();
-        StaticVal::ResetProcessState();
-        GlobalInput().ResetAll();
         w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
-        GlobalTracer().CaptureToMemory(true);
-        SetLogQuiet(true);
-        SetLogCapture(true);
-        ClearCapturedLog();
     }
     ~MenuWorld() override {
-        GlobalTracer().CaptureToMemory(false);
-        SetLogCapture(false);
-        ClearCapturedLog();
-        SetLogQuiet(false);
-        GlobalPrefs().DeleteAll();
-        GlobalInput().ResetAll();
-        StaticVal::ResetProcessState();
         SetDeviceService(std::make_unique<DeviceService>());
         std::error_code ec;
         fs::remove_all(saveDir, ec);
@@ -152,14 +134,7 @@ protected:
         return b && b->interactable && UIInteractable(b->gameObject());
     }
 
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const std::string& l : GlobalTracer().Lines()) {
-            auto j = nlohmann::json::parse(l);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> Events(const std::string& name) const { return testsupport::CapturedEvents(name); }
     std::string ActivatedScene() const {
         auto ev = Events("scene_activated");
         return ev.empty() ? std::string() : ev.back()["name"].get<std::string>();

@@ -15,6 +15,7 @@
 #include "player/Player_Skill.hpp"
 #include "player/Player_Stats.hpp"
 #include "state/StaticVal.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -277,14 +278,7 @@ protected:
         for (GameObject* p : At("Canvas/HealthBar")->children()) n += p->activeSelf() ? 1 : 0;
         return n;
     }
-    std::vector<nlohmann::json> Events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        for (const std::string& l : GlobalTracer().Lines()) {
-            auto j = nlohmann::json::parse(l);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
-    }
+    std::vector<nlohmann::json> Events(const std::string& name) const { return testsupport::CapturedEvents(name); }
     static std::vector<std::string> Clips(GameObject* sourceObject) {
         std::vector<std::string> out;
         for (auto& p : sourceObject->Get<AudioSource>()->history()) out.push_back(p.clip);

@@ -19,9 +19,12 @@
 #include "platform/sdl/mesh_data.hpp"
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,13 +38,14 @@ void OnSignal(int) { g_stop = 1; }
 struct Shot {
     std::string file;
     double at = 0;
+    bool realTime = false; // "22r": real (unscaled) seconds since the start, as in scripts
     bool done = false;
 };
 
 struct Options {
     bool headless = false;
     std::string scene = "0";
-    std::optional<double> seconds;
+    std::optional<double> seconds; // unscaled: frames x frame time headless, wall time in a window
     int fps = 60;
     uint64_t seed = 1;
     std::string dataDir;  // saves and preferences
@@ -110,9 +114,11 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
             else if (a == "--input") o.inputFile = *v;
             else if (a == "--trace") o.traceFile = *v;
             else if (a == "--set") o.sets.push_back(*v);
-            else if (a == "--screenshot") o.shots.push_back({*v, -1, false});
+            else if (a == "--screenshot") o.shots.push_back({*v, -1, false, false});
             else {
-                if (!ParseNumber(*v, num)) return a + ": '" + *v + "' is not a number";
+                const bool real = a == "--at" && !v->empty() && v->back() == 'r';
+                if (!ParseNumber(real ? v->substr(0, v->size() - 1) : *v, num))
+                    return a + ": '" + *v + "' is not a number";
                 if (a == "--seconds") {
                     if (num < 0) return "--seconds must be 0 or more";
                     o.seconds = num;
@@ -126,6 +132,7 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
                     if (o.shots.empty() || o.shots.back().at >= 0) return "--at must follow a --screenshot";
                     if (num < 0) return "--at must be 0 or more";
                     o.shots.back().at = num;
+                    o.shots.back().realTime = real;
                 } else if (a == "--width" || a == "--height") {
                     if (num < 64 || num > 16384) return a + " must be between 64 and 16384";
                     (a == "--width" ? o.width : o.height) = int(num);
@@ -168,6 +175,209 @@ std::string ParseSet(const std::string& s, rf::FieldOverride& out) {
     }
     return {};
 }
+
+// Whether a click on the active object of that name lands; why not when it does not.
+bool TryClick(rf::World& w, const std::string& name, std::string& why) {
+    rf::GameObject* o = w.Find(name);
+    if (!o) {
+        why = "no active object named '" + name + "'";
+        return false;
+    }
+    const auto* img = o->Get<rf::Image>();
+    if (!o->Get<rf::Button>() && !(img && !img->onClick.empty())) {
+        why = "'" + name + "' is neither a button nor a tap image";
+        return false;
+    }
+    if (rf::ClickObjectNamed(w, name)) return true;
+    why = "'" + name + "' takes no clicks now (switched off, or under a panel that takes none)";
+    return false;
+}
+
+bool IsKey(const rf::ScriptEvent& e) {
+    using V = rf::ScriptEvent::Verb;
+    return e.verb == V::Key || e.verb == V::KeyDown || e.verb == V::KeyUp;
+}
+
+bool NeedsDevice(const rf::ScriptEvent& e) {
+    using V = rf::ScriptEvent::Verb;
+    return IsKey(e) || e.verb == V::Tap || e.verb == V::Hold || e.verb == V::Drag;
+}
+
+// Plays an input script into the game: buttons and axes into the input state, clicks through the
+// world's click queue (a waitclick tries again each frame until its click lands), fingers and keys
+// through the presenter. A click or finger that finds nothing ends the run: fault() then holds one
+// message naming the script's file and line.
+class ScriptRun {
+public:
+    ScriptRun(rf::InputScript script, std::string file, rf::World& w, rf::Input& in, rf::Presenter* p)
+        : player_(std::move(script)), file_(std::move(file)), w_(w), in_(in), p_(p) {
+        w_.onClick = [this](const std::string& name) { OnClick(name); };
+    }
+
+    // Before each frame: the fingers already down move or lift, then the lines whose time has come.
+    void Step() {
+        // a click still here was dropped by a scene switch in the frame it was meant for
+        for (const Click& c : clicks_) {
+            if (c.wait) c.wait->queued = false;
+            else if (fault_.empty()) fault_ = Where(c.e) + "click " + c.e.name + ": the scene changed before it landed";
+        }
+        clicks_.clear();
+        if (!fault_.empty()) return;
+        Fingers();
+        for (Wait& wt : waits_)
+            if (!wt.done && !wt.queued) Queue(wt.e, &wt);
+        due_.clear();
+        player_.Due(w_.time().gameTime, w_.time().realTime, due_);
+        for (const rf::ScriptEvent& e : due_) {
+            Apply(e);
+            if (quit_ || !fault_.empty()) return;
+        }
+    }
+    bool quit() const { return quit_; }
+    const std::string& fault() const { return fault_; }
+
+private:
+    using V = rf::ScriptEvent::Verb;
+    struct Wait {
+        rf::ScriptEvent e;
+        bool queued = false, done = false;
+    };
+    struct Click {
+        rf::ScriptEvent e;
+        Wait* wait; // nullptr for a plain click
+    };
+    struct Finger {
+        rf::ScriptEvent e;
+        int64_t id;
+    };
+
+    double Clock(const rf::ScriptEvent& e) const { return e.realTime ? w_.time().realTime : w_.time().gameTime; }
+    std::string Where(const rf::ScriptEvent& e) const { return file_ + ":" + std::to_string(e.line) + ": "; }
+
+    void Apply(const rf::ScriptEvent& e) {
+        switch (e.verb) {
+        case V::Press: in_.SetButton(rf::InputSource::Script, e.name, true); break;
+        case V::Release: in_.SetButton(rf::InputSource::Script, e.name, false); break;
+        case V::Axis: in_.SetAxis(rf::InputSource::Script, e.name, e.value, false); break;
+        case V::Click: Queue(e, nullptr); break;
+        case V::WaitClick:
+            waits_.push_back({e});
+            Queue(waits_.back().e, &waits_.back());
+            return; // traced when its click lands
+        case V::Tap:
+        case V::Hold:
+        case V::Drag: {
+            const int64_t id = kScriptPointer + e.line;
+            if (!p_->PointerDown(w_, in_, id, e.x, e.y)) {
+                fault_ = Where(e) + rf::VerbWord(e.verb) + " " + Num(e.x) + " " + Num(e.y) +
+                         ": nothing there to press (no control of the interface, no collider of the scene)";
+                p_->PointerUp(w_, in_, id, e.x, e.y);
+                return;
+            }
+            if (e.verb == V::Tap) p_->PointerUp(w_, in_, id, e.x, e.y);
+            else fingers_.push_back({e, id});
+            break;
+        }
+        case V::Key:
+        case V::KeyDown:
+        case V::KeyUp:
+            if (e.verb != V::KeyUp) p_->Key(w_, in_, e.name, true);
+            if (e.verb != V::KeyDown) p_->Key(w_, in_, e.name, false);
+            break;
+        case V::Quit: quit_ = true; break;
+        }
+        Trace(e);
+    }
+
+    void Trace(const rf::ScriptEvent& e) {
+        rf::TraceFields f;
+        f["line"] = e.line;
+        f["name"] = e.name;
+        if (e.verb == V::Axis) f["value"] = e.value;
+        if (e.verb == V::Tap || e.verb == V::Hold || e.verb == V::Drag) {
+            f["x"] = e.x;
+            f["y"] = e.y;
+        }
+        if (e.verb == V::Drag) {
+            f["x2"] = e.x2;
+            f["y2"] = e.y2;
+        }
+        f["verb"] = rf::VerbWord(e.verb);
+        w_.Trace("input", f);
+    }
+
+    void Queue(const rf::ScriptEvent& e, Wait* wait) {
+        if (wait) wait->queued = true;
+        clicks_.push_back({e, wait});
+        w_.QueueClick(e.name);
+    }
+
+    // The world performs queued clicks in order, each through here.
+    void OnClick(const std::string& name) {
+        if (clicks_.empty() || clicks_.front().e.name != name) {
+            rf::ClickObjectNamed(w_, name);
+            return;
+        }
+        const Click c = clicks_.front();
+        clicks_.pop_front();
+        std::string why;
+        const bool landed = TryClick(w_, name, why);
+        if (!c.wait) {
+            if (!landed && fault_.empty()) fault_ = Where(c.e) + "click " + name + ": " + why;
+            return;
+        }
+        Wait& wt = *c.wait;
+        wt.queued = false;
+        if (landed) {
+            wt.done = true;
+            Trace(wt.e);
+        } else if (wt.e.seconds >= 0 && Clock(wt.e) > wt.e.time + wt.e.seconds + 1e-6 && fault_.empty()) {
+            wt.done = true;
+            fault_ = Where(wt.e) + "waitclick " + name + ": no click landed within " + Num(wt.e.seconds) + " s: " + why;
+        }
+    }
+
+    // Holds and drags: a drag moves along its line each frame; both lift when their time is up.
+    void Fingers() {
+        for (size_t i = 0; i < fingers_.size();) {
+            const Finger& f = fingers_[i];
+            const double span = f.e.seconds, t = Clock(f.e) - f.e.time;
+            const float k = span > 0 ? float(std::clamp(t / span, 0.0, 1.0)) : 1.f;
+            const bool up = t + 1e-6 >= span;
+            float x = f.e.x, y = f.e.y;
+            if (f.e.verb == V::Drag) {
+                x += (f.e.x2 - f.e.x) * (up ? 1.f : k);
+                y += (f.e.y2 - f.e.y) * (up ? 1.f : k);
+                p_->PointerMove(w_, in_, f.id, x, y);
+            }
+            if (!up) {
+                ++i;
+                continue;
+            }
+            p_->PointerUp(w_, in_, f.id, x, y);
+            fingers_.erase(fingers_.begin() + long(i));
+        }
+    }
+
+    static std::string Num(double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        return buf;
+    }
+
+    static constexpr int64_t kScriptPointer = int64_t(1) << 40; // plus the line: never a real mouse or finger id
+    rf::ScriptPlayer player_;
+    std::string file_;
+    rf::World& w_;
+    rf::Input& in_;
+    rf::Presenter* p_;
+    std::vector<rf::ScriptEvent> due_;
+    std::deque<Wait> waits_; // a deque keeps their addresses
+    std::deque<Click> clicks_;
+    std::vector<Finger> fingers_;
+    bool quit_ = false;
+    std::string fault_;
+};
 
 } // namespace
 
@@ -235,17 +445,18 @@ int main(int argc, char** argv) {
         else return Fail(2, "--scene: no scene named or numbered '" + opt.scene + "' in the build list");
     }
 
-    std::optional<rf::ScriptPlayer> script;
+    std::optional<rf::InputScript> parsed;
     if (!opt.inputFile.empty()) {
         std::string err;
-        auto parsed = rf::ParseInputScript(opt.inputFile, err);
+        parsed = rf::ParseInputScript(opt.inputFile, err);
         if (!parsed) return Fail(1, err);
-        script.emplace(std::move(*parsed));
     }
+    const bool scriptNeedsDevice = parsed && std::any_of(parsed->events.begin(), parsed->events.end(), NeedsDevice);
 
-    // A window, or an offscreen surface when a headless run takes screenshots.
+    // A window, or an offscreen surface when a headless run takes screenshots or its script has
+    // fingers or keys (they are picked and handled by the window's input).
     std::unique_ptr<rf::Presenter> presenter;
-    if (!opt.headless || !opt.shots.empty()) {
+    if (!opt.headless || !opt.shots.empty() || scriptNeedsDevice) {
         rf::PresenterOptions po;
         po.headless = opt.headless;
         po.width = opt.width;
@@ -256,9 +467,17 @@ int main(int argc, char** argv) {
         presenter = rf::CreateSdlPresenter(po, err);
         if (!presenter) {
             if (!opt.headless) return Fail(1, "cannot open the game window: " + err);
+            if (opt.shots.empty()) return Fail(1, "the script's fingers and keys need an offscreen window: " + err);
             return Fail(1, "cannot render screenshots: " + err);
         }
     }
+    // Only a headless run with screenshots draws its frames.
+    const bool render = presenter && (!opt.headless || !opt.shots.empty());
+    if (parsed)
+        for (const rf::ScriptEvent& e : parsed->events)
+            if (IsKey(e) && !presenter->HasKey(e.name))
+                return Fail(1, opt.inputFile + ":" + std::to_string(e.line) + ": no key named '" + e.name +
+                                   "' (Escape, F11, Left, Space, J, ...)");
 
 #if RINGFIRE_HAS_WINDOW
     // Model bounds (the road chains its pieces by them) are needed headless too.
@@ -282,54 +501,39 @@ int main(int argc, char** argv) {
         if (!world.LoadSceneNow(startIndex, err)) return Fail(1, err);
     }
 
+    std::optional<ScriptRun> script;
+    if (parsed) script.emplace(std::move(*parsed), opt.inputFile, world, input, presenter.get());
+
     const double fixedDt = 1.0 / opt.fps;
+    // Unscaled run time for --seconds: frames of the fixed frame time headless, the wall clock in a
+    // window; neither stands still under a pause or a slowed time scale.
+    const auto wallStart = std::chrono::steady_clock::now();
+    uint64_t frames = 0;
+    auto runTime = [&] {
+        if (opt.headless) return double(frames) * fixedDt;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    };
     float lastHealth = -1;
-    std::vector<rf::ScriptEvent> due;
-    bool quit = false;
-    while (!quit && !g_stop) {
+    while (!g_stop) {
         if (presenter && !presenter->PollEvents(world, input)) break;
         if (script) {
-            due.clear();
-            script->Due(world.time().gameTime, world.time().realTime, due);
-            for (const rf::ScriptEvent& e : due) {
-                using V = rf::ScriptEvent::Verb;
-                rf::TraceFields f;
-                switch (e.verb) {
-                case V::Press: input.SetButton(rf::InputSource::Script, e.name, true); break;
-                case V::Release: input.SetButton(rf::InputSource::Script, e.name, false); break;
-                case V::Axis: input.SetAxis(rf::InputSource::Script, e.name, e.value, false); break;
-                case V::Click: world.QueueClick(e.name); break;
-                case V::Tap:
-                    if (presenter) presenter->Tap(world, input, e.x, e.y);
-                    else
-                        rf::LogOnce("tap: taps need the window's picking (a window, or --screenshot in headless runs)");
-                    break;
-                case V::Quit: quit = true; break;
-                }
-                f["line"] = e.line;
-                f["name"] = e.name;
-                if (e.verb == V::Axis) f["value"] = e.value;
-                if (e.verb == V::Tap) {
-                    f["x"] = e.x;
-                    f["y"] = e.y;
-                }
-                static const char* verbs[] = {"press", "release", "axis", "click", "tap", "quit"};
-                f["verb"] = verbs[int(e.verb)];
-                world.Trace("input", f);
-            }
-            if (quit) break;
+            script->Step();
+            if (!script->fault().empty()) return Fail(1, script->fault());
+            if (script->quit()) break;
         }
         const double dt = opt.headless ? fixedDt : presenter->FrameTime();
         world.Frame(dt);
+        ++frames;
         if (!world.fatalError().empty()) return Fail(1, world.fatalError());
+        if (script && !script->fault().empty()) return Fail(1, script->fault());
         if (rf::StaticVal::playerhealth != lastHealth) {
             lastHealth = rf::StaticVal::playerhealth;
             world.Trace("player_health", {{"value", lastHealth}});
         }
-        if (presenter) {
+        if (render) {
             presenter->Render(world);
             for (Shot& s : opt.shots) {
-                if (s.done || world.time().gameTime + 1e-9 < s.at) continue;
+                if (s.done || (s.realTime ? world.time().realTime : world.time().gameTime) + 1e-9 < s.at) continue;
                 s.done = true;
                 std::string err;
                 if (!presenter->Screenshot(s.file, err)) rf::Log("screenshot " + s.file + ": " + err);
@@ -337,7 +541,7 @@ int main(int argc, char** argv) {
             }
         }
         if (rf::Device().quitRequested) break;
-        if (opt.seconds && world.time().gameTime + 1e-9 >= *opt.seconds) break;
+        if (opt.seconds && runTime() + 1e-9 >= *opt.seconds) break;
         if (opt.maxFrames && world.time().frame >= opt.maxFrames) break;
     }
     world.Trace("exit");

@@ -2,6 +2,7 @@
 // frames out. The headless run without screenshots uses no presenter at all.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,10 +30,27 @@ public:
     virtual bool Screenshot(const std::string& path, std::string& error) = 0;
     // Real seconds since the previous call (frame pacing of the windowed game).
     virtual double FrameTime() = 0;
-    // A pointer pressed and released at (x, y), in pixels of the rendered frame from its top-left,
-    // picked as a finger would be (scripted taps on the on-screen controls and panels).
-    virtual void Tap(World& world, Input& input, float x, float y) = 0;
+
+    // Scripted fingers (taps, holds and drags on the on-screen controls, panels and the scene), picked
+    // as a real finger would be. (x, y) are pixels from the top-left of a frame of the size asked for
+    // (PresenterOptions::width x height: what a headless run renders), scaled onto the frame as it
+    // is, so that they name the same spot in a high-DPI, resized or full-screen window or at a lower
+    // resolution. PointerDown is false when the press reached nothing: no control of the interface
+    // and no collider of the scene. Ids are the caller's, one per finger.
+    virtual bool PointerDown(World& world, Input& input, int64_t id, float x, float y) = 0;
+    virtual void PointerMove(World& world, Input& input, int64_t id, float x, float y) = 0;
+    virtual void PointerUp(World& world, Input& input, int64_t id, float x, float y) = 0;
+    // A key pressed or let go through the keyboard's own path (F11 and F12 included). Names are the
+    // window system's key names: "Escape", "F11", "Left", "Space", "J". False for a name no key has.
+    virtual bool Key(World& world, Input& input, const std::string& name, bool down) = 0;
+    virtual bool HasKey(const std::string& name) const = 0;
 };
+
+// A point of a frame of asked size (askedW x askedH) on a frame of frameW x frameH pixels.
+inline void ScaleToFrame(float& x, float& y, int askedW, int askedH, int frameW, int frameH) {
+    if (askedW > 0) x = x * float(frameW) / float(askedW);
+    if (askedH > 0) y = y * float(frameH) / float(askedH);
+}
 
 // The SDL/OpenGL presenter (nullptr with a message in error when no window or context can be made).
 std::unique_ptr<Presenter> CreateSdlPresenter(const PresenterOptions& opts, std::string& error);

@@ -4,24 +4,65 @@
 
 #include "platform/sdl/frontend.hpp"
 
+#include <map>
+#include <set>
+
 namespace rf {
 namespace {
 
 class SdlPresenter : public Presenter {
 public:
-    explicit SdlPresenter(std::unique_ptr<sdl::Frontend> f) : f_(std::move(f)) {}
+    SdlPresenter(std::unique_ptr<sdl::Frontend> f, int askedW, int askedH)
+        : f_(std::move(f)), askedW_(askedW), askedH_(askedH) {}
     bool PollEvents(World& world, Input& input) override { return f_->PollEvents(world, input); }
     void Render(World& world) override { f_->Render(world); }
     bool Screenshot(const std::string& path, std::string& error) override { return f_->Screenshot(path, error); }
     double FrameTime() override { return f_->FrameTime(); }
-    void Tap(World& world, Input& input, float x, float y) override {
-        constexpr int64_t kScriptPointer = 1 << 20; // never a real mouse or finger id
-        f_->input().PointerDown(kScriptPointer, Vec2(x, y), world, input);
-        f_->input().PointerUp(kScriptPointer, Vec2(x, y), world, input);
+
+    bool PointerDown(World& world, Input& input, int64_t id, float x, float y) override {
+        const Vec2 px = ToFrame(x, y);
+        last_[id] = px;
+        return f_->input().PointerDown(id, px, world, input);
+    }
+    void PointerMove(World& world, Input& input, int64_t id, float x, float y) override {
+        const Vec2 px = ToFrame(x, y);
+        auto it = last_.find(id);
+        const Vec2 from = it != last_.end() ? it->second : px;
+        last_[id] = px;
+        f_->input().PointerMove(id, px, px - from, world, input);
+    }
+    void PointerUp(World& world, Input& input, int64_t id, float x, float y) override {
+        last_.erase(id);
+        f_->input().PointerUp(id, ToFrame(x, y), world, input);
+    }
+
+    bool Key(World& world, Input& input, const std::string& name, bool down) override {
+        const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+        if (sc == SDL_SCANCODE_UNKNOWN) return false;
+        // a keyboard never presses a held key again (it repeats, which the game ignores)
+        if (down ? !held_.insert(sc).second : held_.erase(sc) == 0) return true;
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        f_->input().Handle(e, world, input);
+        return true;
+    }
+    bool HasKey(const std::string& name) const override {
+        return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
     }
 
 private:
+    Vec2 ToFrame(float x, float y) const {
+        ScaleToFrame(x, y, askedW_, askedH_, f_->width(), f_->height());
+        return Vec2(x, y);
+    }
+
     std::unique_ptr<sdl::Frontend> f_;
+    int askedW_, askedH_;
+    std::map<int64_t, Vec2> last_; // each scripted finger's last point, in frame pixels
+    std::set<SDL_Scancode> held_;  // keys the script holds down
 };
 
 } // namespace
@@ -37,7 +78,7 @@ std::unique_ptr<Presenter> CreateSdlPresenter(const PresenterOptions& opts, std:
     fo.pauseOnFocusLoss = !opts.headless; // a headless run never waits for focus
     auto f = sdl::Frontend::Create(fo, error);
     if (!f) return nullptr;
-    return std::make_unique<SdlPresenter>(std::move(f));
+    return std::make_unique<SdlPresenter>(std::move(f), opts.width, opts.height);
 }
 
 } // namespace rf

@@ -29,7 +29,10 @@ void DragAndRotateObjectMenu::OnUpdate() {
 }
 
 void DragAndRotateObjectMenu::OnPointerDown() { touched = true; }
-void DragAndRotateObjectMenu::OnPointerUp() { touched = false; }
+void DragAndRotateObjectMenu::OnPointerUp() {
+    touched = false;
+    world().Trace("menu_model_released", {{"direction", i_direction}, {"turn", f_difX}});
+}
 
 void DragAndRotateObjectMenu::Turn(float degrees) { gameObject()->RotateAxis(Vec3(0, 1, 0), degrees, Space::World); }
 

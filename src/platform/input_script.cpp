@@ -20,14 +20,24 @@ constexpr double kDueSlack = 1e-6;
 struct VerbInfo {
     std::string_view word;
     ScriptEvent::Verb verb;
-    int args;
+    int args, optional; // words after the verb: args of them, and up to `optional` more
     std::string_view usage;
 };
 
+using V = ScriptEvent::Verb;
 constexpr VerbInfo kVerbs[] = {
-    {"press", ScriptEvent::Verb::Press, 1, "press NAME"},    {"release", ScriptEvent::Verb::Release, 1, "release NAME"},
-    {"axis", ScriptEvent::Verb::Axis, 2, "axis NAME VALUE"}, {"click", ScriptEvent::Verb::Click, 1, "click OBJECT"},
-    {"tap", ScriptEvent::Verb::Tap, 2, "tap X Y"},           {"quit", ScriptEvent::Verb::Quit, 0, "quit"},
+    {"press", V::Press, 1, 0, "press NAME"},
+    {"release", V::Release, 1, 0, "release NAME"},
+    {"axis", V::Axis, 2, 0, "axis NAME VALUE"},
+    {"click", V::Click, 1, 0, "click OBJECT"},
+    {"tap", V::Tap, 2, 0, "tap X Y"},
+    {"quit", V::Quit, 0, 0, "quit"},
+    {"waitclick", V::WaitClick, 1, 1, "waitclick OBJECT [SECONDS]"},
+    {"hold", V::Hold, 3, 0, "hold X Y SECONDS"},
+    {"drag", V::Drag, 5, 0, "drag X1 Y1 X2 Y2 SECONDS"},
+    {"key", V::Key, 1, 0, "key NAME"},
+    {"keydown", V::KeyDown, 1, 0, "keydown NAME"},
+    {"keyup", V::KeyUp, 1, 0, "keyup NAME"},
 };
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -84,6 +94,12 @@ bool ParseTime(std::string_view s, double& time, bool& realTime) {
 
 } // namespace
 
+const char* VerbWord(ScriptEvent::Verb v) {
+    for (const VerbInfo& i : kVerbs)
+        if (i.verb == v) return i.word.data(); // the words are literals: NUL-terminated
+    return "?";
+}
+
 std::optional<InputScript> ParseInputScriptText(std::string_view text, const std::string& nameForErrors,
                                                 std::string& error) {
     InputScript script;
@@ -120,30 +136,56 @@ std::optional<InputScript> ParseInputScriptText(std::string_view text, const std
 
         int given = static_cast<int>(words.size()) - 2;
         if (given < info->args) return fail("missing argument, expected '" + std::string(info->usage) + "'");
-        if (given > info->args)
-            return fail("extra argument '" + words[2 + info->args] + "', expected '" + std::string(info->usage) + "'");
+        if (given > info->args + info->optional)
+            return fail("extra argument '" + words[size_t(2 + info->args + info->optional)] + "', expected '" +
+                        std::string(info->usage) + "'");
 
-        auto number = [&](size_t index, const char* what, float& out) {
+        auto number = [&](size_t index, const std::string& what, auto& out) {
             if (ParseNumber(words[index], out)) return true;
             error =
                 nameForErrors + ":" + std::to_string(lineNo) + ": " + what + " '" + words[index] + "' is not a number";
             return false;
         };
+        auto duration = [&](size_t index, const std::string& what) {
+            if (!number(index, what, ev.seconds)) return false;
+            if (ev.seconds >= 0) return true;
+            error = nameForErrors + ":" + std::to_string(lineNo) + ": " + what + " '" + words[index] +
+                    "' must be 0 or more";
+            return false;
+        };
+        bool named = true;
         switch (ev.verb) {
-        case ScriptEvent::Verb::Press:
-        case ScriptEvent::Verb::Release:
-        case ScriptEvent::Verb::Click: ev.name = words[2]; break;
-        case ScriptEvent::Verb::Axis:
+        case V::Press:
+        case V::Release:
+        case V::Click:
+        case V::Key:
+        case V::KeyDown:
+        case V::KeyUp: ev.name = words[2]; break;
+        case V::WaitClick:
+            ev.name = words[2];
+            if (given > 1 && !duration(3, "waitclick seconds")) return std::nullopt;
+            break;
+        case V::Axis:
             ev.name = words[2];
             if (!number(3, "axis value", ev.value)) return std::nullopt;
             break;
-        case ScriptEvent::Verb::Tap:
-            if (!number(2, "tap x", ev.x) || !number(3, "tap y", ev.y)) return std::nullopt;
+        case V::Tap:
+        case V::Hold: {
+            named = false;
+            const std::string w(info->word);
+            if (!number(2, w + " x", ev.x) || !number(3, w + " y", ev.y)) return std::nullopt;
+            if (ev.verb == V::Hold && !duration(4, "hold seconds")) return std::nullopt;
             break;
-        case ScriptEvent::Verb::Quit: break;
         }
-        if (ev.verb != ScriptEvent::Verb::Tap && ev.verb != ScriptEvent::Verb::Quit && ev.name.empty())
-            return fail("empty name, expected '" + std::string(info->usage) + "'");
+        case V::Drag:
+            named = false;
+            if (!number(2, "drag x1", ev.x) || !number(3, "drag y1", ev.y) || !number(4, "drag x2", ev.x2) ||
+                !number(5, "drag y2", ev.y2) || !duration(6, "drag seconds"))
+                return std::nullopt;
+            break;
+        case V::Quit: named = false; break;
+        }
+        if (named && ev.name.empty()) return fail("empty name, expected '" + std::string(info->usage) + "'");
         script.events.push_back(std::move(ev));
     }
 

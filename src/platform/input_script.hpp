@@ -13,17 +13,39 @@ namespace rf {
 //   12r  click PauseButton  # real (unscaled) seconds since start, works while paused
 //   4    axis Horizontal -1
 //   5    tap 640 360
+//   6    drag 100 600 300 600 0.5   # a finger from one point to another in 0.5 s
+//   7    key Escape
+//   8    waitclick NextBoss 30      # as soon as it can take the click, within 30 s
 //   30   quit
 // A NAME or OBJECT with spaces in it may be written in double quotes: click "Play Button".
 struct ScriptEvent {
     double time = 0;       // seconds on the clock below
     bool realTime = false; // true: real time since start ("12r"); false: game time
-    enum class Verb { Press, Release, Axis, Click, Tap, Quit } verb = Verb::Quit;
-    std::string name;   // button, axis or scene object name
-    float value = 0;    // Axis: the value, held until changed
-    float x = 0, y = 0; // Tap: pixel coordinates
-    int line = 0;       // 1-based line in the script, for messages
+    // New verbs go at the end: the trace names verbs by this order.
+    enum class Verb {
+        Press,
+        Release,
+        Axis,
+        Click,
+        Tap,
+        Quit,
+        WaitClick,
+        Hold,
+        Drag,
+        Key,
+        KeyDown,
+        KeyUp
+    } verb = Verb::Quit;
+    std::string name;     // button, axis, key or scene object name
+    float value = 0;      // Axis: the value, held until changed
+    float x = 0, y = 0;   // Tap, Hold, Drag: pixel coordinates (of the drag's start)
+    float x2 = 0, y2 = 0; // Drag: where the finger ends
+    double seconds = -1;  // Hold, Drag: how long, WaitClick: how long at most (-1: no limit); on the clock above
+    int line = 0;         // 1-based line in the script, for messages
 };
+
+// The script's word for a verb ("press", "waitclick", ...).
+const char* VerbWord(ScriptEvent::Verb v);
 
 // Game-clock events first, then real-clock events; each group sorted by time, with
 // file order kept for equal times.

@@ -349,7 +349,7 @@ GameObject* DeviceInput::PickCollider(World& w, Vec2 px) {
     return best;
 }
 
-void DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
+bool DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
     if (pointers_.count(id)) PointerUp(id, px, w, in); // a lost release: end the old press first
     Pointer p;
     p.last = px;
@@ -374,7 +374,9 @@ void DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
         for (const auto& c : hit->components())
             if (c->enabled()) c->OnPointerDown();
     }
+    const bool landed = p.scene || p.control.kind != UiControlKind::None;
     pointers_[id] = std::move(p);
+    return landed;
 }
 
 void DeviceInput::PointerMove(int64_t id, Vec2 px, Vec2 delta, World& w, Input& in) {

@@ -63,8 +63,9 @@ public:
     // First connected pad (for rumble), nullptr without one.
     SDL_GameController* FirstController() const;
 
-    // Pointer events in render-target pixels (tests and the window call these).
-    void PointerDown(int64_t id, Vec2 px, World& w, Input& in);
+    // Pointer events in render-target pixels (tests and the window call these). PointerDown is true
+    // when the press landed on a control (not an element that only blocks) or a collider of the scene.
+    bool PointerDown(int64_t id, Vec2 px, World& w, Input& in);
     void PointerMove(int64_t id, Vec2 px, Vec2 deltaPx, World& w, Input& in);
     void PointerUp(int64_t id, Vec2 px, World& w, Input& in);
 
