@@ -170,24 +170,25 @@ TEST_P(CoreVolley, FiresNTimesAndEndsOneDelayAfterTheLast) {
     EXPECT_EQ(FramesOf("end"), c.endFrame ? std::vector<uint64_t>{uint64_t(c.endFrame)} : std::vector<uint64_t>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CoreCounts, CoreVolley,
-    ::testing::Values(VolleyCase{"ThreeShots", 3, GameClock(), 1, {1, 3, 5}, 7},
-                      VolleyCase{"OneShot", 1, GameClock(), 1, {1}, 3},
-                      // nothing to fire: the awaiting sequence goes on in its first step
-                      VolleyCase{"NoShots", 0, GameClock(), 1, {}, 1},
-                      VolleyCase{"GamePausedAfterTheFirst", 3, GameClock(), 0, {1}, 0},
-                      VolleyCase{"RealWhilePaused", 3, RealClock(), 0, {1, 3, 5}, 7}),
-    [](const ::testing::TestParamInfo<VolleyCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(CoreCounts, CoreVolley,
+                         ::testing::Values(VolleyCase{"ThreeShots", 3, GameClock(), 1, {1, 3, 5}, 7},
+                                           VolleyCase{"OneShot", 1, GameClock(), 1, {1}, 3},
+                                           // nothing to fire: the awaiting sequence goes on in its first step
+                                           VolleyCase{"NoShots", 0, GameClock(), 1, {}, 1},
+                                           VolleyCase{"GamePausedAfterTheFirst", 3, GameClock(), 0, {1}, 0},
+                                           VolleyCase{"RealWhilePaused", 3, RealClock(), 0, {1, 3, 5}, 7}),
+                         [](const ::testing::TestParamInfo<VolleyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreHelpers, VolleyReadsAGivenDelayAtEachWait) {
     // Patterns share one gap; a pattern started later changes the waits of those still firing.
     float gap = 0.5f;
     StartInFirstUpdate([&]() -> Sequence {
-        return Volley(4, [&gap] { return gap; }, GameClock(), [&gap](int i) {
-            Note("shot");
-            if (i == 1) gap = 0.25f;
-        });
+        return Volley(
+            4, [&gap] { return gap; }, GameClock(),
+            [&gap](int i) {
+                Note("shot");
+                if (i == 1) gap = 0.25f;
+            });
     });
     QuarterFrames(10);
     EXPECT_EQ(FramesOf("shot"), (std::vector<uint64_t>{1, 3, 4, 5}));
@@ -240,7 +241,7 @@ TEST_F(CoreHelpers, ChildWithoutAWaitReturnsWithinTheParentsStep) {
 struct ParentEndCase {
     const char* name;
     std::function<void(HelperHost&, SeqHandle&)> end; // from outside, after the first frame
-    bool childStopsIt;                                 // else the child stops its host's sequences itself
+    bool childStopsIt;                                // else the child stops its host's sequences itself
 };
 class CoreChildEnd : public CoreHelpers, public ::testing::WithParamInterface<ParentEndCase> {};
 
@@ -277,11 +278,11 @@ TEST_P(CoreChildEnd, ChildEndsWithItsParentAndBothFramesAreFreedChildFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     CoreEnds, CoreChildEnd,
-    ::testing::Values(
-        ParentEndCase{"ParentsHandle", [](HelperHost&, SeqHandle& s) { s.Stop(); }, false},
-        ParentEndCase{"HostsStopAll", [](HelperHost& h, SeqHandle&) { h.StopAllSequences(); }, false},
-        ParentEndCase{"HostHidden", [](HelperHost& h, SeqHandle&) { h.gameObject()->SetActive(false); }, false},
-        ParentEndCase{"ChildStopsItsHost", {}, true}),
+    ::testing::Values(ParentEndCase{"ParentsHandle", [](HelperHost&, SeqHandle& s) { s.Stop(); }, false},
+                      ParentEndCase{"HostsStopAll", [](HelperHost& h, SeqHandle&) { h.StopAllSequences(); }, false},
+                      ParentEndCase{"HostHidden", [](HelperHost& h, SeqHandle&) { h.gameObject()->SetActive(false); },
+                                    false},
+                      ParentEndCase{"ChildStopsItsHost", {}, true}),
     [](const ::testing::TestParamInfo<ParentEndCase>& i) { return std::string(i.param.name); });
 
 TEST_F(CoreHelpers, StepReturningFalseEndsTheTweenInItsOwnPass) {

@@ -3,6 +3,7 @@
 
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "hud/Stat_Up_Script.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/Player_Audio.hpp"
 #include "player/Player_Controller.hpp"
 #include "state/SaveDataScript.hpp"
@@ -144,15 +145,17 @@ void Ingame_UI::HideCooldown(Image* cd) {
     cd->SetFillAmount(1);
 }
 
+namespace {
+// The overlay drains by the frame's share of the cooldown, from whatever fill it has.
+Sequence DrainFill(Ref<Image> img, float length) {
+    return Tween(length, GameClock(), Pass::EndOfFrame, [img, length](TweenStep s) {
+        if (img) img->SetFillAmount(img->fillAmount() - s.dt / length);
+    });
+}
+} // namespace
+
 Sequence Ingame_UI::CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
-    const float length = ShieldCooldownTimer;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (img) img->SetFillAmount(img->fillAmount() - dt / length);
-        co_await EndOfFrame();
-    }
+    co_await DrainFill(img, ShieldCooldownTimer);
     HideCooldown(Shield_CD);
     if (playercon) playercon->FinalReEnableDashShieldParry();
 }
@@ -170,14 +173,7 @@ void Ingame_UI::EnableDash_CD_Initial(Player_Controller* con) {
 }
 
 Sequence Ingame_UI::Dash_CD_Timer(Ref<Player_Controller> playercon, Ref<Image> img) {
-    const float length = DashCooldownTimer;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (img) img->SetFillAmount(img->fillAmount() - dt / length);
-        co_await EndOfFrame();
-    }
+    co_await DrainFill(img, DashCooldownTimer);
     HideCooldown(Dash_CD);
     if (playercon) playercon->ReEnableDash();
 }
@@ -306,15 +302,12 @@ void Ingame_UI::EnableCanvas() {
 // Alpha rises from where the scene left it (0) over 1 s; touches are taken from half way.
 Sequence Ingame_UI::CanvasFadeIn(Ref<CanvasGroup> cg) {
     const float length = 1;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (!cg) co_return;
-        cg->SetAlpha(cg->alpha + dt / length);
+    co_await Tween(length, GameClock(), Pass::EndOfFrame, [cg, length](TweenStep s) {
+        if (!cg) return false;
+        cg->SetAlpha(cg->alpha + s.dt / length);
         if (cg->alpha >= 0.5f) cg->interactable = true;
-        co_await EndOfFrame();
-    }
+        return true;
+    });
 }
 
 // ---- the stat-up choice ----

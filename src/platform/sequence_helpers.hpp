@@ -69,8 +69,7 @@ struct TweenStep {
 inline constexpr float kUntilDone = std::numeric_limits<float>::infinity();
 
 template <class Step>
-    requires std::invocable<Step&, TweenStep>
-Sequence Tween(float duration, Clock clock, Pass pass, Step step) {
+requires std::invocable<Step&, TweenStep> Sequence Tween(float duration, Clock clock, Pass pass, Step step) {
     float elapsed = 0;
     while (elapsed < duration) {
         const float dt = clock.FrameTime();
@@ -91,8 +90,8 @@ Sequence Tween(float duration, Clock clock, Pass pass, Step step) {
 // function is read again at each wait, so a change made during the volley applies to its next
 // wait.
 template <class Delay, class Step>
-    requires std::invocable<Step&, int> && (std::is_arithmetic_v<Delay> || std::invocable<Delay&>)
-Sequence Volley(int n, Delay delay, Clock clock, Step step) {
+requires std::invocable<Step&, int> &&(std::is_arithmetic_v<Delay> || std::invocable<Delay&>)Sequence
+    Volley(int n, Delay delay, Clock clock, Step step) {
     for (int i = 0; i < n; ++i) {
         step(i);
         double seconds = 0;

@@ -2,6 +2,7 @@
 #include "player/Player_Skill.hpp"
 
 #include "hud/Ingame_UI.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/BulletBehav.hpp"
 #include "player/EditorPathScript.hpp"
 #include "player/Player_Controller.hpp"
@@ -102,7 +103,6 @@ Sequence Player_Skill::Dash(int start, Ref<EditorPathScript> path) {
     if (inputVal != 0 && dashParticle) dashParticle->Play();
     if (playerStats) playerStats->Attackable = false;
     useSkillFlag = true;
-    float elapsed = 0;
 
     if (inputVal > 0) {
         if (playerController) playerController->ControlLastVal = 0.5f;
@@ -121,16 +121,14 @@ Sequence Player_Skill::Dash(int start, Ref<EditorPathScript> path) {
         world().Trace("dash", {{"direction", goRight ? 1 : -1}, {"x", p.x}, {"y", p.y}});
     }
 
-    while (elapsed < kDashTime) {
-        elapsed += DeltaTime();
+    co_await Tween(kDashTime, GameClock(), Pass::EndOfFrame, [this, path](TweenStep) {
         Player_Controller* con = playerController.get();
         EditorPathScript* ring = path.get();
         if (con && ring) {
             DashStep(*con, *ring);
             con->currentWaypointID = goRight ? con->rightWaypointID : con->leftWaypointID;
         }
-        co_await EndOfFrame();
-    }
+    });
 
     useSkillFlag = false;
     if (playerStats) playerStats->reEnableAttackable();
@@ -194,16 +192,13 @@ void Player_Skill::ForceResetShield() {
 Sequence Player_Skill::ParryThrowObj(ObjRef shot, ObjRef target) {
     if (!shot) co_return;
     shot->SetTag("PlayerBulletSuccessParry");
-    float elapsed = 0;
     if (auto* bb = shot->Get<BulletBehav>(); bb && bb->ParryAOE) bb->ResetParryBul();
     world().Trace("parry_throw", {{"shot", shot->name()}, {"target", target ? target->name() : std::string()}});
 
-    while (elapsed < kThrowTime) {
-        elapsed += DeltaTime();
+    co_await Tween(kThrowTime, GameClock(), Pass::EndOfFrame, [shot, target](TweenStep s) {
         // eases in: each step covers a growing share of what is left, landing on the target at the end
-        if (shot && target) shot->SetPosition(Lerp(shot->position(), target->position(), elapsed / kThrowTime));
-        co_await EndOfFrame();
-    }
+        if (shot && target) shot->SetPosition(Lerp(shot->position(), target->position(), s.progress));
+    });
 
     ForceResetShield();
     if (shot) {
