@@ -68,8 +68,7 @@ struct TweenStep {
 // gone); with a duration of kUntilDone only that ends it, and progress stays 0.
 inline constexpr float kUntilDone = std::numeric_limits<float>::infinity();
 
-template <class Step>
-requires std::invocable<Step&, TweenStep> Sequence Tween(float duration, Clock clock, Pass pass, Step step) {
+template <std::invocable<TweenStep> Step> Sequence Tween(float duration, Clock clock, Pass pass, Step step) {
     float elapsed = 0;
     while (elapsed < duration) {
         const float dt = clock.FrameTime();
@@ -89,9 +88,10 @@ requires std::invocable<Step&, TweenStep> Sequence Tween(float duration, Clock c
 // volley ends one delay after its last step. The delay is a number or a function giving it; a
 // function is read again at each wait, so a change made during the volley applies to its next
 // wait.
-template <class Delay, class Step>
-requires std::invocable<Step&, int> &&(std::is_arithmetic_v<Delay> || std::invocable<Delay&>)Sequence
-    Volley(int n, Delay delay, Clock clock, Step step) {
+template <class D>
+concept DelaySeconds = std::is_arithmetic_v<D> || std::invocable<D&>;
+
+template <DelaySeconds Delay, std::invocable<int> Step> Sequence Volley(int n, Delay delay, Clock clock, Step step) {
     for (int i = 0; i < n; ++i) {
         step(i);
         double seconds = 0;
