@@ -17,12 +17,12 @@
 //
 // A sequence may await another one, its child, which then runs in its place as if its steps were
 // written inline: the child's first step runs at once, its waits are the parent's waits, and the
-// parent goes on in the same pass as the child's last step.
+// parent goes on in the pass in which the child returns, before later-started sequences.
 //
 //   Sequence Foo::Attack() {
 //       co_await Blink(2);                       // returns when the blinks are over
 //       co_await Tween(1, GameClock(), Pass::EndOfFrame, [&](TweenStep s) { Fade(s.progress); });
-//   }
+//   }                                           // (helpers: platform/sequence_helpers.hpp)
 //
 // A child has no handle of its own: it ends when it returns or with its parent, whatever ends that
 // one. Its host is the parent's host; a child that is another behaviour's member is not ended when
