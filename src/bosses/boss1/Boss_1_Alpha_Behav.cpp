@@ -7,6 +7,7 @@
 #include "bosses/boss1/Boss1_Throw_Behav.hpp"
 #include "bosses/boss1/Boss_1_Phase_2_Additional_Behav.hpp"
 #include "hud/Ingame_UI.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/Player_Controller.hpp"
 #include "stage/RoadParentScript.hpp"
 #include "state/StaticVal.hpp"
@@ -130,12 +131,11 @@ void Boss_1_Alpha_Behav::EndPhase() {
 Sequence Boss_1_Alpha_Behav::Phase3DeathSequence() {
     if (SelfAnimate) SelfAnimate->SetBool("dead", true);
     auto* extra = gameObject()->Get<Boss1_Phase3_Additional_Behav>();
-    for (int i = 0; i < 6; ++i) {
+    co_await Volley(6, 0.2, GameClock(), [this, extra](int i) {
         // run here, so that the minion behaviour stopping its own sequences does not end it
         if (extra) StartSequence(extra->changeCecungukAnimDead(i));
         Sound(5);
-        co_await WaitGame(0.2);
-    }
+    });
     if (GameObject* blast = gameObject()->child(0)) blast->SetActive(true);
     Sound(5);
     if (TailAnimate) TailAnimate->SetBool("dead", true);
