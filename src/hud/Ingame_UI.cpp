@@ -3,6 +3,7 @@
 
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "hud/Stat_Up_Script.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/Player_Audio.hpp"
 #include "state/SaveDataScript.hpp"
 #include "state/Stage.hpp"
@@ -266,15 +267,12 @@ void Ingame_UI::EnableCanvas() {
 // Alpha rises from where the scene left it (0) over 1 s; touches are taken from half way.
 Sequence Ingame_UI::CanvasFadeIn(Ref<CanvasGroup> cg) {
     const float length = 1;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (!cg) co_return;
-        cg->SetAlpha(cg->alpha + dt / length);
+    co_await Tween(length, GameClock(), Pass::EndOfFrame, [cg, length](TweenStep s) {
+        if (!cg) return false;
+        cg->SetAlpha(cg->alpha + s.dt / length);
         if (cg->alpha >= 0.5f) cg->interactable = true;
-        co_await EndOfFrame();
-    }
+        return true;
+    });
 }
 
 // ---- the stat-up choice ----

@@ -2,6 +2,7 @@
 #include "hud/Stat_Up_Script.hpp"
 
 #include "hud/Ingame_UI.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/Player_Audio.hpp"
 #include "player/Player_Stats.hpp"
 #include "state/StaticVal.hpp"
@@ -187,13 +188,9 @@ Sequence Stat_Up_Script::DisableAttackStatUp(ObjRef obj, float timer) {
         ButAttackCD->gameObject()->SetActive(true);
         ButAttackCD->SetFillAmount(1);
     }
-    float counted = 0;
-    while (counted < timer) {
-        const float dt = DeltaTime();
-        counted += dt;
-        if (ButAttackCD) ButAttackCD->SetFillAmount(ButAttackCD->fillAmount() - dt / timer);
-        co_await EndOfFrame();
-    }
+    co_await Tween(timer, GameClock(), Pass::EndOfFrame, [this, timer](TweenStep s) {
+        if (ButAttackCD) ButAttackCD->SetFillAmount(ButAttackCD->fillAmount() - s.dt / timer);
+    });
     if (ButAttackCD) ButAttackCD->gameObject()->SetActive(false);
     if (obj)
         if (auto* b = obj->Get<Button>()) b->interactable = true;

@@ -1,6 +1,8 @@
 // The rolling credits.
 #include "menus/CreditScript.hpp"
 
+#include "platform/sequence_helpers.hpp"
+
 namespace rf {
 
 // Every opening of the panel rolls the cards afresh from below.
@@ -21,28 +23,17 @@ Sequence CreditScript::rolloutcredit() {
     for (int i = 0; i < childcount; ++i) {
         ObjRef card = gameObject()->child(i);
         if (!card) continue;
-        auto rise = [card](float goal, float elapsed) {
+        auto rise = [card](float goal, float progress) {
             if (!card) return;
             if (auto* r = card->Get<UIRect>())
-                r->anchoredPosition = Vec2(0, Lerp(r->anchoredPosition.y, goal, elapsed / kMove));
+                r->anchoredPosition = Vec2(0, Lerp(r->anchoredPosition.y, goal, progress));
         };
-        float elapsed = 0;
         card->SetActive(true);
         world().Trace("credit_card", {{"card", i}});
-        while (elapsed < kMove) {
-            elapsed += DeltaTime();
-            rise(kInView, elapsed);
-            co_await EndOfFrame();
-        }
-        elapsed = 0;
+        co_await Tween(kMove, GameClock(), Pass::EndOfFrame, [&](TweenStep s) { rise(kInView, s.progress); });
         co_await WaitGame(kPause);
-        if (i != childcount - 1) {
-            while (elapsed < kMove) {
-                elapsed += DeltaTime();
-                rise(kAbove, elapsed);
-                co_await EndOfFrame();
-            }
-        }
+        if (i != childcount - 1)
+            co_await Tween(kMove, GameClock(), Pass::EndOfFrame, [&](TweenStep s) { rise(kAbove, s.progress); });
         if (card) card->SetActive(false);
     }
 }

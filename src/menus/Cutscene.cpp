@@ -1,6 +1,7 @@
 // The cutscene's operations.
 #include "menus/Cutscene.hpp"
 
+#include "platform/sequence_helpers.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
@@ -32,13 +33,10 @@ Sequence Cutscene::CanvasFadeIn(Ref<Image> image) {
     if (image) image->gameObject()->SetActive(true);
     Color c = image ? image->color : Color{0, 0, 0, 0};
     const float length = 1;
-    float elapsed = 0;
-    while (elapsed < length) {
-        elapsed += DeltaTime();
-        c.a = std::min(1.f, c.a + DeltaTime() / length);
+    co_await Tween(length, GameClock(), Pass::EndOfFrame, [&c, image, length](TweenStep s) {
+        c.a = std::min(1.f, c.a + s.dt / length);
         if (image) image->color = c;
-        co_await EndOfFrame();
-    }
+    });
     co_await WaitGame(1);
     world().LoadScene(Stages().MenuScene());
 }

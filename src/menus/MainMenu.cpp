@@ -1,6 +1,7 @@
 // The main menu.
 #include "menus/MainMenu.hpp"
 
+#include "platform/sequence_helpers.hpp"
 #include "state/SaveDataScript.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
@@ -209,16 +210,16 @@ Sequence MainMenu::CourLevelSelect(std::string val) {
 // slide speeds up until it lands exactly on the model's x.
 Sequence MainMenu::GoToBoss(ObjRef OBJToGo) {
     CanSelect = false;
-    float elapsed = 0;
     const float length = 2;
-    while (GameObject* target = OBJToGo.get()) {
+    co_await Tween(kUntilDone, GameClock(), Pass::EndOfFrame, [this, OBJToGo, length](TweenStep s) {
+        GameObject* target = OBJToGo.get();
+        if (!target) return false;
         const Vec3 p = gameObject()->position();
         const float tx = target->position().x;
-        if (p.x == tx) break;
-        elapsed += DeltaTime();
-        gameObject()->SetPosition(MoveTowards(p, Vec3(tx, p.y, p.z), elapsed / length * 1.5f));
-        co_await EndOfFrame();
-    }
+        if (p.x == tx) return false;
+        gameObject()->SetPosition(MoveTowards(p, Vec3(tx, p.y, p.z), s.elapsed / length * 1.5f));
+        return true;
+    });
     CanSelect = true;
     world().Trace("menu_rig_landed", {{"page", levelSelectVal}, {"x", gameObject()->position().x}});
 }
@@ -252,12 +253,8 @@ void MainMenu::FadeStep(Image* panel, bool opening, float totaltime) {
 // then loads the current page's scene.
 Sequence MainMenu::PanelFadeFunc(Ref<Image> obj1, bool opening, float totaltime) {
     if (obj1) Show(obj1->gameObject(), true);
-    float elapsed = 0;
-    while (elapsed < totaltime) {
-        elapsed += DeltaTime();
-        FadeStep(obj1.get(), opening, totaltime);
-        co_await EndOfFrame();
-    }
+    co_await Tween(totaltime, GameClock(), Pass::EndOfFrame,
+                   [this, obj1, opening, totaltime](TweenStep) { FadeStep(obj1.get(), opening, totaltime); });
     if (opening) {
         if (obj1) Show(obj1->gameObject(), false);
         co_return;
@@ -275,12 +272,8 @@ Sequence MainMenu::PanelFadeFunc(Ref<Image> obj1, bool opening, float totaltime)
 
 Sequence MainMenu::NormalFade(Ref<Image> obj1, bool opening, float totaltime, bool disableOBJ) {
     if (obj1) Show(obj1->gameObject(), true);
-    float elapsed = 0;
-    while (elapsed < totaltime) {
-        elapsed += DeltaTime();
-        FadeStep(obj1.get(), opening, totaltime);
-        co_await EndOfFrame();
-    }
+    co_await Tween(totaltime, GameClock(), Pass::EndOfFrame,
+                   [this, obj1, opening, totaltime](TweenStep) { FadeStep(obj1.get(), opening, totaltime); });
     if (disableOBJ && obj1) Show(obj1->gameObject(), false);
 }
 

@@ -14,6 +14,19 @@
 // when stopped by its handle or by the host's StopAllSequences, when the host's object becomes
 // inactive in the hierarchy, and when the scene goes. Stopping frees the coroutine frame only
 // once it is suspended, so a sequence may stop itself.
+//
+// A sequence may await another one, its child, which then runs in its place as if its steps were
+// written inline: the child's first step runs at once, its waits are the parent's waits, and the
+// parent goes on in the pass in which the child returns, before later-started sequences.
+//
+//   Sequence Foo::Attack() {
+//       co_await Blink(2);                       // returns when the blinks are over
+//       co_await Tween(1, GameClock(), Pass::EndOfFrame, [&](TweenStep s) { Fade(s.progress); });
+//   }                                           // (helpers: platform/sequence_helpers.hpp)
+//
+// A child has no handle of its own: it ends when it returns or with its parent, whatever ends that
+// one. Its host is the parent's host; a child that is another behaviour's member is not ended when
+// that behaviour is destroyed, so start such a sequence on its own instead of awaiting it.
 #pragma once
 
 #include "platform/object.hpp"
@@ -39,6 +52,11 @@ public:
         uint64_t stamp = 0;
         std::shared_ptr<LoadOp> load;
         Behaviour* codeOwner = nullptr; // the behaviour whose member the sequence is, if any
+        // Awaiting children: the runner reads the wait above in the root's promise (its record's
+        // sequence) and resumes the innermost sequence that entered it.
+        promise_type* root = this;
+        std::coroutine_handle<promise_type> leaf;   // root only; empty while the root itself waits
+        std::coroutine_handle<promise_type> parent; // a child: the sequence awaiting it
 
         promise_type() = default;
         // Member coroutines receive their object first: remember it so the sequence can be ended
@@ -50,13 +68,51 @@ public:
             else if constexpr (requires { static_cast<Behaviour*>(first); }) codeOwner = first;
         }
 
+        // A child that returns hands over to its parent in the same pass.
+        struct FinalAwait {
+            bool await_ready() const noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) const noexcept {
+                promise_type& p = h.promise();
+                if (!p.parent) return std::noop_coroutine();
+                p.root->leaf = p.parent;
+                return p.parent;
+            }
+            void await_resume() const noexcept {}
+        };
+
         Sequence get_return_object() { return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        FinalAwait final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // What the runner resumes when this record's wait is over.
+        std::coroutine_handle<promise_type> ResumePoint() {
+            return leaf ? leaf : std::coroutine_handle<promise_type>::from_promise(*this);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
+
+    // co_await on a sequence runs it as a child (see the opening comment).
+    // The awaiter lives in the parent's frame while the child runs, so the child's frame is freed
+    // when it returns or, before the parent's own locals, when the parent's frame is.
+    struct ChildAwait {
+        Handle child;
+        explicit ChildAwait(Handle c) : child(c) {}
+        ChildAwait(const ChildAwait&) = delete;
+        ChildAwait& operator=(const ChildAwait&) = delete;
+        ~ChildAwait() {
+            if (child) child.destroy();
+        }
+        bool await_ready() const noexcept { return !child; }
+        std::coroutine_handle<> await_suspend(Handle h) const noexcept {
+            promise_type& c = child.promise();
+            c.parent = h;
+            c.root = h.promise().root;
+            return child; // its first step runs now
+        }
+        void await_resume() const noexcept {}
+    };
+    ChildAwait operator co_await() && noexcept { return ChildAwait{Release()}; }
 
     Sequence() = default;
     explicit Sequence(Handle h) : h_(h) {}
@@ -98,32 +154,38 @@ struct SeqHandle {
 
 namespace detail {
 void EnterWait(Sequence::promise_type& p, WaitKind kind, double amount);
+// A wait entered by a child is its root's wait; the root's record resumes the child.
+inline Sequence::promise_type& Waiter(Sequence::Handle h) {
+    Sequence::promise_type& root = *h.promise().root;
+    root.leaf = (&root == &h.promise()) ? Sequence::Handle{} : h;
+    return root;
 }
+} // namespace detail
 
 struct WaitGame {
     double seconds;
     explicit WaitGame(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const { detail::EnterWait(h.promise(), WaitKind::Game, seconds); }
+    void await_suspend(Sequence::Handle h) const { detail::EnterWait(detail::Waiter(h), WaitKind::Game, seconds); }
     void await_resume() const noexcept {}
 };
 struct WaitReal {
     double seconds;
     explicit WaitReal(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const { detail::EnterWait(h.promise(), WaitKind::Real, seconds); }
+    void await_suspend(Sequence::Handle h) const { detail::EnterWait(detail::Waiter(h), WaitKind::Real, seconds); }
     void await_resume() const noexcept {}
 };
 // Resumes in the next frame's sequence pass.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const { detail::EnterWait(h.promise(), WaitKind::Frame, 0); }
+    void await_suspend(Sequence::Handle h) const { detail::EnterWait(detail::Waiter(h), WaitKind::Frame, 0); }
     void await_resume() const noexcept {}
 };
 // Resumes at the end of the frame in which it was entered.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const { detail::EnterWait(h.promise(), WaitKind::EndOfFrame, 0); }
+    void await_suspend(Sequence::Handle h) const { detail::EnterWait(detail::Waiter(h), WaitKind::EndOfFrame, 0); }
     void await_resume() const noexcept {}
 };
 // Resumes once the background scene load is done (with activation held back, that is never

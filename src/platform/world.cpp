@@ -536,8 +536,9 @@ void detail::EnterWait(Sequence::promise_type& p, WaitKind kind, double amount) 
 
 bool WaitLoad::await_ready() const noexcept { return !op || op->isDone; }
 void WaitLoad::await_suspend(Sequence::Handle h) const {
-    detail::EnterWait(h.promise(), WaitKind::Load, 0);
-    h.promise().load = op;
+    Sequence::promise_type& waiter = detail::Waiter(h);
+    detail::EnterWait(waiter, WaitKind::Load, 0);
+    waiter.load = op;
 }
 
 bool SeqHandle::Running() const {
@@ -573,7 +574,7 @@ void World::ResumeSeq(SeqRec& rec) {
     Sequence::Handle h = rec.h;
     rec.running = true;
     h.promise().wait = WaitKind::None;
-    h.resume();
+    h.promise().ResumePoint().resume(); // the awaited child that entered the wait, if any
     // seqs_ may have grown while it ran: find the record again
     auto it = std::lower_bound(seqs_.begin(), seqs_.end(), id, [](const SeqRec& r, uint64_t v) { return r.id < v; });
     if (it == seqs_.end() || it->id != id) return;

@@ -1,6 +1,7 @@
 // The ship's dash and shield, and the return throw of a caught special shot.
 #include "player/Player_Skill.hpp"
 
+#include "platform/sequence_helpers.hpp"
 #include "player/BulletBehav.hpp"
 #include "player/EditorPathScript.hpp"
 #include "player/Player_Controller.hpp"
@@ -101,7 +102,6 @@ Sequence Player_Skill::Dash(int start, Ref<EditorPathScript> path) {
     if (inputVal != 0 && dashParticle) dashParticle->Play();
     if (playerStats) playerStats->Attackable = false;
     useSkillFlag = true;
-    float elapsed = 0;
 
     if (inputVal > 0) {
         if (playerController) playerController->ControlLastVal = 0.5f;
@@ -120,16 +120,14 @@ Sequence Player_Skill::Dash(int start, Ref<EditorPathScript> path) {
         world().Trace("dash", {{"direction", goRight ? 1 : -1}, {"x", p.x}, {"y", p.y}});
     }
 
-    while (elapsed < kDashTime) {
-        elapsed += DeltaTime();
+    co_await Tween(kDashTime, GameClock(), Pass::EndOfFrame, [this, path](TweenStep) {
         Player_Controller* con = playerController.get();
         EditorPathScript* ring = path.get();
         if (con && ring) {
             DashStep(*con, *ring);
             con->currentWaypointID = goRight ? con->rightWaypointID : con->leftWaypointID;
         }
-        co_await EndOfFrame();
-    }
+    });
 
     useSkillFlag = false;
     if (playerStats) playerStats->reEnableAttackable();
@@ -208,13 +206,10 @@ void Player_Skill::StartShieldCooldown(Player_Controller& con) {
 Sequence Player_Skill::Cooldown(Ref<Player_Controller> con, ShipEvents::Cooldown which) {
     const bool dash = which == ShipEvents::Cooldown::Dash;
     const float length = dash ? DashCooldownTimer : ShieldCooldownTimer;
-    float elapsed = 0;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
-        if (ShipEvents* hud = HudOf(con)) hud->CooldownStep(which, dt / length);
-        co_await EndOfFrame();
-    }
+    // the overlay drains by the frame's share of the cooldown
+    co_await Tween(length, GameClock(), Pass::EndOfFrame, [con, which, length](TweenStep s) {
+        if (ShipEvents* hud = HudOf(con)) hud->CooldownStep(which, s.dt / length);
+    });
     if (ShipEvents* hud = HudOf(con)) hud->CooldownEnded(which);
     if (!con) co_return;
     if (dash) con->ReEnableDash();
@@ -232,16 +227,13 @@ void Player_Skill::CancelShieldCooldown() {
 Sequence Player_Skill::ParryThrowObj(ObjRef shot, ObjRef target) {
     if (!shot) co_return;
     shot->SetTag("PlayerBulletSuccessParry");
-    float elapsed = 0;
     if (auto* bb = shot->Get<BulletBehav>(); bb && bb->ParryAOE) bb->ResetParryBul();
     world().Trace("parry_throw", {{"shot", shot->name()}, {"target", target ? target->name() : std::string()}});
 
-    while (elapsed < kThrowTime) {
-        elapsed += DeltaTime();
+    co_await Tween(kThrowTime, GameClock(), Pass::EndOfFrame, [shot, target](TweenStep s) {
         // eases in: each step covers a growing share of what is left, landing on the target at the end
-        if (shot && target) shot->SetPosition(Lerp(shot->position(), target->position(), elapsed / kThrowTime));
-        co_await EndOfFrame();
-    }
+        if (shot && target) shot->SetPosition(Lerp(shot->position(), target->position(), s.progress));
+    });
 
     ForceResetShield();
     if (shot) {

@@ -1,6 +1,8 @@
 // The stand-in launcher.
 #include "player/StandInLauncher.hpp"
 
+#include "platform/sequence_helpers.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,17 +64,19 @@ void StandInLauncher::LaunchSpecial() {
 }
 
 Sequence StandInLauncher::FlyShot(ObjRef shot, Vec3 from) {
-    float elapsed = 0;
-    const float total = std::max(0.05f, flightTime);
-    while (elapsed < total) {
-        elapsed += DeltaTime();
-        if (!shot || !target) co_return;
-        const float t = std::min(1.f, elapsed / total);
+    bool lost = false;
+    co_await Tween(std::max(0.05f, flightTime), GameClock(), Pass::EndOfFrame, [&, shot, from](TweenStep s) {
+        if (!shot || !target) {
+            lost = true;
+            return false;
+        }
         // homes on the ship's present position along a raised arc
+        const float t = s.progress;
         const Vec3 p = Lerp(from, target->position(), t) + Vec3(0, arcHeight * std::sin(t * 3.14159265f), 0);
         shot->SetPosition(p);
-        co_await EndOfFrame();
-    }
+        return true;
+    });
+    if (lost) co_return;
     // landed without being caught: it stays a moment (a raised shield lets it sit there), then goes
     co_await WaitGame(0.2);
     if (shot && shot->CompareTag(kSpecial) && shot->activeSelf()) {

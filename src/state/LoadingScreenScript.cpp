@@ -1,6 +1,8 @@
 // The loading cover.
 #include "state/LoadingScreenScript.hpp"
 
+#include "platform/sequence_helpers.hpp"
+
 namespace rf {
 
 void LoadingScreenScript::OnEnable() {
@@ -31,14 +33,9 @@ void LoadingScreenScript::Play() {
 // Runs at time scale 0.001: frame time x 800 is about 0.8 x real time, so the fade takes about
 // 0.625 s of real time at any frame rate.
 Sequence LoadingScreenScript::soundDecrement() {
-    float elapsed = 0;
-    const float length = 0.5f;
-    while (elapsed < length) {
-        const float step = DeltaTime() * 800;
-        elapsed += step;
-        if (AudioSourceBGM) AudioSourceBGM->SetVolume(AudioSourceBGM->volume - step);
-        co_await EndOfFrame();
-    }
+    co_await Tween(0.5f, GameClock(800), Pass::EndOfFrame, [this](TweenStep s) {
+        if (AudioSourceBGM) AudioSourceBGM->SetVolume(AudioSourceBGM->volume - s.dt);
+    });
     if (auto* cg = gameObject()->Get<CanvasGroup>()) cg->SetAlpha(0);
     StartSequence(soundIncrement());
 }
@@ -57,15 +54,10 @@ Sequence LoadingScreenScript::soundIncrement() {
         AudioSourceBGM->Play();
     }
     world().Trace("loading_cover_lifted");
-    float elapsed = 0;
-    const float length = 1;
-    while (elapsed < length) {
-        const float dt = DeltaTime();
-        elapsed += dt;
+    co_await Tween(1, GameClock(), Pass::EndOfFrame, [this](TweenStep s) {
         const float target = GlobalPrefs().GetFloat("MusicVol");
-        if (AudioSourceBGM && AudioSourceBGM->volume < target) AudioSourceBGM->SetVolume(AudioSourceBGM->volume + dt);
-        co_await EndOfFrame();
-    }
+        if (AudioSourceBGM && AudioSourceBGM->volume < target) AudioSourceBGM->SetVolume(AudioSourceBGM->volume + s.dt);
+    });
     gameObject()->SetActive(false);
 }
 

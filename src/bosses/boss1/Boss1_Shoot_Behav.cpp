@@ -5,6 +5,7 @@
 #include "bosses/boss1/Boss1_Bullet_1_Behav.hpp"
 #include "bosses/boss1/Boss1_Bullet_2_Behav.hpp"
 #include "bosses/boss1/Boss1_Phase3_Additional_Behav.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/Player_Controller.hpp"
 #include "state/Stage.hpp"
 
@@ -13,6 +14,13 @@ namespace rf {
 namespace {
 const Color kColumnWarn{1, 0, 0, 1};
 const Color kColumnIdle{0, 1, 0, 1};
+
+// A pattern's bullets: `steps` bullet steps, each followed by a wait of the gun's timerShot as it
+// is at that wait (a pattern started later changes the waits of those still firing).
+template <std::invocable<int> Step> Sequence Bullets(Boss1_Shoot_Behav* gun, int steps, Step step) {
+    return Volley(
+        steps, [gun] { return gun->timerShot; }, GameClock(), std::move(step));
+}
 } // namespace
 
 bool Boss1_Shoot_Behav::InPhase1() const { return CurrentStage().Is(kBoss1, 0); }
@@ -140,10 +148,7 @@ Sequence Boss1_Shoot_Behav::BulletBehav1SameLocation() {
     timerShot = bulletBehav1SameLocationDelay;
     const Shot shot = ByMode(bulletMoveSpiral);
     const int m = GlobalRandom().Range(0, Muzzles());
-    for (int i = 0; i < shootAmount; ++i) {
-        FireStep(m, shot);
-        co_await WaitGame(timerShot);
-    }
+    co_await Bullets(this, shootAmount, [this, m, shot](int) { FireStep(m, shot); });
     reEnableAttack(false);
 }
 
@@ -155,10 +160,9 @@ Sequence Boss1_Shoot_Behav::BulletBehav22DiffLocat() {
     // the upper pair needs four muzzles; with fewer the lower pair is always used
     const int first = (coin == 1 && Muzzles() >= 4) ? 2 : 0;
     int fired = 0;
-    for (int i = 0; i < shootAmount; ++i) {
+    co_await Bullets(this, shootAmount, [&](int) {
         if (FireStep(first + fired % 2, shot)) ++fired;
-        co_await WaitGame(timerShot);
-    }
+    });
     reEnableAttack(false);
 }
 
@@ -169,10 +173,9 @@ Sequence Boss1_Shoot_Behav::BulletBehavDiffLocatEveryPlace() {
     const int a = GlobalRandom().Range(0, half);
     const int b = GlobalRandom().Range(half, Muzzles());
     int fired = 0;
-    for (int i = 0; i < shootAmount; ++i) {
+    co_await Bullets(this, shootAmount, [&](int) {
         if (FireStep(fired % 2 == 0 ? a : b, Shot{})) ++fired;
-        co_await WaitGame(timerShot);
-    }
+    });
     reEnableAttack(false);
 }
 
@@ -182,13 +185,11 @@ Sequence Boss1_Shoot_Behav::BulletBehavFullyRand(int count) {
     const int run = std::max(1, count + 1); // bullets from one muzzle before the next is drawn
     int m = GlobalRandom().Range(0, Muzzles());
     int fired = 0;
-    for (int i = 0; i < shootAmount; ++i) {
-        if (FireStep(m, Shot{})) {
-            ++fired;
-            if (fired % run == 0) m = GlobalRandom().Range(0, Muzzles());
-        }
-        co_await WaitGame(timerShot);
-    }
+    co_await Bullets(this, shootAmount, [&](int) {
+        if (!FireStep(m, Shot{})) return;
+        ++fired;
+        if (fired % run == 0) m = GlobalRandom().Range(0, Muzzles());
+    });
     reEnableAttack(false);
 }
 
@@ -200,31 +201,29 @@ Sequence Boss1_Shoot_Behav::BulletBehavFullyRand2(int count) {
     int a = GlobalRandom().Range(0, half);
     int b = GlobalRandom().Range(half, Muzzles());
     int fired = 0;
-    for (int i = 0; i < shootAmount; ++i) {
-        if (FireStep(fired % 2 == 0 ? a : b, Shot{})) {
-            ++fired;
-            if (fired % run == 0) {
-                a = GlobalRandom().Range(0, half);
-                b = GlobalRandom().Range(half, Muzzles());
-            }
+    co_await Bullets(this, shootAmount, [&](int) {
+        if (!FireStep(fired % 2 == 0 ? a : b, Shot{})) return;
+        ++fired;
+        if (fired % run == 0) {
+            a = GlobalRandom().Range(0, half);
+            b = GlobalRandom().Range(half, Muzzles());
         }
-        co_await WaitGame(timerShot);
-    }
+    });
     reEnableAttack(false);
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav5SemiHoming() {
     NoteAttack("BulletBehav5SemiHoming");
     const int m = GlobalRandom().Range(0, Muzzles());
-    for (int i = 0; i < 5; ++i) {
+    // this pattern keeps whatever wait the others set
+    co_await Bullets(this, 5, [this, m](int) {
         Shot shot;
         if (Player_Controller* ship = player.get()) {
             shot.waypoint = ship->currentWaypointID;
             shot.target = ship->gameObject()->position();
         }
         FireStep(m, shot);
-        co_await WaitGame(timerShot); // this pattern keeps whatever wait the others set
-    }
+    });
     reEnableAttack(false);
 }
 

@@ -3,6 +3,7 @@
 
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "bosses/boss1/Boss_1_Alpha_Behav.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "state/_GameManager.hpp"
 
 #include <cmath>
@@ -79,16 +80,12 @@ Sequence Boss1_Throw_Behav::ThrowObj(ObjRef target) {
     // the flight goes where the ship is now; it does not follow later moves
     const Vec3 p = target ? target->position() : StartPos;
     world().Trace("boss_throw", {{"x", p.x}, {"y", p.y}, {"z", p.z}});
-    float e = 0;
-    const float T = kFlightTime;
-    while (e < T) {
-        e += DeltaTime();
-        const float s = Clamp01(e / T);
+    co_await Tween(kFlightTime, GameClock(), Pass::EndOfFrame, [this, p](TweenStep t) {
+        const float s = t.progress;
         currentPos = Lerp(StartPos, p, s);
         currentPos.y += angle * std::sin(s * std::numbers::pi_v<float>);
         if (ObjToThrow) ObjToThrow->SetPosition(currentPos);
-        co_await EndOfFrame();
-    }
+    });
     // nobody caught it: gone behind the boss until the next throw
     if (ObjToThrow) {
         if (auto* r = ObjToThrow->Get<MeshRenderer>()) r->SetEnabled(false);

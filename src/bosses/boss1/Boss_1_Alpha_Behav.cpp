@@ -6,6 +6,7 @@
 #include "bosses/boss1/Boss1_Shoot_Behav.hpp"
 #include "bosses/boss1/Boss1_Throw_Behav.hpp"
 #include "bosses/boss1/Boss_1_Phase_2_Additional_Behav.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "player/Player_Controller.hpp"
 #include "stage/RoadParentScript.hpp"
 #include "state/Stage.hpp"
@@ -19,6 +20,24 @@ namespace rf {
 namespace {
 // A shield's number is its object's name read as a decimal integer ("3" is shield 3).
 int ShieldNumber(const std::string& name) { return int(std::strtol(name.c_str(), nullptr, 10)); }
+
+// Phases 1 and 2: 2 s after the death animation's trigger the road builds the tunnel, and the
+// next phase loads on a following frame (a wait of 0 s of game time).
+Sequence TunnelThenNextPhase(Boss_1_Alpha_Behav* boss) {
+    co_await WaitGame(2.0);
+    boss->EnableTunnel();
+    co_await WaitGame(0.0);
+    boss->EnableTunnelForTransition();
+}
+
+// Phase 3: 0.5 s of game time in slow motion (2.5 s of real time at the death's scale), then the
+// boss drives off at full speed, and 1 s later the result panel opens.
+Sequence SlowMotionFinish(Boss_1_Alpha_Behav* boss) {
+    co_await WaitGame(0.5);
+    boss->EnableMoveDeadPhase3();
+    co_await WaitGame(1.0);
+    boss->LevelFinish();
+}
 } // namespace
 
 void Boss_1_Alpha_Behav::SetBoth(const char* param, bool v) {
@@ -112,12 +131,11 @@ void Boss_1_Alpha_Behav::EndPhase() {
 Sequence Boss_1_Alpha_Behav::Phase3DeathSequence() {
     if (SelfAnimate) SelfAnimate->SetBool("dead", true);
     auto* extra = gameObject()->Get<Boss1_Phase3_Additional_Behav>();
-    for (int i = 0; i < 6; ++i) {
+    co_await Volley(6, 0.2, GameClock(), [this, extra](int i) {
         // run here, so that the minion behaviour stopping its own sequences does not end it
         if (extra) StartSequence(extra->changeCecungukAnimDead(i));
         Sound(5);
-        co_await WaitGame(0.2);
-    }
+    });
     if (GameObject* blast = gameObject()->child(0)) blast->SetActive(true);
     Sound(5);
     if (TailAnimate) TailAnimate->SetBool("dead", true);
@@ -128,7 +146,7 @@ void Boss_1_Alpha_Behav::PlayStartExplosionSound() { Sound(4); }
 void Boss_1_Alpha_Behav::AnimationDeadTrigger() {
     const StageEntry& stage = CurrentStage();
     if ((stage.Is(kBoss1, 0) || stage.Is(kBoss1, 1)) && TailAnimate) TailAnimate->SetBool("dead", true);
-    Schedule("EnableTunnel", 2.f);
+    StartSequence(TunnelThenNextPhase(this));
     deadMove = true;
     if (ExplosionDead) {
         ExplosionDead->SetActive(true);
@@ -142,7 +160,6 @@ void Boss_1_Alpha_Behav::EnableTunnel() {
         road->StartTunnel = true;
     }
     world().Trace("tunnel_requested");
-    Schedule("EnableTunnelForTransition", 0.f); // runs on a following frame
 }
 
 void Boss_1_Alpha_Behav::EnableTunnelForTransition() {
@@ -154,14 +171,13 @@ void Boss_1_Alpha_Behav::AnimationDeadTriggerPhase3() {
     ExplosionDead->SetActive(true);
     world().SetTimeScale(0.2f);
     if (bossaudio && bossaudio->asource) bossaudio->asource->pitch = 0.2f;
-    Schedule("EnableMoveDeadPhase3", 0.5f); // game time: 2.5 s of real time at this scale
+    StartSequence(SlowMotionFinish(this));
 }
 
 void Boss_1_Alpha_Behav::EnableMoveDeadPhase3() {
     deadMove = true;
     world().SetTimeScale(1.f);
     if (bossaudio && bossaudio->asource) bossaudio->asource->pitch = 1.f;
-    Schedule("LevelFinish", 1.f);
 }
 
 void Boss_1_Alpha_Behav::LevelFinish() {

@@ -2,6 +2,7 @@
 #include "bosses/boss1/Boss_1_Phase_2_Additional_Behav.hpp"
 
 #include "bosses/boss1/Boss1_Shoot_Behav.hpp"
+#include "platform/sequence_helpers.hpp"
 #include "state/_GameManager.hpp"
 
 namespace rf {
@@ -33,28 +34,24 @@ Sequence Boss_1_Phase_2_Additional_Behav::moveCor(int n) {
     }
     world().Trace("minion_group_move", {{"position", n}});
     const Vec3 goal = MovePosition[size_t(n)];
-    float t = 0;
-    while (t < kMoveTime) {
-        t += DeltaTime();
-        // the allowed step grows from almost nothing to one unit a frame over the move
+    // the allowed step grows from almost nothing to one unit a frame over the move (a little more
+    // in the last frame: the step is not clamped)
+    co_await Tween(kMoveTime, GameClock(), Pass::EndOfFrame, [this, goal](TweenStep s) {
         GameObject* o = gameObject();
-        o->SetLocalPosition(MoveTowards(o->localPosition(), goal, t / kMoveTime));
-        co_await EndOfFrame();
-    }
+        o->SetLocalPosition(MoveTowards(o->localPosition(), goal, s.elapsed / kMoveTime));
+    });
     if (n == 4) StartSequence(moveChildToPos());
 }
 
 Sequence Boss_1_Phase_2_Additional_Behav::moveChildToPos() {
-    float t = 0;
-    while (t < kMoveTime) {
-        t += DeltaTime();
+    co_await Tween(kMoveTime, GameClock(), Pass::EndOfFrame, [this](TweenStep s) {
         for (int i = 0; i < 2; ++i) {
             GameObject* half = gameObject()->child(i);
             if (half && i < int(EndPosition.size()))
-                half->SetLocalPosition(MoveTowards(half->localPosition(), EndPosition[size_t(i)], t / kMoveTime));
+                half->SetLocalPosition(
+                    MoveTowards(half->localPosition(), EndPosition[size_t(i)], s.elapsed / kMoveTime));
         }
-        co_await EndOfFrame();
-    }
+    });
     Schedule("StartShoot", 1.f);
 }
 
