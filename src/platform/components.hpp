@@ -17,7 +17,9 @@ namespace rf {
 class AnimatorRuntime;
 struct AnimController;
 
-void LinkPlatformClasses(); // keeps the registrations of this file in every program
+// Defines the engine's own classes (these components and the animator) in the registry. The
+// registry calls it once, as it is first used; game classes register themselves with RF_CLASS.
+void RegisterEngineClasses(Registry& r);
 
 struct SpriteTag {
     static constexpr const char* kKind = "sprite";

@@ -21,7 +21,6 @@ World* World::Current() { return g_current; }
 void World::MakeCurrent() { g_current = this; }
 
 World::World() : contacts_(std::make_unique<ContactWorld>()) {
-    LinkPlatformClasses();
     Registry::Get().Finish();
     for (auto& m : layerMasks_) m = 0xffffffffu;
     layerNames_ = {"Default"};

@@ -16,7 +16,6 @@ struct Ui {
     GameObject* canvas;
     Canvas* c;
     Ui() {
-        LinkPlatformClasses();
         w.MakeCurrent();
         canvas = w.CreateObject("Canvas");
         c = w.AddComponent<Canvas>(canvas);
