@@ -87,8 +87,8 @@ void SceneLoader::SwitchIfDue() {
     }
     if (index < 0) return;
     std::string err;
-    bool ok = parsed ? LoadFromJson(*parsed, buildList_[size_t(index)], index, ScenePath(index), err)
-                     : LoadNow(index, err);
+    bool ok =
+        parsed ? LoadFromJson(*parsed, buildList_[size_t(index)], index, ScenePath(index), err) : LoadNow(index, err);
     if (!ok) {
         fatal_ = err;
         Log(err);

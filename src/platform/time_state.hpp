@@ -15,7 +15,6 @@ struct TimeState {
     float frameScale = 1; // the scale this frame runs at
     float fixedDeltaTime = 0.02f;
     uint64_t frame = 0;
-    bool inFixedStep = false;
 };
 
 // Due times are sums of frame times; a little slack keeps "1 s after 3 s" from slipping a frame.

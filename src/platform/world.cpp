@@ -377,7 +377,6 @@ void World::RunPhysics() {
     physicsAcc_ = std::max(0.0, physicsAcc_ - steps * step);
     std::vector<ContactEvent> events;
     for (int s = 0; s < steps; ++s) {
-        time_.inFixedStep = true;
         for (size_t i = 0; i < fixeds_.size(); ++i) {
             Behaviour* b = fixeds_[i];
             if (b->enabled_ && b->started_ && b->owner_->activeInHierarchy_) b->OnFixedStep();
@@ -414,7 +413,6 @@ void World::RunPhysics() {
             if (!a->liveEnabled_ || !b->liveEnabled_) continue;
             deliver(ob, idb, oa, ida);
         }
-        time_.inFixedStep = false;
     }
 }
 

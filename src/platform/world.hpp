@@ -94,9 +94,8 @@ public:
     std::function<void(const std::string&)> onClick; // the UI layer performs the click
 
     // ---- scenes ----
-    bool SetBuildList(std::vector<std::string> sceneNames, std::string dataDir) {
+    void SetBuildList(std::vector<std::string> sceneNames, std::string dataDir) {
         scenes_.SetBuildList(std::move(sceneNames), std::move(dataDir));
-        return true;
     }
     const std::vector<std::string>& buildList() const { return scenes_.buildList(); }
     int BuildIndexOf(std::string_view name) const { return scenes_.BuildIndexOf(name); }
