@@ -354,6 +354,7 @@ void RegisterEngineClasses(Registry& r) {
             .Field("center", &SphereCollider::center)
             .Field("radius", &SphereCollider::radius);
     });
+    r.Define<Light>("Light", [](ClassBuilder<Light>& c) { c.Field("color", &Light::color); });
     r.Define<Camera>("Camera", [](ClassBuilder<Camera>& c) {
         c.Field("fieldOfView", &Camera::fieldOfView)
             .Field("nearClip", &Camera::nearClip)
@@ -442,6 +443,11 @@ void RegisterEngineClasses(Registry& r) {
     r.Define<Button>("Button", [](ClassBuilder<Button>& c) {
         c.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
     });
+    r.Define<OnScreenStick>("OnScreenStick", [](ClassBuilder<OnScreenStick>& c) {
+        c.Field("horizontalAxis", &OnScreenStick::horizontalAxis).Field("verticalAxis", &OnScreenStick::verticalAxis);
+    });
+    r.Define<OnScreenButton>("OnScreenButton",
+                             [](ClassBuilder<OnScreenButton>& c) { c.Field("button", &OnScreenButton::button); });
     r.Define<Slider>("Slider", [](ClassBuilder<Slider>& c) {
         c.Field("value", &Slider::value_)
             .Field("minValue", &Slider::minValue)
