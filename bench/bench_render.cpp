@@ -43,7 +43,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    rf::LinkPlatformClasses();
     rf::sdl::FrontendOptions o;
     o.headless = true;
     o.width = width;

@@ -492,5 +492,17 @@ TEST_F(CoreObjects, ACopyWithABadReferenceGivesNothingAndLeavesNoObject) {
     EXPECT_EQ(w.Instantiate(TemplateRef{}, pool), nullptr);
 }
 
+// Each test runs in its own process under ctest, so here no world has been made yet: the engine's
+// classes must come with the registry itself, whatever the linker kept.
+TEST(CoreRegistry, EngineClassesAreThereBeforeAnyWorld) {
+    for (const char* name : {"BoxCollider", "SphereCollider", "Camera", "Light", "MeshRenderer", "Animator", "Canvas",
+                             "Image", "RichText", "Slider", "OnScreenStick", "OnScreenButton"})
+        EXPECT_NE(Registry::Get().Find(name), nullptr) << name;
+    const ClassInfo* rich = Registry::Get().Find("RichText");
+    ASSERT_NE(rich, nullptr);
+    EXPECT_NE(rich->FindField("text"), nullptr) << "fields of the base class it inherits";
+    EXPECT_EQ(Registry::Get().FindByType(typeid(OnScreenButton)), Registry::Get().Find("OnScreenButton"));
+}
+
 } // namespace
 } // namespace rf::coretest

@@ -448,6 +448,19 @@ TEST_F(Hud, NamedControllerHidesTheOnScreenControls) {
     }
 }
 
+// The touch controls hold what the keyboard's K and L and the steering keys give.
+TEST_F(Hud, OnScreenControlsHoldTheSkillButtonsAndSteer) {
+    ASSERT_TRUE(Scene());
+    const auto* stick = Comp<OnScreenStick>("Canvas/ControlLayer/ControlUI/Joystick");
+    const auto* dash = Comp<OnScreenButton>("Canvas/ControlLayer/ControlUI/DashBut");
+    const auto* shield = Comp<OnScreenButton>("Canvas/ControlLayer/ControlUI/ShieldParryBut");
+    ASSERT_TRUE(stick && dash && shield);
+    EXPECT_EQ(stick->horizontalAxis, "Horizontal");
+    EXPECT_EQ(stick->verticalAxis, "");
+    EXPECT_EQ(dash->button, "Fire2");
+    EXPECT_EQ(shield->button, "Fire3");
+}
+
 // ---- the frame-rate overlay ----
 
 TEST_F(Hud, FrameRateOverlayMeasuresRealTimeAtTheScreensSize) {

@@ -11,8 +11,6 @@
 
 namespace rf {
 
-void LinkPlatformClasses() {}
-
 // ---- colliders ----
 void Collider::OnCreate() {
     World& w = world();
@@ -345,104 +343,118 @@ void GuiLabel(float x, float y, float w, float h, std::string text, int fontSize
 }
 
 // ---- registration ----
-RF_CLASS(BoxCollider) {
-    c.Field("layer", &BoxCollider::layer).Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
-}
-RF_CLASS(SphereCollider) {
-    c.Field("layer", &SphereCollider::layer)
-        .Field("center", &SphereCollider::center)
-        .Field("radius", &SphereCollider::radius);
-}
-RF_CLASS(Camera) {
-    c.Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClip", &Camera::nearClip)
-        .Field("farClip", &Camera::farClip)
-        .Field("clearColor", &Camera::clearColor)
-        .Field("fogColor", &Camera::fogColor)
-        .Field("fogStart", &Camera::fogStart)
-        .Field("fogEnd", &Camera::fogEnd);
-}
-RF_CLASS(MeshRenderer) {
-    c.Field("mesh", &MeshRenderer::mesh)
-        .Field("material", &MeshRenderer::material)
-        .Field("color", &MeshRenderer::color)
-        .Field("emission", &MeshRenderer::emission)
-        .Field("additive", &MeshRenderer::additive);
-}
-RF_CLASS(ParticleSystem) {
-    c.Field("playOnActivate", &ParticleSystem::playOnActivate)
-        .Field("loop", &ParticleSystem::loop)
-        .Field("duration", &ParticleSystem::duration)
-        .Field("rate", &ParticleSystem::rate)
-        .Field("burst", &ParticleSystem::burst)
-        .Field("lifetime", &ParticleSystem::lifetime)
-        .Field("speed", &ParticleSystem::speed)
-        .Field("size", &ParticleSystem::size)
-        .Field("spread", &ParticleSystem::spread)
-        .Field("color", &ParticleSystem::color)
-        .Field("endColor", &ParticleSystem::endColor)
-        .Field("gravity", &ParticleSystem::gravity)
-        .Op("Play", &ParticleSystem::Play)
-        .Op("Stop", &ParticleSystem::Stop);
-}
-RF_CLASS(LineRenderer) {
-    c.Field("useWorldSpace", &LineRenderer::useWorldSpace)
-        .Field("positions", &LineRenderer::positions)
-        .Field("width", &LineRenderer::width)
-        .Field("color", &LineRenderer::color);
-}
-RF_CLASS(AudioSource) {
-    c.Field("clip", &AudioSource::clip)
-        .Field("volume", &AudioSource::volume)
-        .Field("pitch", &AudioSource::pitch)
-        .Field("mute", &AudioSource::mute)
-        .Field("loop", &AudioSource::loop)
-        .Field("playOnActivate", &AudioSource::playOnActivate)
-        .Op("Play", &AudioSource::Play)
-        .Op("Stop", &AudioSource::Stop);
-}
-RF_CLASS(Animator) { c.Field("controller", &Animator::controller); }
-RF_CLASS(UIRect) {
-    c.Field("anchorMin", &UIRect::anchorMin)
-        .Field("anchorMax", &UIRect::anchorMax)
-        .Field("pivot", &UIRect::pivot)
-        .Field("anchoredPosition", &UIRect::anchoredPosition)
-        .Field("sizeDelta", &UIRect::sizeDelta);
-}
-RF_CLASS(Canvas) {
-    c.Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .Field("sortOrder", &Canvas::sortOrder);
-}
-RF_CLASS(CanvasGroup) {
-    c.Field("alpha", &CanvasGroup::alpha)
-        .Field("interactable", &CanvasGroup::interactable)
-        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-}
-RF_CLASS(Image) {
-    c.Field("sprite", &Image::sprite)
-        .Field("color", &Image::color)
-        .Field("fillAmount", &Image::fill_)
-        .Field("fillMethod", &Image::fillMethod)
-        .Field("fillOrigin", &Image::fillOrigin)
-        .Field("raycastTarget", &Image::raycastTarget)
-        .Field("onClick", &Image::onClick);
-}
-RF_CLASS(Text) {
-    c.Field("text", &Text::text)
-        .Field("fontSize", &Text::fontSize)
-        .Field("color", &Text::color)
-        .Field("alignment", &Text::alignment)
-        .Field("font", &Text::font);
-}
-RF_CLASS(RichText) { c.Inherit("Text").Field("maxVisibleCharacters", &RichText::maxVisibleCharacters); }
-RF_CLASS(Button) { c.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick); }
-RF_CLASS(Slider) {
-    c.Field("value", &Slider::value_)
-        .Field("minValue", &Slider::minValue)
-        .Field("maxValue", &Slider::maxValue)
-        .Field("interactable", &Slider::interactable)
-        .Field("onValueChanged", &Slider::onValueChanged);
+// Called once, by the registry as it is first used: the engine's classes are there before any
+// scene data or game code asks for them, however the engine library is linked.
+void RegisterEngineClasses(Registry& r) {
+    r.Define<BoxCollider>("BoxCollider", [](ClassBuilder<BoxCollider>& c) {
+        c.Field("layer", &BoxCollider::layer).Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    });
+    r.Define<SphereCollider>("SphereCollider", [](ClassBuilder<SphereCollider>& c) {
+        c.Field("layer", &SphereCollider::layer)
+            .Field("center", &SphereCollider::center)
+            .Field("radius", &SphereCollider::radius);
+    });
+    r.Define<Light>("Light", [](ClassBuilder<Light>& c) { c.Field("color", &Light::color); });
+    r.Define<Camera>("Camera", [](ClassBuilder<Camera>& c) {
+        c.Field("fieldOfView", &Camera::fieldOfView)
+            .Field("nearClip", &Camera::nearClip)
+            .Field("farClip", &Camera::farClip)
+            .Field("clearColor", &Camera::clearColor)
+            .Field("fogColor", &Camera::fogColor)
+            .Field("fogStart", &Camera::fogStart)
+            .Field("fogEnd", &Camera::fogEnd);
+    });
+    r.Define<MeshRenderer>("MeshRenderer", [](ClassBuilder<MeshRenderer>& c) {
+        c.Field("mesh", &MeshRenderer::mesh)
+            .Field("material", &MeshRenderer::material)
+            .Field("color", &MeshRenderer::color)
+            .Field("emission", &MeshRenderer::emission)
+            .Field("additive", &MeshRenderer::additive);
+    });
+    r.Define<ParticleSystem>("ParticleSystem", [](ClassBuilder<ParticleSystem>& c) {
+        c.Field("playOnActivate", &ParticleSystem::playOnActivate)
+            .Field("loop", &ParticleSystem::loop)
+            .Field("duration", &ParticleSystem::duration)
+            .Field("rate", &ParticleSystem::rate)
+            .Field("burst", &ParticleSystem::burst)
+            .Field("lifetime", &ParticleSystem::lifetime)
+            .Field("speed", &ParticleSystem::speed)
+            .Field("size", &ParticleSystem::size)
+            .Field("spread", &ParticleSystem::spread)
+            .Field("color", &ParticleSystem::color)
+            .Field("endColor", &ParticleSystem::endColor)
+            .Field("gravity", &ParticleSystem::gravity)
+            .Op("Play", &ParticleSystem::Play)
+            .Op("Stop", &ParticleSystem::Stop);
+    });
+    r.Define<LineRenderer>("LineRenderer", [](ClassBuilder<LineRenderer>& c) {
+        c.Field("useWorldSpace", &LineRenderer::useWorldSpace)
+            .Field("positions", &LineRenderer::positions)
+            .Field("width", &LineRenderer::width)
+            .Field("color", &LineRenderer::color);
+    });
+    r.Define<AudioSource>("AudioSource", [](ClassBuilder<AudioSource>& c) {
+        c.Field("clip", &AudioSource::clip)
+            .Field("volume", &AudioSource::volume)
+            .Field("pitch", &AudioSource::pitch)
+            .Field("mute", &AudioSource::mute)
+            .Field("loop", &AudioSource::loop)
+            .Field("playOnActivate", &AudioSource::playOnActivate)
+            .Op("Play", &AudioSource::Play)
+            .Op("Stop", &AudioSource::Stop);
+    });
+    r.Define<Animator>("Animator", [](ClassBuilder<Animator>& c) { c.Field("controller", &Animator::controller); });
+    r.Define<UIRect>("UIRect", [](ClassBuilder<UIRect>& c) {
+        c.Field("anchorMin", &UIRect::anchorMin)
+            .Field("anchorMax", &UIRect::anchorMax)
+            .Field("pivot", &UIRect::pivot)
+            .Field("anchoredPosition", &UIRect::anchoredPosition)
+            .Field("sizeDelta", &UIRect::sizeDelta);
+    });
+    r.Define<Canvas>("Canvas", [](ClassBuilder<Canvas>& c) {
+        c.Field("referenceResolution", &Canvas::referenceResolution)
+            .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+            .Field("sortOrder", &Canvas::sortOrder);
+    });
+    r.Define<CanvasGroup>("CanvasGroup", [](ClassBuilder<CanvasGroup>& c) {
+        c.Field("alpha", &CanvasGroup::alpha)
+            .Field("interactable", &CanvasGroup::interactable)
+            .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+    });
+    r.Define<Image>("Image", [](ClassBuilder<Image>& c) {
+        c.Field("sprite", &Image::sprite)
+            .Field("color", &Image::color)
+            .Field("fillAmount", &Image::fill_)
+            .Field("fillMethod", &Image::fillMethod)
+            .Field("fillOrigin", &Image::fillOrigin)
+            .Field("raycastTarget", &Image::raycastTarget)
+            .Field("onClick", &Image::onClick);
+    });
+    r.Define<Text>("Text", [](ClassBuilder<Text>& c) {
+        c.Field("text", &Text::text)
+            .Field("fontSize", &Text::fontSize)
+            .Field("color", &Text::color)
+            .Field("alignment", &Text::alignment)
+            .Field("font", &Text::font);
+    });
+    r.Define<RichText>("RichText", [](ClassBuilder<RichText>& c) {
+        c.Inherit("Text").Field("maxVisibleCharacters", &RichText::maxVisibleCharacters);
+    });
+    r.Define<Button>("Button", [](ClassBuilder<Button>& c) {
+        c.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+    });
+    r.Define<OnScreenStick>("OnScreenStick", [](ClassBuilder<OnScreenStick>& c) {
+        c.Field("horizontalAxis", &OnScreenStick::horizontalAxis).Field("verticalAxis", &OnScreenStick::verticalAxis);
+    });
+    r.Define<OnScreenButton>("OnScreenButton",
+                             [](ClassBuilder<OnScreenButton>& c) { c.Field("button", &OnScreenButton::button); });
+    r.Define<Slider>("Slider", [](ClassBuilder<Slider>& c) {
+        c.Field("value", &Slider::value_)
+            .Field("minValue", &Slider::minValue)
+            .Field("maxValue", &Slider::maxValue)
+            .Field("interactable", &Slider::interactable)
+            .Field("onValueChanged", &Slider::onValueChanged);
+    });
 }
 
 } // namespace rf

@@ -1,7 +1,7 @@
-// The engine's own components: trigger volumes, cameras, renderers, particle effects, line
-// renderers, audio sources, animation controllers and the interface elements. Each keeps the
-// state the game reads and writes; the back ends (window, GL, sound) draw and play it, and in
-// headless runs the state alone is enough.
+// The engine's own components: trigger volumes, cameras, the key light, renderers, particle
+// effects, line renderers, audio sources, animation controllers, the interface elements and the
+// on-screen controls. Each keeps the state the game reads and writes; the back ends (window, GL,
+// sound) draw and play it, and in headless runs the state alone is enough.
 #pragma once
 
 #include "platform/contacts.hpp"
@@ -17,7 +17,9 @@ namespace rf {
 class AnimatorRuntime;
 struct AnimController;
 
-void LinkPlatformClasses(); // keeps the registrations of this file in every program
+// Defines the engine's own classes (these components and the animator) in the registry. The
+// registry calls it once, as it is first used; game classes register themselves with RF_CLASS.
+void RegisterEngineClasses(Registry& r);
 
 struct SpriteTag {
     static constexpr const char* kKind = "sprite";
@@ -74,6 +76,14 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     ColliderShape WorldShape() const override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The directional key light: it shines along its object's forward direction. The renderer takes
+// the first enabled one on an active object, in scene order.
+class Light : public Behaviour {
+public:
+    Color color{0.92f, 0.9f, 1.0f, 1};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -329,6 +339,21 @@ public:
     void SetValue(float v);
     void SetValueWithoutNotify(float v);
     float value_ = 1;
+};
+
+// On-screen controls for touch screens; the window back end turns presses on them into input.
+// A press reaches them through an element that takes touches (an image with its touch target on),
+// so switching that flag off switches the control off.
+// A stick: the finger's distance from its centre drives the axes; its first child is the knob.
+class OnScreenStick : public Behaviour {
+public:
+    std::string horizontalAxis = "Horizontal"; // "" drives none
+    std::string verticalAxis;                  // "" drives none
+};
+// A button: holds an input button while a finger is on it.
+class OnScreenButton : public Behaviour {
+public:
+    std::string button = "Fire1";
 };
 
 // Does a control on this object take input: active, and every panel group above interactable.

@@ -22,8 +22,8 @@ constexpr float kParallelSlack = 1e-6f;
 // call touching because the bounds rounded the other way.
 constexpr float kBoundsSlack = 1.0f + 1e-6f;
 
-// Pairs of layers where the smaller side has few members are tested brute force: scanning the bullets
-// once per ship volume beats sorting them. Above this product-to-sum ratio a sorted sweep wins.
+// Pairs of layers where the smaller side has few members are tested brute force: scanning the
+// projectiles once per large volume beats sorting them. Above this product-to-sum ratio a sorted sweep wins.
 constexpr size_t kBruteRatio = 4;
 constexpr size_t kSelfBruteMax = 8;
 
@@ -116,7 +116,7 @@ bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b) {
 ColliderId ContactWorld::Add(uint32_t layer, uint32_t mask) {
     ColliderId id;
     if (!free_.empty()) {
-        // Most recently freed first: a bullet pool that removes and re-adds keeps touching the same slots.
+        // Most recently freed first: a projectile pool that removes and re-adds keeps touching the same slots.
         id = free_.back();
         free_.pop_back();
     } else {
@@ -227,7 +227,7 @@ size_t ContactWorld::PairCount() const {
 
 // ---- layer lists ----
 
-// Only runs on steps where something joined, left or changed layer; a step where bullets merely move
+// Only runs on steps where something joined, left or changed layer; a step where projectiles merely move
 // skips it. Survivors keep their order so the next sort starts from nearly sorted lists.
 void ContactWorld::RebuildMembership() {
     for (uint32_t L = 0; L < kLayers; ++L) {
@@ -310,9 +310,9 @@ void ContactWorld::ComputeBounds(Layer& ly) {
     }
 }
 
-// Re-sorts a layer by min z starting from last step's order. Bullets drifting past each other are fixed
+// Re-sorts a layer by min z starting from last step's order. Colliders drifting past each other are fixed
 // by an insertion sort, which costs one pass plus a few shifts per overtaking. A collider that jumped (a
-// bullet recycled from behind the camera to the far end, one newly enabled) would be walked through the
+// projectile recycled from behind the camera to the far end, one newly enabled) would be walked through the
 // whole list that way, so jumps are pulled out first, sorted on their own and merged back. If the
 // insertion sort still runs over its budget (a whole wave teleported) the rest is sorted outright.
 void ContactWorld::SortLayer(Layer& ly) {
@@ -333,7 +333,7 @@ void ContactWorld::SortLayer(Layer& ly) {
     // A move four times the layer's average is a jump; so are NaN (joined since) and infinite ones. One
     // that still lands in order, after what is kept so far and before a normally moving next one, is left
     // in place: it costs nothing there. (Comparing with a next one that jumped too would let the last of
-    // a run of recycled bullets stay behind and drag the whole list through the insertion sort.)
+    // a run of recycled projectiles stay behind and drag the whole list through the insertion sort.)
     const float limit = counted ? float(4.0 * sum / double(counted)) : 0.0f;
     const auto normal = [&](size_t j) { return std::fabs(key[j] - prev[j]) <= limit; };
     kept_.clear();
@@ -407,7 +407,7 @@ void ContactWorld::TestPair(ColliderId a, ColliderId b) {
     if (Admits(lo, hi) && Touching(lo, hi)) found_.push_back(uint64_t(lo) << 32 | hi);
 }
 
-// The bullets are scanned in fixed blocks: the six compares of a block have no branches and a constant
+// The projectiles are scanned in fixed blocks: the six compares of a block have no branches and a constant
 // trip count, so the compiler turns them into vector compares, and hits (rare) are picked out only for
 // blocks that have any.
 void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {

@@ -113,7 +113,7 @@ void Input::Update(float realDt) {
         a.raw = Sign(merged);
 
         // Keys and script steer the eased value towards full deflection; turning round
-        // drops it to the centre at once so the ship does not drift the old way first.
+        // drops it to the centre at once so what it steers does not drift the old way first.
         float target = Sign(digitalIn);
         if (target != 0 && Sign(a.digital) == -target) a.digital = 0;
         a.digital = MoveTowards(a.digital, target, (target != 0 ? kSensitivity : kGravity) * dt);

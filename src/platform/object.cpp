@@ -95,12 +95,6 @@ void GameObject::PropagateActive(bool parentActive) {
         if (c->parent_ == this && !c->destroyed_) c->PropagateActive(activeInHierarchy_);
 }
 
-int GameObject::SiblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : world_->roots_;
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : int(it - list.begin());
-}
-
 void GameObject::SetAsLastSibling() {
     auto& list = parent_ ? parent_->children_ : world_->roots_;
     auto it = std::find(list.begin(), list.end(), this);

@@ -69,7 +69,6 @@ public:
     int childCount() const { return int(children_.size()); }
     GameObject* child(int i) const { return (i >= 0 && i < int(children_.size())) ? children_[size_t(i)] : nullptr; }
     const std::vector<GameObject*>& children() const { return children_; }
-    int SiblingIndex() const;
     void SetAsLastSibling();
     // Reparent; by default the world position, rotation and scale stay where they were.
     void SetParent(GameObject* newParent, bool keepWorld = true);
@@ -126,11 +125,6 @@ public:
         for (auto* ch : children_)
             if (includeInactive || ch->activeInHierarchy())
                 if (auto* t = ch->GetInChildren<T>(includeInactive)) return t;
-        return nullptr;
-    }
-    template <class T> T* GetInParent() const {
-        for (const GameObject* o = this; o; o = o->parent_)
-            if (auto* t = o->Get<T>()) return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }

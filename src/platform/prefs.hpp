@@ -23,7 +23,6 @@ public:
     // taken) so nothing is lost, and a fresh file holding the kept entries replaces it.
     // Before Open (or after a failed rename) the store still works, in memory only.
     bool Open(const std::string& filePath, std::string& error);
-    const std::string& FilePath() const { return path_; }
 
     // Reading a key stored as the other kind gives def, as does a missing key.
     int GetInt(const std::string& key, int def = 0) const;

@@ -1,5 +1,5 @@
 // The project's settings as data: the build list of scenes and the collision layers.
-//   data/build.json   { "scenes": ["MainMenu", "Tutorial", ...] }   scene files: data/scenes/NAME.json
+//   data/build.json   { "scenes": ["Title", "Level1", ...] }   scene files: data/scenes/NAME.json
 //   data/physics.json { "layers": ["Default", ...], "ignore": [["A", "B"], ...] }
 #pragma once
 

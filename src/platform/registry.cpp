@@ -1,6 +1,7 @@
 // The class registry and the field kinds that scene data can set.
 #include "platform/registry.hpp"
 
+#include "platform/components.hpp"
 #include "platform/log.hpp"
 #include "platform/mathx.hpp"
 
@@ -8,6 +9,9 @@ namespace rf {
 
 Registry& Registry::Get() {
     static Registry r;
+    // An explicit call rather than static initialisers in the engine's files: a static-library
+    // link drops object files nothing refers to, and their classes with them.
+    [[maybe_unused]] static const bool engineClasses = (RegisterEngineClasses(r), true);
     return r;
 }
 

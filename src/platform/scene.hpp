@@ -1,17 +1,17 @@
 // Scenes and templates as data: builds objects and their components from JSON.
 //
 // An object:
-//   { "name": "Player", "tag": "Player", "active": true,
+//   { "name": "Hero", "tag": "Hero", "active": true,
 //     "position": [0, -3, 0], "rotation": [0, 0, 0] (Euler degrees), "scale": [1, 1, 1] or 2,
 //     "components": [ { "type": "SphereCollider", "radius": 0.5 },
-//                     { "type": "Player_Controller", "enabled": true, "movingSpeed": 8,
-//                       "PathToFollow": { "ref": "Ring" } } ],
+//                     { "type": "Mover", "enabled": true, "speed": 8,
+//                       "path": { "ref": "Track" } } ],
 //     "children": [ ... ] }
 // An instance of a stored template (data/templates/NAME.json):
-//   { "template": "ship", "name": "Player", "position": [...],
-//     "set": { "Player_Controller": { "movingSpeed": 9 }, "Model/Trail:TrailController": { ... } },
+//   { "template": "hero", "name": "Hero", "position": [...],
+//     "set": { "Mover": { "speed": 9 }, "Model/Trail:TrailController": { ... } },
 //     "children": [ ... added after the template's own ] }
-// A scene file: { "scene": "Boss_1_Phase_1", "objects": [ ... ] }
+// A scene file: { "scene": "Level1", "objects": [ ... ] }
 //
 // References: {"ref": "A/B"} is a path of names from the scene's roots (in a template, from the
 // template's root, "" being the root itself); "." is the object holding the field, "./X" and

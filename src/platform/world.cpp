@@ -1,4 +1,4 @@
-// The world and its frame: objects, time, scheduled calls, sequences, contacts, scene switches.
+// The world and its frame: objects, time, contacts, and the passes of its parts in frame order.
 #include "platform/world.hpp"
 
 #include "platform/components.hpp"
@@ -8,16 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <queue>
 #include <unordered_set>
 
 namespace rf {
 
 namespace {
 World* g_current = nullptr;
-// Due times are sums of frame times; a little slack keeps "1 s after 3 s" from slipping a frame.
-constexpr double kTimeEps = 1e-7;
 constexpr double kMaxFrame = 1.0 / 3.0;
 } // namespace
 
@@ -25,7 +21,6 @@ World* World::Current() { return g_current; }
 void World::MakeCurrent() { g_current = this; }
 
 World::World() : contacts_(std::make_unique<ContactWorld>()) {
-    LinkPlatformClasses();
     Registry::Get().Finish();
     for (auto& m : layerMasks_) m = 0xffffffffu;
     layerNames_ = {"Default"};
@@ -62,15 +57,6 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
     return o;
 }
 
-Behaviour* World::AddComponentByName(GameObject* o, std::string_view className) {
-    const ClassInfo* ci = Registry::Get().Find(className);
-    if (!ci) {
-        Log("no behaviour class named '" + std::string(className) + "'");
-        return nullptr;
-    }
-    return AddComponent(o, *ci);
-}
-
 Behaviour* World::AddComponent(GameObject* o, const ClassInfo& ci) {
     auto b = ci.make();
     b->owner_ = o;
@@ -105,8 +91,6 @@ void World::NoteEnabled(Behaviour* b, bool on) {
         startQueue_.push_back(b);
     }
 }
-
-void World::OnObjectActivated(GameObject*) {}
 
 void World::ActivateHooks(GameObject* root) {
     bool parentActive = root->parent_ ? root->parent_->activeInHierarchy_ : true;
@@ -198,10 +182,8 @@ void World::DestroyNow(GameObject* o) {
         for (auto& c : cur->components_) dead.insert(c.get());
         for (GameObject* ch : cur->children_) stack.push_back(ch);
     }
-    for (auto& c : calls_)
-        if (c.alive && dead.count(c.target)) c.alive = false;
-    for (auto& r : seqs_)
-        if (r.h && (dead.count(r.host) || dead.count(r.owner))) StopSequence(r.id);
+    scheduler_.DropTargets(dead);
+    sequences_.StopInvolving(dead);
     auto drop = [&](auto& list) {
         list.erase(std::remove_if(list.begin(), list.end(), [&](auto* b) { return dead.count(b) > 0; }), list.end());
     };
@@ -222,7 +204,7 @@ void World::RunDestroys() {
     std::vector<std::pair<ObjectId, double>> keep;
     std::vector<ObjectId> now;
     for (auto& [id, due] : destroyQueue_) {
-        if (time_.gameTime + kTimeEps >= due) now.push_back(id);
+        if (time_.gameTime + kTimeSlack >= due) now.push_back(id);
         else keep.emplace_back(id, due);
     }
     destroyQueue_ = std::move(keep);
@@ -231,13 +213,8 @@ void World::RunDestroys() {
 }
 
 void World::ClearScene() {
-    for (auto& r : seqs_)
-        if (r.h) {
-            r.h.destroy();
-            r.h = {};
-        }
-    seqs_.clear();
-    calls_.clear();
+    sequences_.Clear();
+    scheduler_.Clear();
     destroyQueue_.clear();
     clickQueue_.clear();
     all_.clear();
@@ -273,7 +250,7 @@ void World::Frame(double realDt) {
     MakeCurrent();
     ++time_.frame;
     // 1
-    SwitchSceneIfDue();
+    scenes_.SwitchIfDue();
     // 2
     realDt = std::clamp(realDt, 0.0, kMaxFrame);
     time_.frameScale = time_.timeScale;
@@ -296,9 +273,9 @@ void World::Frame(double realDt) {
     // 6
     RunUpdates();
     // 7
-    RunScheduled();
+    scheduler_.Run();
     // 8
-    RunSequences(false);
+    sequences_.Run(false);
     // 9
     RunAnimations();
     // 10: labels are drawn fresh every frame
@@ -307,9 +284,8 @@ void World::Frame(double realDt) {
         Behaviour* b = labels_[i];
         if (b->enabled_ && b->owner_->activeInHierarchy_ && b->started_) b->OnLabelGui();
     }
-    if (onRender) onRender();
     // 11
-    RunSequences(true);
+    sequences_.Run(true);
     // 12
     RunDestroys();
     CompactLists();
@@ -350,12 +326,11 @@ void World::RunAnimations() {
 }
 
 void World::CompactLists() {
+    sequences_.Compact();
+    scheduler_.Compact();
     if (!listsDirty_) return;
     animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr), animators_.end());
     listsDirty_ = false;
-    // finished sequences
-    seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const SeqRec& r) { return !r.h; }), seqs_.end());
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return !c.alive; }), calls_.end());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,13 +371,12 @@ void World::RunPhysics() {
     if (time_.frameScale <= 0) return;
     physicsAcc_ += double(time_.deltaTime);
     const double step = time_.fixedDeltaTime;
-    int steps = int(std::floor((physicsAcc_ + kTimeEps) / step));
+    int steps = int(std::floor((physicsAcc_ + kTimeSlack) / step));
     const int maxSteps = int(std::ceil(kMaxFrame / step));
     steps = std::min(steps, maxSteps);
     physicsAcc_ = std::max(0.0, physicsAcc_ - steps * step);
     std::vector<ContactEvent> events;
     for (int s = 0; s < steps; ++s) {
-        time_.inFixedStep = true;
         for (size_t i = 0; i < fixeds_.size(); ++i) {
             Behaviour* b = fixeds_[i];
             if (b->enabled_ && b->started_ && b->owner_->activeInHierarchy_) b->OnFixedStep();
@@ -439,326 +413,7 @@ void World::RunPhysics() {
             if (!a->liveEnabled_ || !b->liveEnabled_) continue;
             deliver(ob, idb, oa, ida);
         }
-        time_.inFixedStep = false;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// scheduled calls
-
-void World::Schedule(Behaviour* target, std::string_view op, double delay, double period) {
-    if (!target) return;
-    const OpInfo* info = target->classInfo() ? target->classInfo()->FindOp(op) : nullptr;
-    if (!info) {
-        LogOnce(target->className() + " on '" + target->gameObject()->name() + "' has no operation '" +
-                std::string(op) + "' to schedule");
-        return;
-    }
-    if (info->arg != ValueKind::None) {
-        LogOnce(target->className() + "." + std::string(op) + " takes an argument; a scheduled call has none to give");
-        return;
-    }
-    Call c;
-    c.target = target;
-    c.op = info;
-    c.name = std::string(op);
-    c.first = time_.gameTime + std::max(0.0, delay);
-    c.period = period;
-    c.order = ++callOrder_;
-    c.frame = time_.frame;
-    calls_.push_back(std::move(c));
-}
-
-void World::CancelScheduled(Behaviour* target, std::string_view op) {
-    for (auto& c : calls_)
-        if (c.alive && c.target == target && c.name == op) c.alive = false;
-    listsDirty_ = true;
-}
-void World::CancelAllScheduled(Behaviour* target) {
-    for (auto& c : calls_)
-        if (c.alive && c.target == target) c.alive = false;
-    listsDirty_ = true;
-}
-bool World::IsScheduled(const Behaviour* target, std::string_view op) const {
-    for (auto& c : calls_)
-        if (c.alive && c.target == target && c.name == op) return true;
-    return false;
-}
-
-void World::RunScheduled() {
-    // Nothing game-timed runs while time stands still.
-    if (time_.frameScale <= 0 || calls_.empty()) return;
-    const double now = time_.gameTime + kTimeEps;
-    // Calls meant to fall due together (a stop at 0.3 s, the third 0.1 s volley) differ in their
-    // last bits; ordered on a microsecond grid they keep their scheduling order.
-    auto tick = [](double t) { return std::llround(t * 1e6); };
-    using Key = std::tuple<long long, uint64_t, size_t>;
-    std::priority_queue<Key, std::vector<Key>, std::greater<Key>> due;
-    for (size_t i = 0; i < calls_.size(); ++i) {
-        const Call& c = calls_[i];
-        if (c.alive && c.frame != time_.frame && c.due() <= now) due.emplace(tick(c.due()), c.order, i);
-    }
-    while (!due.empty()) {
-        auto [when, order, i] = due.top();
-        due.pop();
-        if (!calls_[i].alive) continue;
-        Behaviour* target = calls_[i].target;
-        const OpInfo* op = calls_[i].op;
-        if (calls_[i].period <= 0) calls_[i].alive = false;
-        op->call(target, Value{});
-        // calls_ may have grown: index again
-        Call& c = calls_[i];
-        if (c.alive && c.period > 0) {
-            ++c.n;
-            if (c.due() <= now) due.emplace(tick(c.due()), c.order, i);
-        }
-        listsDirty_ = true;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// sequences
-
-void Sequence::promise_type::unhandled_exception() {
-    Log("a sequence threw an exception; the game's logic must not throw");
-    std::terminate();
-}
-
-void detail::EnterWait(Sequence::promise_type& p, WaitKind kind, double amount) {
-    World* w = World::Current();
-    p.wait = kind;
-    p.enteredFrame = w->time().frame;
-    p.stamp = w->waitStamp();
-    amount = std::max(0.0, amount);
-    if (kind == WaitKind::Game) p.wakeAt = w->time().gameTime + amount;
-    if (kind == WaitKind::Real) p.wakeAt = w->time().realTime + amount;
-}
-
-bool WaitLoad::await_ready() const noexcept { return !op || op->isDone; }
-void WaitLoad::await_suspend(Sequence::Handle h) const {
-    Sequence::promise_type& waiter = detail::Waiter(h);
-    detail::EnterWait(waiter, WaitKind::Load, 0);
-    waiter.load = op;
-}
-
-bool SeqHandle::Running() const {
-    World* w = World::Current();
-    return id && w && w->SequenceRunning(id);
-}
-void SeqHandle::Stop() {
-    if (World* w = World::Current(); id && w) w->StopSequence(id);
-}
-
-SeqHandle World::StartSequence(Behaviour* host, Sequence seq) {
-    if (!seq) return {};
-    if (!host || !host->gameObject() || !host->gameObject()->activeInHierarchy()) {
-        LogOnce((host ? host->className() : std::string("?")) +
-                ": a sequence cannot start while its object is inactive");
-        return {};
-    }
-    SeqRec r;
-    r.id = nextSeqId_++;
-    r.h = seq.Release();
-    r.host = host;
-    r.owner = r.h.promise().codeOwner;
-    seqs_.push_back(r);
-    const uint64_t id = r.id;
-    // the first step runs now, up to its first wait
-    ResumeSeq(seqs_.back());
-    listsDirty_ = true;
-    return SeqHandle{id};
-}
-
-void World::ResumeSeq(SeqRec& rec) {
-    const uint64_t id = rec.id;
-    Sequence::Handle h = rec.h;
-    rec.running = true;
-    h.promise().wait = WaitKind::None;
-    h.promise().ResumePoint().resume(); // the awaited child that entered the wait, if any
-    // seqs_ may have grown while it ran: find the record again
-    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), id, [](const SeqRec& r, uint64_t v) { return r.id < v; });
-    if (it == seqs_.end() || it->id != id) return;
-    it->running = false;
-    if (h.done() || it->stopped) KillSeq(*it);
-}
-
-void World::KillSeq(SeqRec& r) {
-    if (r.h) r.h.destroy();
-    r.h = {};
-    r.host = r.owner = nullptr;
-    listsDirty_ = true;
-}
-
-bool World::SequenceRunning(uint64_t id) const {
-    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), id, [](const SeqRec& r, uint64_t v) { return r.id < v; });
-    return it != seqs_.end() && it->id == id && it->h && !it->stopped;
-}
-
-void World::StopSequence(uint64_t id) {
-    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), id, [](const SeqRec& r, uint64_t v) { return r.id < v; });
-    if (it == seqs_.end() || it->id != id || !it->h) return;
-    if (it->running) it->stopped = true; // freed once it is suspended again
-    else KillSeq(*it);
-}
-
-void World::StopSequencesOf(Behaviour* host) {
-    for (size_t i = 0; i < seqs_.size(); ++i)
-        if (seqs_[i].h && seqs_[i].host == host) StopSequence(seqs_[i].id);
-}
-
-size_t World::RunningSequenceCount() const {
-    size_t n = 0;
-    for (auto& r : seqs_)
-        if (r.h && !r.stopped) ++n;
-    return n;
-}
-
-void World::RunSequences(bool endOfFrame) {
-    const uint64_t stampLimit = waitStamp_;
-    const uint64_t frame = time_.frame;
-    // Records started during the pass are appended; they entered their waits this frame.
-    const size_t count = seqs_.size();
-    for (size_t i = 0; i < count && i < seqs_.size(); ++i) {
-        SeqRec& r = seqs_[i];
-        if (!r.h || r.running || r.stopped) continue;
-        auto& p = r.h.promise();
-        bool wake = false;
-        if (endOfFrame) {
-            wake = p.wait == WaitKind::EndOfFrame && p.stamp <= stampLimit;
-        } else {
-            switch (p.wait) {
-            case WaitKind::Game:
-                wake = time_.frameScale > 0 && p.enteredFrame != frame && time_.gameTime + kTimeEps >= p.wakeAt;
-                break;
-            case WaitKind::Real: wake = p.enteredFrame != frame && time_.realTime + kTimeEps >= p.wakeAt; break;
-            case WaitKind::Frame: wake = p.enteredFrame != frame; break;
-            case WaitKind::Load: wake = p.load && p.load->isDone && p.enteredFrame != frame; break;
-            default: break;
-            }
-        }
-        if (wake) ResumeSeq(seqs_[i]);
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// scenes
-
-bool World::SetBuildList(std::vector<std::string> sceneNames, std::string dataDir) {
-    buildList_ = std::move(sceneNames);
-    dataDir_ = std::move(dataDir);
-    return true;
-}
-
-int World::BuildIndexOf(std::string_view name) const {
-    for (size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i] == name) return int(i);
-    return -1;
-}
-
-std::string World::ScenePath(int index) const {
-    if (index < 0 || index >= int(buildList_.size())) return {};
-    return dataDir_ + "/scenes/" + buildList_[size_t(index)] + ".json";
-}
-
-void World::LoadScene(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
-        Log("no scene with build index " + std::to_string(buildIndex));
-        return;
-    }
-    pendingDirect_ = buildIndex;
-    pendingAsync_.reset(); // a direct load wins over a held background load
-}
-
-void World::LoadScene(std::string_view name) {
-    int i = BuildIndexOf(name);
-    if (i < 0) {
-        Log("no scene named '" + std::string(name) + "' in the build list");
-        return;
-    }
-    LoadScene(i);
-}
-
-std::shared_ptr<LoadOp> World::LoadSceneAsync(int buildIndex) {
-    auto op = std::make_shared<LoadOp>();
-    op->buildIndex = buildIndex;
-    if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
-        Log("no scene with build index " + std::to_string(buildIndex));
-        op->error = "bad build index";
-        return op;
-    }
-    const std::string path = ScenePath(buildIndex);
-    // The file is read and parsed on a worker; objects are made on the main thread at the switch.
-    op->parsed = std::async(std::launch::async, [path]() -> std::shared_ptr<const Json> {
-                     std::string err;
-                     auto j = ReadJsonFile(path, err);
-                     if (!j) return nullptr;
-                     return std::make_shared<const Json>(std::move(*j));
-                 }).share();
-    op->progress = 0.9f;
-    op->allowSceneActivation = false;
-    if (pendingAsync_) Log("a background scene load replaced another one that was still held");
-    pendingAsync_ = op;
-    const std::string name = buildList_[size_t(buildIndex)];
-    Trace("scene_load_started", {{"name", name}, {"index", buildIndex}});
-    return op;
-}
-
-void World::SwitchSceneIfDue() {
-    int index = -1;
-    std::shared_ptr<const Json> parsed;
-    if (pendingDirect_ >= 0) {
-        index = pendingDirect_;
-        pendingDirect_ = -1;
-    } else if (pendingAsync_ && pendingAsync_->allowSceneActivation) {
-        auto op = pendingAsync_;
-        pendingAsync_.reset();
-        index = op->buildIndex;
-        parsed = op->parsed.valid() ? op->parsed.get() : nullptr; // waits for the worker if needed
-        op->isDone = true;
-        op->progress = 1;
-        if (!parsed) {
-            fatal_ = ScenePath(index) + ": the scene could not be read or parsed";
-            Log(fatal_);
-            return;
-        }
-    }
-    if (index < 0) return;
-    std::string err;
-    bool ok = parsed ? LoadSceneFromJson(*parsed, buildList_[size_t(index)], index, ScenePath(index), err)
-                     : LoadSceneNow(index, err);
-    if (!ok) {
-        fatal_ = err;
-        Log(err);
-    }
-}
-
-bool World::LoadSceneNow(int buildIndex, std::string& error) {
-    if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
-        error = "no scene with build index " + std::to_string(buildIndex);
-        return false;
-    }
-    const std::string path = ScenePath(buildIndex);
-    auto j = ReadJsonFile(path, error);
-    if (!j) return false;
-    return LoadSceneFromJson(*j, buildList_[size_t(buildIndex)], buildIndex, path, error);
-}
-
-bool World::LoadSceneFromJson(const Json& j, const std::string& name, int index, const std::string& file,
-                              std::string& error) {
-    MakeCurrent();
-    ClearScene();
-    pendingAsync_.reset();
-    sceneName_ = name;
-    sceneIndex_ = index;
-    Trace("scene_loaded", {{"name", name}, {"index", index}});
-    SceneBuilder b(*this, file);
-    if (!b.BuildScene(j, error)) {
-        ClearScene();
-        return false;
-    }
-    Trace("scene_activated", {{"name", name}, {"index", index}});
-    b.RunHooks();
-    return true;
 }
 
 void World::Trace(std::string_view event, const TraceFields& fields) {

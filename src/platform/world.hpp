@@ -1,19 +1,25 @@
 // The world: every scene object of the running scene, the frame and its fixed order of passes,
-// time, scheduled calls, sequences, trigger contacts, scene loading and the engine's services.
+// time and trigger contacts. Its other parts have their own files: scheduled calls
+// (call_scheduler.hpp), sequences (sequence_runner.hpp) and scene loading (scene_loader.hpp). The
+// world owns one of each, delegates its calls about them, and runs their passes in its frame.
 //
 // Frame order:
 //  1 scene switch if one is due           7 scheduled-call pass (game time)
 //  2 clocks                               8 sequence pass (game, real, next-frame and load waits)
 //  3 input sampled, interface events      9 animation pass
-//  4 first-frame hooks                   10 render and immediate-mode labels
+//  4 first-frame hooks                   10 immediate-mode labels (the app draws once Frame returns)
 //  5 physics steps with contacts         11 end-of-frame sequences
 //  6 per-frame hooks                     12 deferred destroys, audio advanced
 #pragma once
 
+#include "platform/call_scheduler.hpp"
 #include "platform/log.hpp"
 #include "platform/object.hpp"
 #include "platform/registry.hpp"
+#include "platform/scene_loader.hpp"
 #include "platform/sequence.hpp"
+#include "platform/sequence_runner.hpp"
+#include "platform/time_state.hpp"
 
 #include <functional>
 #include <future>
@@ -31,28 +37,6 @@ class Animator;
 class Input;
 class PrefStore;
 struct Services;
-
-// A background scene load. With activation held back it is never "done" before the switch.
-struct LoadOp {
-    int buildIndex = -1;
-    bool allowSceneActivation = true;
-    bool isDone = false;
-    float progress = 0; // 0.9 once parsed and waiting for activation, 1 when switched in
-    std::shared_future<std::shared_ptr<const Json>> parsed;
-    std::string error;
-};
-
-struct TimeState {
-    double gameTime = 0; // seconds of scaled time since the world started
-    double realTime = 0; // seconds of unscaled time
-    float deltaTime = 0; // this frame's scaled time
-    float unscaledDeltaTime = 0;
-    float timeScale = 1;  // read and written by the game; takes effect from the next frame
-    float frameScale = 1; // the scale this frame runs at
-    float fixedDeltaTime = 0.02f;
-    uint64_t frame = 0;
-    bool inFixedStep = false;
-};
 
 // Overrides of scene-set values, from the command line: [OBJECT/]Class.field=VALUE.
 struct FieldOverride {
@@ -95,7 +79,6 @@ public:
         const ClassInfo* ci = Registry::Get().FindByType(typeid(T));
         return ci ? static_cast<T*>(AddComponent(o, *ci)) : nullptr;
     }
-    Behaviour* AddComponentByName(GameObject* o, std::string_view className);
     Behaviour* AddComponent(GameObject* o, const ClassInfo& ci);
 
     // ---- the frame ----
@@ -104,34 +87,38 @@ public:
     TimeState& time() { return time_; }
     void SetTimeScale(float s);
     // Callbacks of the back ends, set by the app.
-    std::function<void()> onInput;  // step 3: feed devices before sampling
-    std::function<void()> onRender; // step 10
-    std::function<void()> onAudio;  // step 12
+    std::function<void()> onInput; // step 3: feed devices before sampling
+    std::function<void()> onAudio; // step 12
     // Interface clicks by object name (scripts, tests); dispatched in step 3.
     void QueueClick(std::string objectName);
     std::function<void(const std::string&)> onClick; // the UI layer performs the click
 
     // ---- scenes ----
-    bool SetBuildList(std::vector<std::string> sceneNames, std::string dataDir);
-    const std::vector<std::string>& buildList() const { return buildList_; }
-    int BuildIndexOf(std::string_view name) const;
-    std::string ScenePath(int index) const;
+    void SetBuildList(std::vector<std::string> sceneNames, std::string dataDir) {
+        scenes_.SetBuildList(std::move(sceneNames), std::move(dataDir));
+    }
+    const std::vector<std::string>& buildList() const { return scenes_.buildList(); }
+    int BuildIndexOf(std::string_view name) const { return scenes_.BuildIndexOf(name); }
+    std::string ScenePath(int index) const { return scenes_.ScenePath(index); }
     // Direct load: the switch comes at the start of the next frame; code after the call runs.
-    void LoadScene(int buildIndex);
-    void LoadScene(std::string_view name);
-    std::shared_ptr<LoadOp> LoadSceneAsync(int buildIndex);
+    void LoadScene(int buildIndex) { scenes_.Load(buildIndex); }
+    void LoadScene(std::string_view name) { scenes_.Load(name); }
+    std::shared_ptr<LoadOp> LoadSceneAsync(int buildIndex) { return scenes_.LoadAsync(buildIndex); }
     // Build a scene now (start-up, tests); false with a message naming the file on bad data.
-    bool LoadSceneNow(int buildIndex, std::string& error);
+    bool LoadSceneNow(int buildIndex, std::string& error) { return scenes_.LoadNow(buildIndex, error); }
     bool LoadSceneFromJson(const Json& j, const std::string& name, int index, const std::string& fileForErrors,
-                           std::string& error);
-    const std::string& activeSceneName() const { return sceneName_; }
-    int activeSceneIndex() const { return sceneIndex_; }
+                           std::string& error) {
+        return scenes_.LoadFromJson(j, name, index, fileForErrors, error);
+    }
+    const std::string& activeSceneName() const { return scenes_.activeSceneName(); }
+    int activeSceneIndex() const { return scenes_.activeSceneIndex(); }
+    // Frees every object, scheduled call and sequence of the scene.
     void ClearScene();
     // A data fault met during play (a scene that fails to build): the app stops with it.
-    const std::string& fatalError() const { return fatal_; }
+    const std::string& fatalError() const { return scenes_.fatalError(); }
     std::vector<FieldOverride>& overrides() { return overrides_; }
-    std::string dataDir() const { return dataDir_; }
-    void SetDataDir(std::string d) { dataDir_ = std::move(d); }
+    std::string dataDir() const { return scenes_.dataDir(); }
+    void SetDataDir(std::string d) { scenes_.SetDataDir(std::move(d)); }
     // The player's folder for saves (per user, writable).
     const std::string& saveDir() const { return saveDir_; }
     void SetSaveDir(std::string d) { saveDir_ = std::move(d); }
@@ -143,31 +130,30 @@ public:
     void SetLayers(std::vector<std::string> names, const std::vector<std::pair<std::string, std::string>>& ignore);
 
     // ---- scheduled calls ----
-    void Schedule(Behaviour* target, std::string_view op, double delay, double period);
-    void CancelScheduled(Behaviour* target, std::string_view op);
-    void CancelAllScheduled(Behaviour* target);
-    bool IsScheduled(const Behaviour* target, std::string_view op) const;
+    void Schedule(Behaviour* target, std::string_view op, double delay, double period) {
+        scheduler_.Schedule(target, op, delay, period);
+    }
+    void CancelScheduled(Behaviour* target, std::string_view op) { scheduler_.Cancel(target, op); }
+    void CancelAllScheduled(Behaviour* target) { scheduler_.CancelAll(target); }
+    bool IsScheduled(const Behaviour* target, std::string_view op) const { return scheduler_.IsScheduled(target, op); }
 
     // ---- sequences ----
-    SeqHandle StartSequence(Behaviour* host, Sequence seq);
-    bool SequenceRunning(uint64_t id) const;
-    void StopSequence(uint64_t id);
-    void StopSequencesOf(Behaviour* host);
-    size_t RunningSequenceCount() const;
+    SeqHandle StartSequence(Behaviour* host, Sequence seq) { return sequences_.Start(host, std::move(seq)); }
+    bool SequenceRunning(uint64_t id) const { return sequences_.Running(id); }
+    void StopSequence(uint64_t id) { sequences_.Stop(id); }
+    void StopSequencesOf(Behaviour* host) { sequences_.StopHostedBy(host); }
+    size_t RunningSequenceCount() const { return sequences_.RunningCount(); }
 
     // ---- trace ----
     void Trace(std::string_view event, const TraceFields& fields = {});
 
-    // internal, called by objects and components
-    void OnBehaviourAdded(Behaviour* b);
-    void OnObjectActivated(GameObject* o);
+    // internal, called by objects, components and the world's parts
     void RegisterCollider(Collider* c);
     void UnregisterCollider(Collider* c);
     void RegisterAnimator(Animator* a);
     void UnregisterAnimator(Animator* a);
     void NoteEnabled(Behaviour* b, bool on);
-    void ForgetBehaviour(Behaviour* b);
-    uint64_t waitStamp() { return ++waitStamp_; }
+    SequenceRunner& sequenceRunner() { return sequences_; }
     // Runs creation and enable hooks over a subtree that just became active (scene build, copies).
     void ActivateHooks(GameObject* root);
 
@@ -178,37 +164,13 @@ private:
         std::unique_ptr<GameObject> obj;
         uint32_t gen = 1;
     };
-    struct Call {
-        Behaviour* target = nullptr;
-        const OpInfo* op = nullptr;
-        std::string name;
-        double first = 0;   // due time of the first occurrence
-        double period = 0;  // 0: once
-        uint64_t n = 0;     // occurrences run
-        uint64_t order = 0; // scheduling order
-        uint64_t frame = 0; // frame in which it was scheduled
-        bool alive = true;
-        double due() const { return first + double(n) * period; }
-    };
-    struct SeqRec {
-        uint64_t id = 0;
-        Sequence::Handle h;
-        Behaviour* host = nullptr;
-        Behaviour* owner = nullptr;
-        bool running = false;
-        bool stopped = false;
-    };
 
-    void SwitchSceneIfDue();
+    void OnBehaviourAdded(Behaviour* b);
     void RunStartHooks();
     void RunPhysics();
     void RunUpdates();
-    void RunScheduled();
-    void RunSequences(bool endOfFrame);
     void RunAnimations();
     void RunDestroys();
-    void ResumeSeq(SeqRec& r);
-    void KillSeq(SeqRec& r);
     void DestroyNow(GameObject* o);
     void FreeObject(GameObject* o);
     void CompactLists();
@@ -230,13 +192,8 @@ private:
     TimeState time_;
     double physicsAcc_ = 0;
 
-    std::vector<Call> calls_;
-    uint64_t callOrder_ = 0;
-    bool inCallPass_ = false;
-
-    std::vector<SeqRec> seqs_;
-    uint64_t nextSeqId_ = 1;
-    uint64_t waitStamp_ = 0;
+    CallScheduler scheduler_{time_};
+    SequenceRunner sequences_{time_};
 
     std::vector<std::pair<ObjectId, double>> destroyQueue_;
     std::vector<std::string> clickQueue_;
@@ -245,14 +202,8 @@ private:
     std::vector<std::string> layerNames_;
     uint32_t layerMasks_[32];
 
-    std::vector<std::string> buildList_;
-    std::string dataDir_;
+    SceneLoader scenes_{*this};
     std::string saveDir_ = ".";
-    std::string sceneName_;
-    int sceneIndex_ = -1;
-    int pendingDirect_ = -1;
-    std::shared_ptr<LoadOp> pendingAsync_;
-    std::string fatal_;
     std::vector<FieldOverride> overrides_;
 };
 

@@ -12,7 +12,6 @@ namespace rf::backendtest {
 
 sdl::Frontend& Window() {
     static std::unique_ptr<sdl::Frontend> f = [] {
-        LinkPlatformClasses();
         sdl::FrontendOptions o;
         // RINGFIRE_TEST_WINDOWED=1 runs the suite in a real window (under xvfb-run, for example)
         const char* windowed = std::getenv("RINGFIRE_TEST_WINDOWED");

@@ -43,7 +43,6 @@ std::vector<int16_t> Seconds(sdl::OpenALAudio& a, double sec) { return a.Render(
 class Audio : public ::testing::Test {
 protected:
     void SetUp() override {
-        LinkPlatformClasses();
         audio = sdl::OpenALAudio::OpenLoopback("", kRate);
         ASSERT_TRUE(audio->hasDevice()) << "no loopback device";
         SetAudioEngine(audio.get());

@@ -249,13 +249,15 @@ TEST_F(Devices, VirtualControllerSteersPressesAndComesAndGoes) {
 }
 
 TEST_F(Devices, OnScreenStickAndButtons) {
-    GameObject* controls = Element("ControlUI", nullptr, {640, 360}, {1280, 720});
-    GameObject* stick = Element("Joystick", controls, {-440, -160}, {200, 200}); // centre at (200, 520) on screen
+    GameObject* controls = Element("Controls", nullptr, {640, 360}, {1280, 720});
+    GameObject* stick = Element("Stick", controls, {-440, -160}, {200, 200}); // centre at (200, 520) on screen
     w.AddComponent<Image>(stick);
+    w.AddComponent<OnScreenStick>(stick);
     GameObject* knob = Element("Knob", stick, {0, 0}, {80, 80});
     w.AddComponent<Image>(knob)->raycastTarget = false;
-    GameObject* dash = Element("DashBut", controls, {440, -160}, {120, 120}); // centre at (1080, 520)
+    GameObject* dash = Element("Dash", controls, {440, -160}, {120, 120}); // centre at (1080, 520)
     Image* dashImg = w.AddComponent<Image>(dash);
+    w.AddComponent<OnScreenButton>(dash)->button = "Fire2";
 
     // the finger's sideways distance over 40% of the stick's width
     Finger(SDL_FINGERDOWN, 3, 240, 520);
@@ -288,13 +290,26 @@ TEST_F(Devices, OnScreenStickAndButtons) {
     Finger(SDL_FINGERUP, 5, 1080, 520);
     Step();
 
-    // controls outside "ControlUI" are not the stick
-    GameObject* loose = Element("Joystick", nullptr, {640, 100}, {200, 200});
-    w.AddComponent<Image>(loose);
-    Mouse(true, 660, 620);
+    // a stick drives the axes its data names; up on screen is positive
+    GameObject* climb = Element("Climb", nullptr, {640, 100}, {200, 200}); // centre at (640, 620)
+    w.AddComponent<Image>(climb);
+    OnScreenStick* axes = w.AddComponent<OnScreenStick>(climb);
+    axes->horizontalAxis = "";
+    axes->verticalAxis = "Vertical";
+    Mouse(true, 660, 600);
     Step();
+    EXPECT_NEAR(in.GetAxis("Vertical"), 0.25f, 1e-3);
     EXPECT_EQ(in.GetAxis("Horizontal"), 0.f);
-    Mouse(false, 660, 620);
+    Mouse(false, 660, 600);
+    Step();
+    EXPECT_EQ(in.GetAxis("Vertical"), 0.f);
+
+    // an image merely named like a stick is not one
+    axes->SetEnabled(false);
+    Mouse(true, 660, 600);
+    Step();
+    EXPECT_EQ(in.GetAxis("Vertical"), 0.f);
+    Mouse(false, 660, 600);
     Step();
 }
 

@@ -96,7 +96,6 @@ TEST(Meshes, ModelsGiveRenderersTheirBoundsWithoutAWindow) {
     std::filesystem::create_directories(dir / "meshes");
     std::ofstream(dir / "meshes" / "crate.obj") << "v -1 0 0\nv 3 0 0\nv 3 2 0\nv -1 2 4\nf 1 2 3\nf 1 3 4\n";
     InstallMeshBounds(dir.string());
-    LinkPlatformClasses();
     World w;
     w.MakeCurrent();
     GameObject* o = w.CreateObject("Crate");

@@ -123,13 +123,33 @@ TEST(Render, CullingEnabledFlagAndOwnColour) {
 
 TEST(Render, KeyLightFogAndGlow) {
     Stage s;
+    // an object with a light's name is not a light: the default slant lights the cube's +x face
     GameObject* sun = s.w.CreateObject("Sun");
     sun->SetEulerAngles(Vec3(0, 90, 0)); // light travelling along +x: the cube's -x face is lit
     GameObject* cube = s.Solid("cube", Vec3(0, 0, 6), {0.8f, 0.8f, 0.8f, 1}, Vec3(3))->gameObject();
     cube->SetEulerAngles(Vec3(0, 45, 0));
-    Picture p = s.Shot("key_light");
+    Picture p = s.Shot("key_light_default");
+    EXPECT_LT(Brightness(p.Mean(520, 340, 600, 380)), Brightness(p.Mean(680, 340, 760, 380)));
+
+    Light* key = s.w.AddComponent<Light>(sun);
+    p = s.Shot("key_light");
     const float lit = Brightness(p.Mean(520, 340, 600, 380)), shade = Brightness(p.Mean(680, 340, 760, 380));
     EXPECT_GT(lit, shade + 0.2f) << "lit " << lit << " shade " << shade;
+    // in its colour
+    key->color = {1, 0, 0, 1};
+    p = s.Shot("key_light_red");
+    const Rgb red = p.Mean(520, 340, 600, 380);
+    EXPECT_GT(red.r, red.g + 0.2f);
+    // a switched-off light gives way to the next one in scene order
+    key->color = {0.92f, 0.9f, 1, 1};
+    key->SetEnabled(false);
+    GameObject* other = s.w.CreateObject("Fill");
+    other->SetEulerAngles(Vec3(0, -90, 0)); // along -x: now the +x face is lit
+    s.w.AddComponent<Light>(other);
+    p = s.Shot("key_light_second");
+    EXPECT_GT(Brightness(p.Mean(680, 340, 760, 380)), Brightness(p.Mean(520, 340, 600, 380)) + 0.2f);
+    key->SetEnabled(true);
+    other->SetActive(false);
 
     // far away, a surface takes the fog colour
     s.cam->fogColor = {0.2f, 0.3f, 0.6f, 1};

@@ -16,7 +16,6 @@ struct Ui {
     GameObject* canvas;
     Canvas* c;
     Ui() {
-        LinkPlatformClasses();
         w.MakeCurrent();
         canvas = w.CreateObject("Canvas");
         c = w.AddComponent<Canvas>(canvas);
@@ -164,30 +163,45 @@ TEST(UiLayout, PickingOrderAndWhatTakesTouches) {
 
 TEST(UiLayout, WhatAPressOperates) {
     Ui ui;
-    GameObject* controls = ui.Rect("ControlUI", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    GameObject* stick = ui.Rect("Joystick", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    GameObject* controls = ui.Rect("Controls", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* stick = ui.Rect("Stick", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    ui.w.AddComponent<OnScreenStick>(stick);
     GameObject* knob = ui.Rect("Knob", stick, {0, 0}, {0, 0}, {0, 0}, {10, 10});
-    GameObject* dash = ui.Rect("DashBut", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
-    ui.w.AddComponent<Image>(dash);
-    GameObject* shield = ui.Rect("ShieldParryBut", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
-    ui.w.AddComponent<Image>(shield);
+    GameObject* pad = ui.Rect("Pad", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    OnScreenStick* both = ui.w.AddComponent<OnScreenStick>(pad);
+    both->horizontalAxis = "Turn";
+    both->verticalAxis = "Climb";
+    GameObject* off = ui.Rect("Off", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    ui.w.AddComponent<OnScreenStick>(off)->SetEnabled(false);
+    GameObject* first = ui.Rect("First", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    ui.w.AddComponent<Image>(first);
+    ui.w.AddComponent<OnScreenButton>(first)->button = "Fire2";
+    GameObject* cooldown = ui.Rect("Cooldown", first, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    ui.w.AddComponent<Image>(cooldown);
+    GameObject* plainButton = ui.Rect("PlainButton", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    ui.w.AddComponent<OnScreenButton>(plainButton);
     GameObject* button = ui.Rect("Play", nullptr, {0, 0}, {0, 0}, {0, 0}, {10, 10});
     ui.w.AddComponent<Button>(button);
     GameObject* label = ui.Rect("Label", button, {0, 0}, {0, 0}, {0, 0}, {10, 10});
-    GameObject* plain = ui.Rect("Plain", nullptr, {0, 0}, {0, 0}, {0, 0}, {10, 10});
-    ui.w.AddComponent<Image>(plain);
+    // names alone make nothing a control
+    GameObject* named = ui.Rect("Joystick", controls, {0, 0}, {0, 0}, {0, 0}, {10, 10});
+    ui.w.AddComponent<Image>(named);
     struct Case {
         GameObject* picked;
         UiControlKind kind;
         GameObject* control;
         const char* button;
+        const char* axisX;
+        const char* axisY;
     };
     const Case cases[] = {
-        {knob, UiControlKind::Joystick, stick, ""},
-        {dash, UiControlKind::ScreenButton, dash, "Fire2"},
-        {shield, UiControlKind::ScreenButton, shield, "Fire3"},
-        {label, UiControlKind::Button, button, ""},
-        {plain, UiControlKind::None, nullptr, ""},
+        {knob, UiControlKind::Joystick, stick, "", "Horizontal", ""},
+        {pad, UiControlKind::Joystick, pad, "", "Turn", "Climb"},
+        {off, UiControlKind::None, nullptr, "", "", ""},
+        {cooldown, UiControlKind::ScreenButton, first, "Fire2", "", ""},
+        {plainButton, UiControlKind::ScreenButton, plainButton, "Fire1", "", ""},
+        {label, UiControlKind::Button, button, "", "", ""},
+        {named, UiControlKind::None, nullptr, "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picked->name());
@@ -195,6 +209,8 @@ TEST(UiLayout, WhatAPressOperates) {
         EXPECT_EQ(r.kind, c.kind);
         EXPECT_EQ(r.obj, c.control);
         EXPECT_EQ(r.inputButton, c.button);
+        EXPECT_EQ(r.axisX, c.axisX);
+        EXPECT_EQ(r.axisY, c.axisY);
     }
 }
 

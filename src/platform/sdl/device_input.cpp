@@ -318,7 +318,10 @@ void DeviceInput::UpdateJoystick(Pointer& p, Vec2 px, World& w, Input& in) {
     const Vec2 centre = (n->rmin + n->rmax) * 0.5f;
     const float reach = std::max((n->rmax.x - n->rmin.x) * kStickReach, 1.f);
     Vec2 d = local - centre;
-    in.SetAxis(InputSource::Touch, "Horizontal", std::clamp(d.x / reach, -1.f, 1.f), true);
+    if (!p.control.axisX.empty())
+        in.SetAxis(InputSource::Touch, p.control.axisX, std::clamp(d.x / reach, -1.f, 1.f), true);
+    if (!p.control.axisY.empty())
+        in.SetAxis(InputSource::Touch, p.control.axisY, std::clamp(d.y / reach, -1.f, 1.f), true);
     if (glm::length(d) > reach) d = glm::normalize(d) * reach;
     if (GameObject* knob = stick->child(0)) feedback_.offsets[knob->id().Bits()] = d;
     (void)w;
@@ -398,7 +401,8 @@ void DeviceInput::PointerUp(int64_t id, Vec2 px, World& w, Input& in) {
     pointers_.erase(it);
     switch (p.control.kind) {
     case UiControlKind::Joystick: {
-        in.SetAxis(InputSource::Touch, "Horizontal", 0, true);
+        for (const std::string* axis : {&p.control.axisX, &p.control.axisY})
+            if (!axis->empty()) in.SetAxis(InputSource::Touch, *axis, 0, true);
         if (GameObject* stick = p.target.get())
             if (GameObject* knob = stick->child(0)) feedback_.offsets.erase(knob->id().Bits());
         break;

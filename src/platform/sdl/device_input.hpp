@@ -11,12 +11,13 @@
 //
 // Pointers (mouse and every finger): a press goes to the top-most interface element that takes
 // touches (see ui_layout.hpp) and then to the control it belongs to:
-//  - on-screen stick: an object named "Joystick" inside "ControlUI". The finger that pressed it
-//    drives "Horizontal" from the Touch source (analog): its sideways distance from the stick's
-//    centre divided by 40% of the stick's width, clamped to -1..1. The stick's first child (the knob)
-//    follows the finger within that radius and springs back on release.
-//  - on-screen buttons: images named "DashBut" and "ShieldParryBut" hold "Fire2" and "Fire3" while
-//    pressed. A press only lands on them while their touch target flag is on.
+//  - on-screen stick: an object with an OnScreenStick. The finger that pressed it drives the
+//    stick's axes from the Touch source (analog; "Horizontal" unless the data names others): its
+//    distance from the stick's centre along each axis divided by 40% of the stick's width, clamped
+//    to -1..1. The stick's first child (the knob) follows the finger within that radius and springs
+//    back on release, when the axes return to 0.
+//  - on-screen buttons: objects with an OnScreenButton hold its input button while pressed. A
+//    press only lands on them while their image's touch target flag is on.
 //  - buttons click, and tap images run their bindings, when the pointer is released over the same
 //    control it pressed; sliders follow the pointer from the press until the release.
 //  - a press that reaches no element goes to the 3D scene: the nearest collider under the pointer

@@ -2,8 +2,9 @@
 // transparent and additive effects, particles, line renderers) and the interface over it.
 //
 // Looks:
-//  - The key light shines along the forward direction of an active object named "Sun" (a default
-//    slant when there is none); a sky/ground ambient and a cool rim keep shadowed sides readable.
+//  - The key light shines along the forward direction of the first enabled Light on an active
+//    object, in its colour (a default slant in a pale white when there is none); a sky/ground
+//    ambient and a cool rim keep shadowed sides readable.
 //  - Fog blends to the camera's fog colour between its fogStart and fogEnd; the sky fades from the
 //    fog colour at the horizon to a darker shade of the clear colour overhead, with a few stars.
 //  - Renderer colour x material colour is the surface colour; emission 1 draws it unlit.

@@ -118,6 +118,7 @@ private:
     Vec4 planes_[6];
     float projScale_ = 1;
     Vec3 lightDir_{0, -1, 0};
+    Vec3 lightColor_{1};
     Camera* cam_ = nullptr;
     std::unordered_map<BatchKey, std::vector<Instance>, BatchKeyHash> opaque_, additive_;
     std::vector<Sorted> transparent_;

@@ -282,6 +282,16 @@ bool SphereVisible(const Vec4* planes, Vec3 c, float r) {
 
 GLint U(GLuint prog, const char* name) { return glGetUniformLocation(prog, name); }
 
+// The key light: the first enabled Light on an active object, in scene order.
+const Light* FindKeyLight(const std::vector<GameObject*>& list) {
+    for (const GameObject* o : list) {
+        if (!o->activeInHierarchy()) continue;
+        if (const Light* l = o->Get<Light>(); l && l->enabled()) return l;
+        if (const Light* l = FindKeyLight(o->children())) return l;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -622,7 +632,7 @@ void SceneRenderer::UseMeshProgram(GLuint prog) {
     glUniformMatrix4fv(U(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     glUniform3fv(U(prog, "uCamPos"), 1, glm::value_ptr(camPos_));
     glUniform3fv(U(prog, "uLightDir"), 1, glm::value_ptr(lightDir_));
-    glUniform3f(U(prog, "uLightColor"), 0.92f, 0.9f, 1.0f);
+    glUniform3fv(U(prog, "uLightColor"), 1, glm::value_ptr(lightColor_));
     glUniform3f(U(prog, "uSky"), 0.26f, 0.29f, 0.48f);
     glUniform3f(U(prog, "uGround"), 0.12f, 0.09f, 0.15f);
     glUniform3f(U(prog, "uRim"), 0.2f, 0.28f, 0.52f);
@@ -706,7 +716,11 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     const Vec4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
     for (int k = 0; k < 6; ++k) planes_[k] = planes[k] / glm::length(Vec3(planes[k]));
     lightDir_ = glm::normalize(Vec3(-0.35f, -0.8f, 0.5f));
-    if (GameObject* sun = w.Find("Sun")) lightDir_ = glm::normalize(sun->forward());
+    lightColor_ = Vec3(0.92f, 0.9f, 1.0f);
+    if (const Light* key = FindKeyLight(w.roots())) {
+        lightDir_ = glm::normalize(key->gameObject()->forward());
+        lightColor_ = ToVec(key->color);
+    }
 
     for (auto& [k, v] : opaque_) v.clear();
     for (auto& [k, v] : additive_) v.clear();

@@ -60,7 +60,7 @@ Showcase BuildShowcase(World& w, const ShowcaseOptions& opts) {
 
     s.camera = m.Obj("Main Camera", nullptr, Vec3(0, 1.2f, -13), Vec3(4, 0, 0));
     w.AddComponent<Camera>(s.camera);
-    m.Obj("Sun", nullptr, Vec3(0), Vec3(50, -30, 0));
+    w.AddComponent<Light>(m.Obj("Sun", nullptr, Vec3(0), Vec3(50, -30, 0)));
 
     // the road, its lane lines and the buildings along it
     m.Mesh(m.Obj("Road", nullptr, Vec3(0, -5.2f, 120), Vec3(0), Vec3(26, 1, 300)), "plane", {0.12f, 0.13f, 0.2f, 1});
@@ -177,17 +177,20 @@ Showcase BuildShowcase(World& w, const ShowcaseOptions& opts) {
     fi->SetFillAmount(0.62f);
 
     if (opts.controls) {
-        GameObject* controls = m.Ui("ControlUI", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-        GameObject* stick = m.Ui("Joystick", controls, {0, 0}, {0, 0}, {260, 240}, {320, 320});
+        GameObject* controls = m.Ui("Controls", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        GameObject* stick = m.Ui("Stick", controls, {0, 0}, {0, 0}, {260, 240}, {320, 320});
         m.Img(stick, "joystick_ring", {1, 1, 1, 0.35f});
+        w.AddComponent<OnScreenStick>(stick);
         GameObject* knob = m.Ui("Knob", stick, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {140, 140});
         m.Img(knob, "joystick_knob", {1, 1, 1, 0.6f}, false);
-        GameObject* dash = m.Ui("DashBut", controls, {1, 0}, {1, 0}, {-420, 200}, {200, 200});
-        m.Img(dash, "button_dash", {0.4f, 0.9f, 1, 0.8f});
-        GameObject* shield = m.Ui("ShieldParryBut", controls, {1, 0}, {1, 0}, {-190, 340}, {200, 200});
-        m.Img(shield, "button_shield", {1, 0.85f, 0.3f, 0.8f});
-        // cooling down: a dark sweep over the dash button
-        GameObject* cd = m.Ui("Cooldown", dash, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        GameObject* first = m.Ui("ButtonA", controls, {1, 0}, {1, 0}, {-420, 200}, {200, 200});
+        m.Img(first, "button_chevrons", {0.4f, 0.9f, 1, 0.8f});
+        w.AddComponent<OnScreenButton>(first)->button = "Fire2";
+        GameObject* second = m.Ui("ButtonB", controls, {1, 0}, {1, 0}, {-190, 340}, {200, 200});
+        m.Img(second, "button_crest", {1, 0.85f, 0.3f, 0.8f});
+        w.AddComponent<OnScreenButton>(second)->button = "Fire3";
+        // cooling down: a dark sweep over the first button
+        GameObject* cd = m.Ui("Cooldown", first, {0, 0}, {1, 1}, {0, 0}, {0, 0});
         Image* ci = m.Img(cd, "circle", {0.02f, 0.03f, 0.08f, 0.6f}, false);
         ci->fillMethod = "radial";
         ci->fillOrigin = 2;

@@ -120,11 +120,11 @@ bool BuiltinSprite(const std::string& name, SpriteImage& out) {
         c.Layer(Disc(0.62f), 0.35f);
         c.Layer(RingAt(0.9f, 0.04f), 1);
         out = c.Image();
-    } else if (name == "button_dash" || name == "button_shield") {
+    } else if (name == "button_chevrons" || name == "button_crest") {
         Canvas c(256);
         c.Layer(Disc(0.9f), 0.28f);
         c.Layer(RingAt(0.9f, 0.05f), 1);
-        if (name == "button_dash") {
+        if (name == "button_chevrons") {
             for (float dx : {-0.2f, 0.16f})
                 c.Layer(
                     [dx](Vec2 p) {
@@ -133,10 +133,10 @@ bool BuiltinSprite(const std::string& name, SpriteImage& out) {
                     },
                     1);
         } else {
-            const std::vector<Vec2> shield = {{0, 0.5f},     {0.38f, 0.36f},   {0.34f, -0.06f},
-                                              {0.0f, -0.5f}, {-0.34f, -0.06f}, {-0.38f, 0.36f}};
-            c.Layer([&](Vec2 p) { return Polygon(p, shield); }, 0.45f);
-            c.Layer([&](Vec2 p) { return std::fabs(Polygon(p, shield)) - 0.05f; }, 1);
+            const std::vector<Vec2> crest = {{0, 0.5f},     {0.38f, 0.36f},   {0.34f, -0.06f},
+                                             {0.0f, -0.5f}, {-0.34f, -0.06f}, {-0.38f, 0.36f}};
+            c.Layer([&](Vec2 p) { return Polygon(p, crest); }, 0.45f);
+            c.Layer([&](Vec2 p) { return std::fabs(Polygon(p, crest)) - 0.05f; }, 1);
         }
         out = c.Image();
     } else {

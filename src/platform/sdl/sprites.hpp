@@ -2,7 +2,7 @@
 // PNG files from data/sprites/NAME.png, packed into one sheet.
 //
 // Built-in sprites: "circle", "ring", "glow", "rounded", "joystick_ring", "joystick_knob",
-// "button_dash", "button_shield". A file of the same name in data/sprites wins over a built-in one.
+// "button_chevrons", "button_crest". A file of the same name in data/sprites wins over a built-in one.
 #pragma once
 
 #include "platform/types.hpp"

@@ -169,19 +169,25 @@ const UiNode* PickUi(const UiLayout& layout, Vec2 p) {
 UiControl ResolveControl(const GameObject* picked) {
     for (const GameObject* o = picked; o; o = o->parent()) {
         if (o->Get<Canvas>()) break;
-        GameObject* mo = const_cast<GameObject*>(o);
-        if (o->name() == "Joystick") {
-            for (const GameObject* p = o->parent(); p; p = p->parent())
-                if (p->name() == "ControlUI") return {UiControlKind::Joystick, mo, {}};
+        UiControl c;
+        c.obj = const_cast<GameObject*>(o);
+        if (const OnScreenStick* st = o->Get<OnScreenStick>(); st && st->enabled()) {
+            c.kind = UiControlKind::Joystick;
+            c.axisX = st->horizontalAxis;
+            c.axisY = st->verticalAxis;
+        } else if (const OnScreenButton* sb = o->Get<OnScreenButton>(); sb && sb->enabled()) {
+            c.kind = UiControlKind::ScreenButton;
+            c.inputButton = sb->button;
+        } else if (const Button* b = o->Get<Button>(); b && b->enabled()) {
+            c.kind = UiControlKind::Button;
+        } else if (const Slider* s = o->Get<Slider>(); s && s->enabled()) {
+            c.kind = UiControlKind::Slider;
+        } else if (const Image* i = o->Get<Image>(); i && i->enabled() && !i->onClick.empty()) {
+            c.kind = UiControlKind::TapImage;
+        } else {
+            continue;
         }
-        if (o->Get<Image>()) {
-            if (o->name() == "DashBut") return {UiControlKind::ScreenButton, mo, "Fire2"};
-            if (o->name() == "ShieldParryBut") return {UiControlKind::ScreenButton, mo, "Fire3"};
-        }
-        if (const Button* b = o->Get<Button>(); b && b->enabled()) return {UiControlKind::Button, mo, {}};
-        if (const Slider* s = o->Get<Slider>(); s && s->enabled()) return {UiControlKind::Slider, mo, {}};
-        if (const Image* i = o->Get<Image>(); i && i->enabled() && !i->onClick.empty())
-            return {UiControlKind::TapImage, mo, {}};
+        return c;
     }
     return {};
 }

@@ -67,14 +67,15 @@ bool TakesTouches(const UiNode& n);
 const UiNode* PickUi(const UiLayout& layout, Vec2 screenPt);
 
 // What a press on an element operates: the first object from it up to its canvas that is a control.
-//  - "Joystick" (an object of that name inside an object named "ControlUI"): on-screen stick.
-//  - "DashBut" / "ShieldParryBut": on-screen buttons holding "Fire2" / "Fire3".
+//  - an enabled OnScreenStick: on-screen stick driving its axes.
+//  - an enabled OnScreenButton: on-screen button holding its input button.
 //  - a Button, a Slider, or an Image with tap bindings.
 enum class UiControlKind { None, Joystick, ScreenButton, Button, Slider, TapImage };
 struct UiControl {
     UiControlKind kind = UiControlKind::None;
     GameObject* obj = nullptr;
-    std::string inputButton; // ScreenButton: the input button it holds
+    std::string inputButton;  // ScreenButton: the input button it holds
+    std::string axisX, axisY; // Joystick: the axes it drives ("" none), read at the press
 };
 UiControl ResolveControl(const GameObject* picked);
 
