@@ -14,7 +14,8 @@ bool Finite(const rf::Vec4& v) {
 // Keys small enough that blending two of them cannot overflow a float.
 bool Modest(const rf::Vec4& v) {
     constexpr float kBig = 1e30f;
-    return Finite(v) && std::fabs(v.x) < kBig && std::fabs(v.y) < kBig && std::fabs(v.z) < kBig && std::fabs(v.w) < kBig;
+    return Finite(v) && std::fabs(v.x) < kBig && std::fabs(v.y) < kBig && std::fabs(v.z) < kBig &&
+           std::fabs(v.w) < kBig;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The input-script parser on any text. An accepted script is in playback order (game clock
 // first, then real clock, each by time) and plays back every event exactly once.
-#include "fuzz_support.hpp"
 #include "platform/input_script.hpp"
+#include "fuzz_support.hpp"
 
 #include <cmath>
 
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < ev.size(); ++i) {
         if (!std::isfinite(ev[i].time) || ev[i].time < 0) rf::fuzz::Broken("an event time that is not a time");
         if (ev[i].line < 1) rf::fuzz::Broken("an event without its line");
-        if (i > 0 && ev[i - 1].realTime && !ev[i].realTime) rf::fuzz::Broken("a game-clock event after real-clock ones");
+        if (i > 0 && ev[i - 1].realTime && !ev[i].realTime)
+            rf::fuzz::Broken("a game-clock event after real-clock ones");
         if (i > 0 && ev[i - 1].realTime == ev[i].realTime && ev[i].time < last) rf::fuzz::Broken("events out of order");
         last = ev[i].time;
     }

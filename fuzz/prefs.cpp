@@ -1,8 +1,8 @@
 // The preference file reader on any file. A damaged file is kept aside and replaced by one
 // holding the good entries; that replacement, and any file it accepted, must open cleanly and
 // come out unchanged when the store writes it again.
-#include "fuzz_support.hpp"
 #include "platform/prefs.hpp"
+#include "fuzz_support.hpp"
 
 #include <filesystem>
 

@@ -1,8 +1,8 @@
 // The save file reader: any bytes on disk under an identifier. Whatever it accepts must be a
 // sound record (framing the payload again gives the very same bytes), and the payload goes on to
 // the record decoder as the game would hand it over.
-#include "fuzz_support.hpp"
 #include "platform/save_storage.hpp"
+#include "fuzz_support.hpp"
 #include "state/CustomData.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
