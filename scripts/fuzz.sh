@@ -45,6 +45,13 @@ max_len() {
 
 OUT="$BUILD/fuzz-out"
 mkdir -p "$OUT"
+# The targets' scratch folders go under one folder of this run, removed at the end even when a
+# crashed target could not clean up after itself.
+if [ -z "${RINGFIRE_FUZZ_TMP:-}" ]; then
+  RINGFIRE_FUZZ_TMP=$(mktemp -d "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/ringfire-fuzz-run.XXXXXX")
+  export RINGFIRE_FUZZ_TMP
+  trap 'rm -rf "$RINGFIRE_FUZZ_TMP"' EXIT
+fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
