@@ -25,4 +25,7 @@ echo "== sanitizer build (AddressSanitizer + UBSan), core suite"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRINGFIRE_SANITIZE=ON -DRINGFIRE_WERROR=ON -DRINGFIRE_WINDOW=OFF >/dev/null
 cmake --build build-asan -j"$JOBS" --target ringfire_tests ringfire
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -L core --output-on-failure -j"$JOBS" --timeout 600
+
+echo "== fuzzing every loader briefly (clang, libFuzzer; the game itself is not compiled)"
+FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 12
 echo "== all tests passed"
