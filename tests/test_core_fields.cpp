@@ -71,21 +71,38 @@ TEST_F(CoreFields, EveryKindTakesItsValuesFromData) {
         {"v2", {1, 2}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.v2, Vec2(1, 2)); }},
         {"v3", {1, 2.5, 3}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.v3, Vec3(1, 2.5f, 3)); }},
         {"v4", {1, 2, 3, 4}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.v4, Vec4(1, 2, 3, 4)); }},
-        {"col", "#ff000080", [](const FieldKinds& h, World& w) { EXPECT_EQ(h.col, (Color{1, 0, 0, 128 / 255.f})); }},
-        {"col", {0.5, 0.25, 0}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.col, (Color{0.5f, 0.25f, 0, 1})); }},
-        {"q", {0, 90, 0},
+        {"col", "#ff000080",
+         [](const FieldKinds& h, World& w) {
+             EXPECT_EQ(h.col, (Color{1, 0, 0, 128 / 255.f}));
+         }},
+        {"col",
+         {0.5, 0.25, 0},
+         [](const FieldKinds& h, World& w) {
+             EXPECT_EQ(h.col, (Color{0.5f, 0.25f, 0, 1}));
+         }},
+        {"q",
+         {0, 90, 0},
          [](const FieldKinds& h, World& w) {
              const Vec3 fwd = h.q * Vec3(0, 0, 1);
              EXPECT_NEAR(glm::length(fwd - EulerToQuat({0, 90, 0}) * Vec3(0, 0, 1)), 0, 1e-6);
          }},
-        {"tpl", {{"name", "Inline"}}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.tpl.desc->value("name", ""), "Inline"); }},
+        {"tpl",
+         {{"name", "Inline"}},
+         [](const FieldKinds& h, World& w) { EXPECT_EQ(h.tpl.desc->value("name", ""), "Inline"); }},
         {"obj", {{"ref", "Plain"}}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.obj.get(), w.FindPath("Plain")); }},
-        {"peer", {{"ref", "Other"}}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.peer.get(), w.FindPath("Other")->Get<FieldKinds>()); }},
+        {"peer",
+         {{"ref", "Other"}},
+         [](const FieldKinds& h, World& w) { EXPECT_EQ(h.peer.get(), w.FindPath("Other")->Get<FieldKinds>()); }},
         {"sprite", "ring", [](const FieldKinds& h, World& w) { EXPECT_EQ(h.sprite.name, "ring"); }},
         {"sprite", nullptr, [](const FieldKinds& h, World& w) { EXPECT_TRUE(h.sprite.empty()); }},
         {"ints", Json::array(), [](const FieldKinds& h, World& w) { EXPECT_TRUE(h.ints.empty()); }},
-        {"ints", {4, 5, 6}, [](const FieldKinds& h, World& w) { EXPECT_EQ(h.ints, (std::vector<int>{4, 5, 6})); }},
-        {"objs", {{{"ref", "Plain"}}, nullptr, {{"ref", "Other"}}},
+        {"ints",
+         {4, 5, 6},
+         [](const FieldKinds& h, World& w) {
+             EXPECT_EQ(h.ints, (std::vector<int>{4, 5, 6}));
+         }},
+        {"objs",
+         {{{"ref", "Plain"}}, nullptr, {{"ref", "Other"}}},
          [](const FieldKinds& h, World& w) {
              const auto& o = h.objs;
              ASSERT_EQ(o.size(), 3u);

@@ -28,7 +28,7 @@ TEST(Trace, ValuesPrintAsTheirKind) {
         {std::numeric_limits<uint64_t>::max(), "18446744073709551615"},
         {size_t(12), "12"},
         {0.5, "0.5"},
-        {2.0, "2.0"},      // a whole float stays a float
+        {2.0, "2.0"},                  // a whole float stays a float
         {0.1f, "0.10000000149011612"}, // a float is widened, not rounded to look short
         {0.1, "0.1"},
         {std::numeric_limits<double>::infinity(), "null"},

@@ -72,8 +72,8 @@ TEST_F(AssetFiles, OverTheLimitOrMissingIsRefusedWithTheFileNamed) {
         fs::resize_file(huge, r.kind.maxBytes + 1);
         std::string error;
         EXPECT_FALSE(r.read(huge, error));
-        EXPECT_EQ(error, huge + ": cannot read the " + r.kind.name + ": too large: " +
-                             std::to_string(r.kind.maxBytes + 1) + " bytes, more than the limit of " +
+        EXPECT_EQ(error, huge + ": cannot read the " + r.kind.name +
+                             ": too large: " + std::to_string(r.kind.maxBytes + 1) + " bytes, more than the limit of " +
                              std::to_string(r.kind.maxBytes));
 
         const std::string none = (dir / ("none_" + std::string(r.file))).string();
@@ -87,8 +87,11 @@ TEST_F(AssetFiles, TheGamesOwnFilesAreWithinTheirLimits) {
     const struct {
         const char* folder;
         FileKind kind;
-    } folders[] = {{"sounds", file_kind::kSound}, {"fonts", file_kind::kFont}, {"scenes", file_kind::kData},
-                   {"templates", file_kind::kData}, {"anim", file_kind::kData}};
+    } folders[] = {{"sounds", file_kind::kSound},
+                   {"fonts", file_kind::kFont},
+                   {"scenes", file_kind::kData},
+                   {"templates", file_kind::kData},
+                   {"anim", file_kind::kData}};
     for (const auto& f : folders) {
         SCOPED_TRACE(f.folder);
         uintmax_t largest = 0;
