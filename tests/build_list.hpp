@@ -2,9 +2,9 @@
 // of their own under the same names and indices.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "platform/data_json.hpp"
 
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,8 +12,10 @@ namespace rf::testdata {
 
 inline const std::vector<std::string>& BuildNames() {
     static const std::vector<std::string> names = [] {
-        std::ifstream in(RINGFIRE_DATA_DIR "/build.json");
-        return nlohmann::json::parse(in)["scenes"].get<std::vector<std::string>>();
+        std::string error;
+        auto build = ReadJsonFile(RINGFIRE_DATA_DIR "/build.json", error);
+        if (!build) throw std::runtime_error(error);
+        return (*build)["scenes"].get<std::vector<std::string>>();
     }();
     return names;
 }

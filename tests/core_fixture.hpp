@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/components.hpp"
+#include "platform/data_json.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"

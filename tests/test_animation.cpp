@@ -623,8 +623,11 @@ TEST(AnimLoading, ErrorsNameTheFileAndTheFault) {
         std::vector<const char*> mentions;
     };
     const Case cases[] = {
-        {"missing file", "none.clip.json", {}, {"none.clip.json", "cannot open"}},
-        {"bad JSON", "bad.clip.json", {{"bad.clip.json", R"({"length": 1,)"}}, {"bad.clip.json", "bad JSON"}},
+        {"missing file", "none.clip.json", {}, {"none.clip.json", "missing"}},
+        {"bad JSON",
+         "bad.clip.json",
+         {{"bad.clip.json", "{\"length\": 1,\n"}},
+         {"bad.clip.json", "not valid JSON at line 2"}},
         {"unknown property",
          "p.clip.json",
          {{"p.clip.json", R"({"length":1,"tracks":[{"path":"A","property":"rotation","keys":[[0,[0,0,0]]]}]})"}},
@@ -670,7 +673,7 @@ TEST(AnimLoading, ErrorsNameTheFileAndTheFault) {
         {"missing clip file",
          "c.controller.json",
          {{"c.controller.json", R"({"entry":"A","states":{"A":{"clip":"missing.clip.json"}}})"}},
-         {"c.controller.json", "state 'A'", "missing.clip.json", "cannot open"}},
+         {"c.controller.json", "state 'A'", "missing.clip.json", "missing"}},
         {"broken clip file",
          "c.controller.json",
          {{"c.controller.json", R"({"entry":"A","states":{"A":{"clip":"bad.clip.json"}}})"},

@@ -2,6 +2,7 @@
 // end, determinism, and clear failures on bad input.
 #include "app_runner.hpp"
 #include "build_list.hpp"
+#include "platform/data_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +36,10 @@ fs::path MakeStandInGame(const fs::path& dir) {
     fs::copy_file(fs::path(RINGFIRE_DATA_DIR) / "physics.json", data / "physics.json");
     const std::vector<std::string>& names = rf::testdata::BuildNames();
     std::ofstream(data / "build.json") << json{{"scenes", names}}.dump();
-    const json phase = json::parse(ReadAll(RINGFIRE_TEST_DIR "/data/app/standin_phase.json"));
+    std::string error;
+    const auto read = rf::ReadJsonFile(RINGFIRE_TEST_DIR "/data/app/standin_phase.json", error);
+    if (!read) throw std::runtime_error(error);
+    const json& phase = *read;
     for (size_t i = 0; i < names.size(); ++i) {
         json s = i == 0 ? json{{"objects", {{{"name", "Menu"}}}}} : phase;
         if (i >= 2)

@@ -135,7 +135,7 @@ TEST_F(SaveStorageTest, OversizedFileIsRefusedWithoutBeingRead) {
     }
     auto r = store.Read("rec", 1);
     EXPECT_EQ(r.status, Status::Damaged);
-    EXPECT_NE(r.problem.find("more than any record"), std::string::npos) << r.problem;
+    EXPECT_NE(r.problem.find("too large"), std::string::npos) << r.problem;
 }
 
 // A process killed after k bytes of the new file (temporary file left behind) or a disk that

@@ -168,11 +168,7 @@ std::string ParseSet(const std::string& s, rf::FieldOverride& out) {
     const rf::ClassInfo* ci = rf::Registry::Get().Find(out.className);
     if (!ci) return "--set " + s + ": no class named '" + out.className + "'";
     if (!ci->FindField(out.field)) return "--set " + s + ": " + out.className + " has no field '" + out.field + "'";
-    try {
-        out.value = rf::Json::parse(rhs);
-    } catch (const std::exception&) {
-        out.value = rhs;
-    }
+    out.value = rhs;
     return {};
 }
 

@@ -1,14 +1,13 @@
 // Animation clip/controller loading from JSON and the runtime that plays controllers on objects.
 #include "platform/animation.hpp"
 
-#include <nlohmann/json.hpp>
+#include "platform/data_json.hpp"
+#include "platform/file_io.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace rf {
 
@@ -63,27 +62,6 @@ struct Errors {
         return false;
     }
 };
-
-bool ReadFile(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open file";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
-std::optional<json> ParseJson(std::string_view text, Errors& err) {
-    try {
-        return json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        err.Fail(std::string("bad JSON: ") + e.what());
-        return std::nullopt;
-    }
-}
 
 // "door_open.clip.json" -> "door_open"
 std::string ClipNameFromPath(const std::string& path) {
@@ -567,7 +545,7 @@ std::optional<AnimController> ParseControllerJson(const json& j, const std::stri
 
 std::optional<AnimClip> ParseClip(std::string_view text, const std::string& source, std::string& error) {
     Errors err{source, error};
-    auto j = ParseJson(text, err);
+    auto j = ParseDataJson(text, source, error);
     if (!j) return std::nullopt;
     try {
         return ParseClipJson(*j, ClipNameFromPath(source), "", err);
@@ -580,7 +558,7 @@ std::optional<AnimClip> ParseClip(std::string_view text, const std::string& sour
 std::optional<AnimController> ParseController(std::string_view text, const std::string& source,
                                               const std::string& clipFolder, std::string& error) {
     Errors err{source, error};
-    auto j = ParseJson(text, err);
+    auto j = ParseDataJson(text, source, error);
     if (!j) return std::nullopt;
     try {
         return ParseControllerJson(*j, source, clipFolder, err);
@@ -592,13 +570,13 @@ std::optional<AnimController> ParseController(std::string_view text, const std::
 
 std::optional<AnimClip> LoadClip(const std::string& path, std::string& error) {
     std::string text;
-    if (!ReadFile(path, text, error)) return std::nullopt;
+    if (!ReadFileOfKind(path, file_kind::kData, text, error)) return std::nullopt;
     return ParseClip(text, path, error);
 }
 
 std::optional<AnimController> LoadController(const std::string& path, std::string& error) {
     std::string text;
-    if (!ReadFile(path, text, error)) return std::nullopt;
+    if (!ReadFileOfKind(path, file_kind::kData, text, error)) return std::nullopt;
     return ParseController(text, path, std::filesystem::path(path).parent_path().string(), error);
 }
 

@@ -1,6 +1,7 @@
 // The engine's own components and their registration.
 #include "platform/components.hpp"
 
+#include "platform/data_json.hpp"
 #include "platform/log.hpp"
 #include "platform/mathx.hpp"
 #include "platform/random.hpp"

@@ -48,9 +48,10 @@ void SyncFolder(const std::string& folder) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& why, uint64_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe in place of a file is refused instead of waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = errno == ENOENT ? std::string("missing") : std::strerror(errno);
         return false;
     }
     struct stat st {};
@@ -60,7 +61,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& why, 
         return false;
     }
     if (uint64_t(st.st_size) > maxBytes) {
-        why = "is " + std::to_string(st.st_size) + " bytes, more than any record";
+        why = "too large: " + std::to_string(st.st_size) + " bytes, more than the limit of " + std::to_string(maxBytes);
         ::close(fd);
         return false;
     }
@@ -78,13 +79,20 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& why, 
         if (n == 0) break;
         out.append(buf, size_t(n));
         if (out.size() > maxBytes) {
-            why = "grew past the size of any record while being read";
+            why = "too large: grew past the limit of " + std::to_string(maxBytes) + " bytes while being read";
             ::close(fd);
             return false;
         }
     }
     ::close(fd);
     return true;
+}
+
+bool ReadFileOfKind(const std::string& path, const FileKind& kind, std::string& out, std::string& error) {
+    std::string why;
+    if (ReadWholeFile(path, out, why, kind.maxBytes)) return true;
+    error = path + ": cannot read the " + kind.name + ": " + why;
+    return false;
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& error,

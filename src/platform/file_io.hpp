@@ -9,9 +9,34 @@
 
 namespace rf {
 
-// Reads the whole regular file; false with `why` set when it cannot, or when it holds more than
-// maxBytes (refused before reading, so a huge stray file costs no memory).
+// Reads the whole regular file; false with `why` set when it cannot ("missing", "not a regular
+// file", ...), or when it holds more than maxBytes (refused before reading, so a huge stray file
+// costs no memory).
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& why, uint64_t maxBytes = UINT64_MAX);
+
+// The kinds of file the game loads, each with a limit well above the largest real one.
+struct FileKind {
+    const char* name;
+    uint64_t maxBytes;
+};
+namespace file_kind {
+// Scenes, templates, animation clips and controllers, build.json, physics.json, materials: the
+// largest scene is about 125 KB.
+inline constexpr FileKind kData{"data file", uint64_t(16) << 20};
+// Scripted input for headless runs: a few KB.
+inline constexpr FileKind kInputScript{"input script", uint64_t(4) << 20};
+// key/type/value lines: well under a KB.
+inline constexpr FileKind kPrefs{"preferences", uint64_t(1) << 20};
+// WAV or Ogg: the longest music loop is 1.7 MB; ten minutes of 48 kHz stereo WAV is 110 MB.
+inline constexpr FileKind kSound{"sound", uint64_t(256) << 20};
+inline constexpr FileKind kMesh{"mesh", uint64_t(64) << 20};
+// TrueType: the shipped faces are under 1 MB; large CJK faces reach 20 MB.
+inline constexpr FileKind kFont{"font", uint64_t(64) << 20};
+inline constexpr FileKind kImage{"image", uint64_t(64) << 20};
+} // namespace file_kind
+
+// ReadWholeFile within the kind's limit; on failure error reads "PATH: cannot read the KIND: WHY".
+bool ReadFileOfKind(const std::string& path, const FileKind& kind, std::string& out, std::string& error);
 
 // Test hook for ReplaceFileAtomically: the write stops after `afterBytes` bytes; with leaveTemp the
 // temporary file stays as a killed process would leave it, without it the write fails as on a

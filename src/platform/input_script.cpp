@@ -1,14 +1,12 @@
 // Scripted input for headless runs: parsing the script file and playing it back on time.
 #include "platform/input_script.hpp"
 
+#include "platform/file_io.hpp"
+
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace rf {
 namespace {
@@ -198,18 +196,9 @@ std::optional<InputScript> ParseInputScriptText(std::string_view text, const std
 }
 
 std::optional<InputScript> ParseInputScript(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the input script: " + std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": cannot read the input script";
-        return std::nullopt;
-    }
-    return ParseInputScriptText(text.str(), path, error);
+    std::string text;
+    if (!ReadFileOfKind(path, file_kind::kInputScript, text, error)) return std::nullopt;
+    return ParseInputScriptText(text, path, error);
 }
 
 ScriptPlayer::ScriptPlayer(InputScript script) : events_(std::move(script.events)) {

@@ -1,6 +1,9 @@
 // The engine's log and the event trace.
 #include "platform/log.hpp"
 
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +43,36 @@ void ClearCapturedLog() {
 }
 void SetLogQuiet(bool quiet) { State().quiet = quiet; }
 
+TraceFields::TraceFields(std::initializer_list<TraceField> fields) {
+    fields_.reserve(fields.size());
+    for (const TraceField& f : fields) {
+        bool seen = false;
+        for (const TraceField& g : fields_) seen = seen || g.name == f.name;
+        if (!seen) fields_.push_back(f);
+    }
+}
+
+TraceValue& TraceFields::operator[](std::string_view name) {
+    for (TraceField& f : fields_)
+        if (f.name == name) return f.value;
+    fields_.push_back({std::string(name), {}});
+    return fields_.back().value;
+}
+
+namespace {
+nlohmann::ordered_json ToJson(const TraceValue& v) {
+    switch (v.kind()) {
+    case TraceValue::Kind::Int: return v.asInt();
+    case TraceValue::Kind::UInt: return v.asUInt();
+    case TraceValue::Kind::Float: return v.asFloat();
+    case TraceValue::Kind::String: return v.asString();
+    case TraceValue::Kind::Bool: return v.asBool();
+    case TraceValue::Kind::Null: break;
+    }
+    return nullptr;
+}
+} // namespace
+
 bool Tracer::Open(const std::string& path, std::string& error) {
     Close();
     file_ = std::fopen(path.c_str(), "w");
@@ -57,13 +90,12 @@ void Tracer::Close() {
 
 void Tracer::Emit(double t, uint64_t frame, std::string_view event, const TraceFields& fields) {
     if (!Enabled()) return;
-    TraceFields line;
+    nlohmann::ordered_json line;
     // Rounded to the microsecond so that the trace reads well and stays byte-identical between runs.
     line["t"] = std::round(t * 1e6) / 1e6;
     line["frame"] = frame;
     line["event"] = event;
-    if (fields.is_object())
-        for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+    for (const TraceField& f : fields.fields()) line[f.name] = ToJson(f.value);
     std::string text = line.dump();
     if (memory_) lines_.push_back(text);
     if (file_) {

@@ -2,10 +2,10 @@
 // that headless runs write for tests (one JSON object a line).
 #pragma once
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
+#include <concepts>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +23,67 @@ const std::vector<std::string>& CapturedLog();
 void ClearCapturedLog();
 void SetLogQuiet(bool quiet);
 
-using TraceFields = nlohmann::ordered_json;
+// A value in a trace line: nothing (null), a number, a string or a bool. Numbers keep their kind:
+// integers print as integers, floating-point values in the shortest form that reads back the same.
+class TraceValue {
+public:
+    enum class Kind : uint8_t { Null, Int, UInt, Float, String, Bool };
+
+    TraceValue() = default;
+    TraceValue(bool b) : kind_(Kind::Bool), b_(b) {}
+    template <std::integral T>
+    requires(!std::same_as<T, bool>) TraceValue(T v) {
+        if constexpr (std::is_signed_v<T>) {
+            kind_ = Kind::Int;
+            i_ = int64_t(v);
+        } else {
+            kind_ = Kind::UInt;
+            u_ = uint64_t(v);
+        }
+    }
+    template <std::floating_point T> TraceValue(T v) : kind_(Kind::Float), f_(double(v)) {}
+    TraceValue(const char* s) : kind_(Kind::String), s_(s) {}
+    TraceValue(std::string_view s) : kind_(Kind::String), s_(s) {}
+    TraceValue(std::string s) : kind_(Kind::String), s_(std::move(s)) {}
+
+    Kind kind() const { return kind_; }
+    int64_t asInt() const { return i_; }
+    uint64_t asUInt() const { return u_; }
+    double asFloat() const { return f_; }
+    bool asBool() const { return b_; }
+    const std::string& asString() const { return s_; }
+
+private:
+    Kind kind_ = Kind::Null;
+    union {
+        int64_t i_ = 0;
+        uint64_t u_;
+        double f_;
+        bool b_;
+    };
+    std::string s_;
+};
+
+struct TraceField {
+    std::string name;
+    TraceValue value;
+};
+
+// The fields of one trace line, in the order written: Trace("hit", {{"damage", 3}, {"by", name}}),
+// or built up with f["key"] = value.
+class TraceFields {
+public:
+    TraceFields() = default;
+    // A name given twice keeps its first value, as in a JSON object literal.
+    TraceFields(std::initializer_list<TraceField> fields);
+    // The field of that name, added (null) at the end if new.
+    TraceValue& operator[](std::string_view name);
+    const std::vector<TraceField>& fields() const { return fields_; }
+    bool empty() const { return fields_.empty(); }
+
+private:
+    std::vector<TraceField> fields_;
+};
 
 // The trace: when open, Trace() writes {"t":game time,"frame":n,"event":name, ...fields}.
 class Tracer {

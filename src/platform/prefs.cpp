@@ -73,7 +73,7 @@ bool PrefStore::Open(const std::string& filePath, std::string& error) {
 
     std::string text, problem;
     int badLines = 0;
-    if (!ReadWholeFile(filePath, text, problem)) {
+    if (!ReadWholeFile(filePath, text, problem, file_kind::kPrefs.maxBytes)) {
         problem = filePath + ": cannot read: " + problem;
     } else {
         int lineNo = 0;

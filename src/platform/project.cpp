@@ -1,6 +1,7 @@
 // The project's settings as data.
 #include "platform/project.hpp"
 
+#include "platform/data_json.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
 

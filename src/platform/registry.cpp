@@ -5,6 +5,8 @@
 #include "platform/log.hpp"
 #include "platform/mathx.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace rf {
 
 Registry& Registry::Get() {
@@ -139,11 +141,88 @@ bool ParseObjectPath(const Json& j, std::string& path, bool& isNull, std::string
     return err = "expected a reference like {\"ref\": \"Parent/Child\"} or null, got " + JsonKindName(j), false;
 }
 
+bool ParseAssetName(const Json& j, const char* kind, std::string& name, std::string& err) {
+    if (j.is_null()) return name.clear(), true;
+    if (!j.is_string()) return err = std::string("expected the name of a ") + kind, false;
+    name = j.get<std::string>();
+    return true;
+}
+
+bool ListSize(const Json& j, size_t& size, std::string& err) {
+    if (!j.is_array()) return err = "expected a list, got " + JsonKindName(j), false;
+    size = j.size();
+    return true;
+}
+
+const Json& ListItem(const Json& j, size_t i) { return j[i]; }
+
 } // namespace detail
+
+namespace {
+template <int N, class V> bool SetVector(V& d, const Json& j, std::string& err) {
+    if (!j.is_array() || j.size() != size_t(N))
+        return err = "expected an array of " + std::to_string(N) + " numbers, got " + detail::JsonKindName(j), false;
+    for (int i = 0; i < N; ++i) {
+        if (!j[size_t(i)].is_number()) return err = "expected numbers in the array", false;
+        d[i] = j[size_t(i)].get<float>();
+    }
+    return true;
+}
+} // namespace
+
+bool FieldTraits<bool>::Set(bool& d, const Json& j, FieldContext&, std::string& err) {
+    if (!j.is_boolean()) return err = "expected a bool, got " + detail::JsonKindName(j), false;
+    d = j.get<bool>();
+    return true;
+}
+
+bool FieldTraits<int>::Set(int& d, const Json& j, FieldContext&, std::string& err) {
+    if (!j.is_number_integer()) return err = "expected an int, got " + detail::JsonKindName(j), false;
+    d = j.get<int>();
+    return true;
+}
+
+bool FieldTraits<float>::Set(float& d, const Json& j, FieldContext&, std::string& err) {
+    if (!j.is_number()) return err = "expected a number, got " + detail::JsonKindName(j), false;
+    d = j.get<float>();
+    return true;
+}
+
+bool FieldTraits<std::string>::Set(std::string& d, const Json& j, FieldContext&, std::string& err) {
+    if (!j.is_string()) return err = "expected a string, got " + detail::JsonKindName(j), false;
+    d = j.get<std::string>();
+    return true;
+}
+
+bool FieldTraits<Vec2>::Set(Vec2& d, const Json& j, FieldContext&, std::string& err) { return SetVector<2>(d, j, err); }
+bool FieldTraits<Vec3>::Set(Vec3& d, const Json& j, FieldContext&, std::string& err) { return SetVector<3>(d, j, err); }
+bool FieldTraits<Vec4>::Set(Vec4& d, const Json& j, FieldContext&, std::string& err) { return SetVector<4>(d, j, err); }
+
+bool FieldTraits<Color>::Set(Color& d, const Json& j, FieldContext&, std::string& err) {
+    return detail::ParseColor(j, d, err);
+}
+
+bool FieldTraits<TemplateRef>::Set(TemplateRef& d, const Json& j, FieldContext& ctx, std::string& err) {
+    if (j.is_null()) return d = {}, true;
+    return ctx.LoadTemplate(j, d, err);
+}
+
+bool FieldTraits<ObjRef>::Set(ObjRef& d, const Json& j, FieldContext& ctx, std::string& err) {
+    std::string path;
+    bool isNull = false;
+    if (!detail::ParseObjectPath(j, path, isNull, err)) return false;
+    d = nullptr;
+    if (isNull) return true;
+    ctx.DeferObject(path, [&d](GameObject* o, std::string&) {
+        d = o;
+        return true;
+    });
+    return true;
+}
 
 bool FieldTraits<Quat>::Set(Quat& d, const Json& j, FieldContext&, std::string& err) {
     Vec3 e;
-    if (!VecFieldTraits<3>::Set(e, j, err)) return false;
+    if (!SetVector<3>(e, j, err)) return false;
     d = EulerToQuat(e);
     return true;
 }

@@ -14,7 +14,7 @@
 #include "platform/object.hpp"
 #include "platform/sequence.hpp"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <map>
@@ -26,6 +26,7 @@
 
 namespace rf {
 
+// Data as parsed; only the files that read data include the whole of <nlohmann/json.hpp>.
 using Json = nlohmann::json;
 
 // A stored template (a description of an object subtree) that copies are made from.
@@ -241,107 +242,42 @@ ClassBuilder<T>& ClassBuilder<T>::AddSeq(const char* name, ValueKind k,
 // ---------------------------------------------------------------------------------------------
 // Field kinds and how data sets them.
 
+// The conversions of the plain kinds are defined in registry.cpp, where Json is complete; the
+// kinds made from templates below reach the data through the helpers in detail.
 namespace detail {
 std::string JsonKindName(const Json& j);
 bool ParseColor(const Json& j, Color& out, std::string& err);
 bool ParseObjectPath(const Json& j, std::string& path, bool& isNull, std::string& err);
+// null clears the name.
+bool ParseAssetName(const Json& j, const char* kind, std::string& name, std::string& err);
+// The length of a list; false with err set when j is not a list.
+bool ListSize(const Json& j, size_t& size, std::string& err);
+const Json& ListItem(const Json& j, size_t i);
 } // namespace detail
 
-template <> struct FieldTraits<bool> {
-    static std::string Kind() { return "bool"; }
-    static bool Set(bool& d, const Json& j, FieldContext&, std::string& err) {
-        if (!j.is_boolean()) return err = "expected a bool, got " + detail::JsonKindName(j), false;
-        d = j.get<bool>();
-        return true;
+#define RF_PLAIN_FIELD(T, KIND)                                                                                        \
+    template <> struct FieldTraits<T> {                                                                                \
+        static std::string Kind() { return KIND; }                                                                     \
+        static bool Set(T& d, const Json& j, FieldContext& ctx, std::string& err);                                     \
     }
-};
-template <> struct FieldTraits<int> {
-    static std::string Kind() { return "int"; }
-    static bool Set(int& d, const Json& j, FieldContext&, std::string& err) {
-        if (!j.is_number_integer()) return err = "expected an int, got " + detail::JsonKindName(j), false;
-        d = j.get<int>();
-        return true;
-    }
-};
-template <> struct FieldTraits<float> {
-    static std::string Kind() { return "float"; }
-    static bool Set(float& d, const Json& j, FieldContext&, std::string& err) {
-        if (!j.is_number()) return err = "expected a number, got " + detail::JsonKindName(j), false;
-        d = j.get<float>();
-        return true;
-    }
-};
-template <> struct FieldTraits<std::string> {
-    static std::string Kind() { return "string"; }
-    static bool Set(std::string& d, const Json& j, FieldContext&, std::string& err) {
-        if (!j.is_string()) return err = "expected a string, got " + detail::JsonKindName(j), false;
-        d = j.get<std::string>();
-        return true;
-    }
-};
-template <int N> struct VecFieldTraits {
-    template <class V> static bool Set(V& d, const Json& j, std::string& err) {
-        if (!j.is_array() || j.size() != size_t(N))
-            return err = "expected an array of " + std::to_string(N) + " numbers, got " + detail::JsonKindName(j),
-                   false;
-        for (int i = 0; i < N; ++i) {
-            if (!j[size_t(i)].is_number()) return err = "expected numbers in the array", false;
-            d[i] = j[size_t(i)].get<float>();
-        }
-        return true;
-    }
-};
-template <> struct FieldTraits<Vec2> {
-    static std::string Kind() { return "vector2"; }
-    static bool Set(Vec2& d, const Json& j, FieldContext&, std::string& err) {
-        return VecFieldTraits<2>::Set(d, j, err);
-    }
-};
-template <> struct FieldTraits<Vec3> {
-    static std::string Kind() { return "vector"; }
-    static bool Set(Vec3& d, const Json& j, FieldContext&, std::string& err) {
-        return VecFieldTraits<3>::Set(d, j, err);
-    }
-};
-template <> struct FieldTraits<Vec4> {
-    static std::string Kind() { return "vector4"; }
-    static bool Set(Vec4& d, const Json& j, FieldContext&, std::string& err) {
-        return VecFieldTraits<4>::Set(d, j, err);
-    }
-};
-template <> struct FieldTraits<Color> {
-    static std::string Kind() { return "colour"; }
-    static bool Set(Color& d, const Json& j, FieldContext&, std::string& err) { return detail::ParseColor(j, d, err); }
-};
-template <> struct FieldTraits<TemplateRef> {
-    static std::string Kind() { return "template"; }
-    static bool Set(TemplateRef& d, const Json& j, FieldContext& ctx, std::string& err) {
-        if (j.is_null()) return d = {}, true;
-        return ctx.LoadTemplate(j, d, err);
-    }
-};
+RF_PLAIN_FIELD(bool, "bool");
+RF_PLAIN_FIELD(int, "int");
+RF_PLAIN_FIELD(float, "float");
+RF_PLAIN_FIELD(std::string, "string");
+RF_PLAIN_FIELD(Vec2, "vector2");
+RF_PLAIN_FIELD(Vec3, "vector");
+RF_PLAIN_FIELD(Vec4, "vector4");
+RF_PLAIN_FIELD(Color, "colour");
+RF_PLAIN_FIELD(TemplateRef, "template");
+RF_PLAIN_FIELD(ObjRef, "object reference");
+// Quaternions are written as Euler angles in degrees.
+RF_PLAIN_FIELD(Quat, "rotation (Euler degrees)");
+#undef RF_PLAIN_FIELD
+
 template <class Tag> struct FieldTraits<AssetName<Tag>> {
     static std::string Kind() { return Tag::kKind; }
     static bool Set(AssetName<Tag>& d, const Json& j, FieldContext&, std::string& err) {
-        if (j.is_null()) return d.name.clear(), true;
-        if (!j.is_string()) return err = std::string("expected the name of a ") + Tag::kKind, false;
-        d.name = j.get<std::string>();
-        return true;
-    }
-};
-template <> struct FieldTraits<ObjRef> {
-    static std::string Kind() { return "object reference"; }
-    static bool Set(ObjRef& d, const Json& j, FieldContext& ctx, std::string& err) {
-        std::string path;
-        bool isNull = false;
-        if (!detail::ParseObjectPath(j, path, isNull, err)) return false;
-        d = nullptr;
-        if (isNull) return true;
-        ctx.DeferObject(path, [&d](GameObject* o, std::string&) {
-            d = o;
-            return true;
-        });
-        return true;
+        return detail::ParseAssetName(j, Tag::kKind, d.name, err);
     }
 };
 // A behaviour class, or an interface that behaviours implement: the object must carry one.
@@ -366,23 +302,18 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Behaviour, T> || s
 template <class E> struct FieldTraits<std::vector<E>> {
     static std::string Kind() { return "list of " + FieldTraits<E>::Kind(); }
     static bool Set(std::vector<E>& d, const Json& j, FieldContext& ctx, std::string& err) {
-        if (!j.is_array()) return err = "expected a list, got " + detail::JsonKindName(j), false;
+        size_t n = 0;
+        if (!detail::ListSize(j, n, err)) return false;
         d.clear();
-        d.resize(j.size()); // sized once: deferred references keep pointing at the elements
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!FieldTraits<E>::Set(d[i], j[i], ctx, err)) {
+        d.resize(n); // sized once: deferred references keep pointing at the elements
+        for (size_t i = 0; i < n; ++i) {
+            if (!FieldTraits<E>::Set(d[i], detail::ListItem(j, i), ctx, err)) {
                 err = "item " + std::to_string(i) + ": " + err;
                 return false;
             }
         }
         return true;
     }
-};
-
-// Quaternions are written as Euler angles in degrees.
-template <> struct FieldTraits<Quat> {
-    static std::string Kind() { return "rotation (Euler degrees)"; }
-    static bool Set(Quat& d, const Json& j, FieldContext& ctx, std::string& err);
 };
 
 } // namespace rf

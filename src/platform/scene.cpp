@@ -1,32 +1,15 @@
 // Scenes and templates as data: builds objects and their components from JSON.
 #include "platform/scene.hpp"
 
+#include "platform/data_json.hpp"
 #include "platform/log.hpp"
 #include "platform/mathx.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 namespace rf {
-
-std::optional<Json> ReadJsonFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the file";
-        return std::nullopt;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const std::exception& e) {
-        error = path + ": not valid JSON: " + e.what();
-        return std::nullopt;
-    }
-}
 
 std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const std::string& name, std::string& error) {
     static std::mutex m;
@@ -159,7 +142,9 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         curWhere_ = "--set " + ov.className + "." + ov.field;
         DropFieldRefs(deferred_, b, ov.field);
         const size_t firstRef = deferred_.size();
-        bool ok = f->set(b, ov.value, *this, err);
+        Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
+        if (value.is_discarded()) value = ov.value;
+        bool ok = f->set(b, value, *this, err);
         if (ok) TagFieldRefs(deferred_, firstRef, b, ov.field);
         curScope_ = savedScope;
         if (!ok) {

@@ -22,12 +22,11 @@
 #include "platform/registry.hpp"
 #include "platform/world.hpp"
 
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace rf {
 
-std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
 // Stored templates by name (data/templates/NAME.json), read once per process.
 std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const std::string& name, std::string& error);
 

@@ -1,6 +1,7 @@
 // Scene loading: requests, the worker that parses background loads, and the switch.
 #include "platform/scene_loader.hpp"
 
+#include "platform/data_json.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"

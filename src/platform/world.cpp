@@ -3,6 +3,7 @@
 
 #include "platform/components.hpp"
 #include "platform/contacts.hpp"
+#include "platform/data_json.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 

@@ -43,7 +43,7 @@ struct FieldOverride {
     std::string object; // empty: every instance
     std::string className;
     std::string field;
-    Json value;
+    std::string value; // as written: JSON, or else taken as a string
 };
 
 class World {

@@ -1,5 +1,7 @@
 #include "platform/sdl/audio_clip.hpp"
 
+#include "platform/file_io.hpp"
+
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
@@ -18,13 +20,6 @@ uint32_t U32(const uint8_t* p) {
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 int16_t ToS16(float v) { return int16_t(std::lround(std::clamp(v, -1.f, 1.f) * 32767.f)); }
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
-}
 
 } // namespace
 
@@ -113,16 +108,14 @@ bool DecodeWav(const uint8_t* d, size_t size, PcmClip& out, std::string& error) 
 }
 
 bool LoadClipFile(const std::string& path, PcmClip& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
-        error = path + ": cannot be read";
-        return false;
-    }
+    std::string file;
+    if (!ReadFileOfKind(path, file_kind::kSound, file, error)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
     const bool ogg = path.size() > 4 && (path.compare(path.size() - 4, 4, ".ogg") == 0);
     if (ogg) {
         int ch = 0, rate = 0;
         short* pcm = nullptr;
-        const int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &ch, &rate, &pcm);
+        const int frames = stb_vorbis_decode_memory(bytes, int(file.size()), &ch, &rate, &pcm);
         if (frames < 0 || !pcm || ch < 1) {
             error = path + ": not a readable Ogg Vorbis file";
             return false;
@@ -138,7 +131,7 @@ bool LoadClipFile(const std::string& path, PcmClip& out, std::string& error) {
         return true;
     }
     std::string e;
-    if (!DecodeWav(bytes.data(), bytes.size(), out, e)) {
+    if (!DecodeWav(bytes, file.size(), out, e)) {
         error = path + ": " + e;
         return false;
     }

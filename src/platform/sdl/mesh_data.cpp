@@ -1,13 +1,13 @@
 // Built-in shapes, OBJ models and the bounds provider.
 #include "platform/sdl/mesh_data.hpp"
 
+#include "platform/file_io.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <tuple>
 #include <unordered_map>
@@ -343,15 +343,10 @@ bool ParseObj(const std::string& text, MeshData& out, std::string& error) {
 }
 
 bool LoadObjFile(const std::string& path, MeshData& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
+    std::string text;
+    if (!ReadFileOfKind(path, file_kind::kMesh, text, error)) return false;
     std::string e;
-    if (!ParseObj(ss.str(), out, e)) {
+    if (!ParseObj(text, out, e)) {
         error = path + ": " + e;
         return false;
     }

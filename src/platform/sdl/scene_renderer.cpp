@@ -2,6 +2,7 @@
 // particles and line renderers, drawn from the active camera with frustum culling.
 #include "platform/sdl/renderer_internal.hpp"
 
+#include "platform/data_json.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/scene.hpp"

@@ -1,11 +1,13 @@
 #include "platform/sdl/sprites.hpp"
 
+#include "platform/file_io.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 
 #include <stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -146,10 +148,14 @@ bool BuiltinSprite(const std::string& name, SpriteImage& out) {
 }
 
 bool LoadImageFile(const std::string& path, SpriteImage& out, std::string& error) {
+    std::string file;
+    if (!ReadFileOfKind(path, file_kind::kImage, file, error)) return false;
+    if (file.size() > size_t(INT_MAX)) return error = path + ": too large to decode", false;
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* data =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(file.data()), int(file.size()), &w, &h, &n, 4);
     if (!data) {
-        error = path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot be read");
+        error = path + ": not a readable image: " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
         return false;
     }
     out.w = w;

@@ -1,5 +1,6 @@
 #include "platform/sdl/text_layout.hpp"
 
+#include "platform/file_io.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace rf::sdl {
 
@@ -22,12 +21,9 @@ public:
     float ascent = 0, descent = 0, gap = 0;
 
     bool Load(const std::string& path, std::string& error) {
-        std::ifstream f(path, std::ios::binary);
-        if (!f) {
-            error = path + ": cannot be read";
-            return false;
-        }
-        data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::string file;
+        if (!ReadFileOfKind(path, file_kind::kFont, file, error)) return false;
+        data.assign(file.begin(), file.end());
         if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
             error = path + ": not a TrueType font";
             return false;

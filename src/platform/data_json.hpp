@@ -1,0 +1,22 @@
+// The game's data as JSON: every JSON file under data/ (scenes, templates, animation clips and
+// controllers, build.json, physics.json, materials) is read and parsed here, so that all of them
+// take // and /* */ comments, stay within one size limit and report faults the same way:
+// "FILE: not valid JSON at line L, column C: WHAT".
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rf {
+
+using Json = nlohmann::json;
+
+// Parses text read from `file` (named in the error).
+std::optional<Json> ParseDataJson(std::string_view text, const std::string& file, std::string& error);
+// Reads (file_kind::kData) and parses a data file.
+std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
+
+} // namespace rf

@@ -1,0 +1,111 @@
+// The back ends' files (sounds, meshes, fonts, images): one over its kind's limit is refused before
+// it is read, a missing one is named, and the readers still take the game's own files.
+#include "platform/file_io.hpp"
+#include "platform/sdl/audio_clip.hpp"
+#include "platform/sdl/mesh_data.hpp"
+#include "platform/sdl/sprites.hpp"
+#include "platform/sdl/text_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace rf {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Reader {
+    const char* label;
+    const char* file;
+    FileKind kind;
+    std::function<bool(const std::string& path, std::string& error)> read;
+};
+
+const Reader kReaders[] = {
+    {"sound", "clip.wav", file_kind::kSound,
+     [](const std::string& p, std::string& e) {
+         sdl::PcmClip clip;
+         return sdl::LoadClipFile(p, clip, e);
+     }},
+    {"mesh", "model.obj", file_kind::kMesh,
+     [](const std::string& p, std::string& e) {
+         sdl::MeshData mesh;
+         return sdl::LoadObjFile(p, mesh, e);
+     }},
+    {"font", "face.ttf", file_kind::kFont,
+     [](const std::string& p, std::string& e) {
+         sdl::FontAtlas atlas;
+         return atlas.LoadFamilyFromFiles(p, "", e);
+     }},
+    {"image", "picture.png", file_kind::kImage,
+     [](const std::string& p, std::string& e) {
+         sdl::SpriteImage img;
+         return sdl::LoadImageFile(p, img, e);
+     }},
+};
+
+class AssetFiles : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("rf_asset_files_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(AssetFiles, OverTheLimitOrMissingIsRefusedWithTheFileNamed) {
+    for (const Reader& r : kReaders) {
+        SCOPED_TRACE(r.label);
+        // Sparse: large on paper, nothing on disk.
+        const std::string huge = (dir / r.file).string();
+        std::ofstream(huge) << "RIFF";
+        fs::resize_file(huge, r.kind.maxBytes + 1);
+        std::string error;
+        EXPECT_FALSE(r.read(huge, error));
+        EXPECT_EQ(error, huge + ": cannot read the " + r.kind.name +
+                             ": too large: " + std::to_string(r.kind.maxBytes + 1) + " bytes, more than the limit of " +
+                             std::to_string(r.kind.maxBytes));
+
+        const std::string none = (dir / ("none_" + std::string(r.file))).string();
+        EXPECT_FALSE(r.read(none, error));
+        EXPECT_EQ(error, none + ": cannot read the " + r.kind.name + ": missing");
+    }
+}
+
+TEST_F(AssetFiles, TheGamesOwnFilesAreWithinTheirLimits) {
+    const fs::path data = fs::path(RINGFIRE_TEST_DIR) / ".." / "data";
+    const struct {
+        const char* folder;
+        FileKind kind;
+    } folders[] = {{"sounds", file_kind::kSound},
+                   {"fonts", file_kind::kFont},
+                   {"scenes", file_kind::kData},
+                   {"templates", file_kind::kData},
+                   {"anim", file_kind::kData}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.folder);
+        uintmax_t largest = 0;
+        for (const auto& e : fs::recursive_directory_iterator(data / f.folder))
+            if (e.is_regular_file()) largest = std::max(largest, e.file_size());
+        EXPECT_GT(largest, 0u);
+        EXPECT_LT(largest * 8, f.kind.maxBytes) << "the limit should stay well above the largest real file";
+    }
+    std::string error;
+    sdl::PcmClip clip;
+    EXPECT_TRUE(sdl::LoadClipFile((data / "sounds" / "music_menu.wav").string(), clip, error)) << error;
+    sdl::FontAtlas atlas;
+    EXPECT_TRUE(atlas.LoadFamilyFromFiles((data / "fonts" / "DejaVuSans.ttf").string(), "", error)) << error;
+}
+
+} // namespace
+} // namespace rf

@@ -1,0 +1,184 @@
+// Reading the game's files: every reader refuses a file over its kind's limit before reading it,
+// names the file and the fault, and every JSON data file takes comments.
+#include "platform/animation.hpp"
+#include "platform/data_json.hpp"
+#include "platform/file_io.hpp"
+#include "platform/input_script.hpp"
+#include "platform/prefs.hpp"
+#include "platform/project.hpp"
+#include "platform/scene.hpp"
+#include "platform/world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace rf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataFiles : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("rf_data_files_" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Write(const std::string& name, const std::string& text) const {
+        const fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    // Large on paper, nothing on disk: a reader that reads before checking the size would take
+    // the whole of it into memory.
+    std::string Sparse(const std::string& name, uint64_t bytes) const {
+        const std::string p = Write(name, "{");
+        fs::resize_file(p, bytes);
+        return p;
+    }
+};
+
+void ExpectMentions(const std::string& error, std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) EXPECT_NE(error.find(part), std::string::npos) << error;
+}
+
+TEST_F(DataFiles, EveryReaderRefusesAFileOverItsLimitUnread) {
+    struct Case {
+        const char* label;
+        const char* file;
+        uint64_t limit;
+        const char* kind;
+        std::function<bool(const std::string& dir, const std::string& path, std::string& error)> read;
+    };
+    const uint64_t data = file_kind::kData.maxBytes;
+    const Case cases[] = {
+        {"data file", "x.json", data, "data file",
+         [](const std::string&, const std::string& p, std::string& e) { return ReadJsonFile(p, e).has_value(); }},
+        {"scene", "scenes/Huge.json", data, "data file",
+         [](const std::string& d, const std::string&, std::string& e) {
+             World w;
+             w.SetBuildList({"Huge"}, d);
+             return w.LoadSceneNow(0, e);
+         }},
+        {"template", "templates/huge.json", data, "data file",
+         [](const std::string& d, const std::string&, std::string& e) {
+             return LoadTemplateFile(d, "huge", e) != nullptr;
+         }},
+        {"build list", "build.json", data, "data file",
+         [](const std::string& d, const std::string&, std::string& e) {
+             World w;
+             return LoadProject(w, d, e);
+         }},
+        {"animation clip", "a.clip.json", data, "data file",
+         [](const std::string&, const std::string& p, std::string& e) { return LoadClip(p, e).has_value(); }},
+        {"animation controller", "a.controller.json", data, "data file",
+         [](const std::string&, const std::string& p, std::string& e) { return LoadController(p, e).has_value(); }},
+        {"input script", "drill.txt", file_kind::kInputScript.maxBytes, "input script",
+         [](const std::string&, const std::string& p, std::string& e) { return ParseInputScript(p, e).has_value(); }},
+        {"preferences", "prefs.txt", file_kind::kPrefs.maxBytes, "",
+         [](const std::string&, const std::string& p, std::string& e) {
+             PrefStore prefs;
+             return prefs.Open(p, e);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = Sparse(c.file, c.limit + 1);
+        std::string error;
+        EXPECT_FALSE(c.read(dir.string(), path, error));
+        ExpectMentions(error, {path, c.kind, "too large: " + std::to_string(c.limit + 1) + " bytes"});
+        fs::remove_all(dir / fs::path(c.file).begin()->string());
+    }
+    // At the limit is still a file of the kind: the data file reader goes on to parse it.
+    const std::string atLimit = Sparse("edge.json", data);
+    std::string error;
+    EXPECT_FALSE(ReadJsonFile(atLimit, error));
+    ExpectMentions(error, {atLimit, "not valid JSON"});
+}
+
+TEST_F(DataFiles, ReadsNameMissingFilesAndThingsThatAreNotFiles) {
+    fs::create_directories(dir / "folder.json");
+    const std::string pipe = (dir / "pipe.json").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        const char* label;
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"missing", (dir / "none.json").string(), "missing"},
+        {"a folder", (dir / "folder.json").string(), "not a regular file"},
+        {"a named pipe (never waited on)", pipe, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string error;
+        EXPECT_FALSE(ReadJsonFile(c.path, error));
+        EXPECT_EQ(error, c.path + ": cannot read the data file: " + c.why);
+    }
+}
+
+TEST_F(DataFiles, EveryKindOfDataFileTakesComments) {
+    const std::string lead = "// written by hand\n/* a block\n   over lines */\n";
+    Write("build.json", lead + R"({"scenes": ["First"] /* one scene */})");
+    Write("physics.json", lead + R"({"layers": ["Default", "Player"], // the player's own
+                                     "ignore": [["Player", "Player"]]})");
+    Write("scenes/First.json", lead + R"({"scene": "First", "objects": [
+                                          {"name": "A"}, // the first
+                                          {"template": "thing", "name": "B"}]})");
+    Write("templates/thing.json", lead + R"({"name": "Thing" /* stored */})");
+    const std::string clip = Write("anim/door.clip.json", lead + R"({"length": 1, // seconds
+        "tracks": [{"property": "alpha", "keys": [[0, 0], [1, 1]]}]})");
+    const std::string controller = Write("anim/door.controller.json", lead + R"({"entry": "Open",
+        "states": {"Open": {"clip": "door.clip.json"} /* file beside this one */}})");
+
+    World w;
+    w.MakeCurrent();
+    std::string error;
+    ASSERT_TRUE(LoadProject(w, dir.string(), error)) << error;
+    EXPECT_EQ(w.buildList(), std::vector<std::string>{"First"});
+    EXPECT_NE(w.LayerMask(w.LayerIndex("Default")), w.LayerMask(w.LayerIndex("Player")));
+    ASSERT_TRUE(w.LoadSceneNow(0, error)) << error;
+    EXPECT_NE(w.FindPath("A"), nullptr);
+    EXPECT_NE(w.FindPath("B"), nullptr);
+    auto c = LoadClip(clip, error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->tracks.size(), 1u);
+    auto k = LoadController(controller, error);
+    ASSERT_TRUE(k) << error;
+    EXPECT_EQ(k->clips.size(), 1u);
+}
+
+TEST(DataJson, ParseFaultsNameTheFileLineAndColumn) {
+    const struct {
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"{\"a\": 1,\n \"b\": }", "x.json: not valid JSON at line 2, column 7: "},
+        {"// fine\n/* fine */\n{\"a\": tru}", "x.json: not valid JSON at line 3, column 10: "},
+        {"{\"a\": 1} /* never closed", "x.json: not valid JSON at line 1, column 25: "},
+        {"", "x.json: not valid JSON at line 1, column 1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_FALSE(ParseDataJson(c.text, "x.json", error));
+        EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
+        EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace rf
