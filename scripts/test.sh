@@ -15,14 +15,14 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8
 
 echo "== release build (warnings are errors)"
-cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGFIRE_WERROR=ON >/dev/null
+cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGFIRE_WERROR=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build-ci -j"$JOBS"
 # rendering and sound tests run without any X server or sound card
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 env -u DISPLAY ctest --test-dir build-ci --output-on-failure -j"$JOBS" --timeout 300
 
 echo "== sanitizer build (AddressSanitizer + UBSan), core suite"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRINGFIRE_SANITIZE=ON -DRINGFIRE_WERROR=ON -DRINGFIRE_WINDOW=OFF >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRINGFIRE_SANITIZE=ON -DRINGFIRE_WERROR=ON -DRINGFIRE_WINDOW=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build-asan -j"$JOBS" --target ringfire_tests ringfire
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -L core --output-on-failure -j"$JOBS" --timeout 600
 
