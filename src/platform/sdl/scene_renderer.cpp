@@ -3,6 +3,7 @@
 #include "platform/sdl/renderer_internal.hpp"
 
 #include "platform/data_json.hpp"
+#include "platform/file_io.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/scene.hpp"
@@ -14,6 +15,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -449,8 +451,15 @@ GLuint SceneRenderer::Texture(const std::string& file) {
     if (file.find("..") != std::string::npos) return t = 0;
     int w = 0, h = 0, n = 0;
     const std::string path = JoinPath(JoinPath(dataDir_, "textures"), file);
+    std::string bytes, error;
+    // through the one reader: a size limit, and no blocking on something that is not a file
+    if (!ReadFileOfKind(path, file_kind::kImage, bytes, error) || bytes.size() > size_t(INT_MAX)) {
+        LogOnce("texture " + (error.empty() ? path + ": too large to decode" : error));
+        return t = 0;
+    }
     stbi_set_flip_vertically_on_load(1);
-    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    unsigned char* px =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &w, &h, &n, 4);
     stbi_set_flip_vertically_on_load(0);
     if (!px) {
         LogOnce("texture " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot be read"));
