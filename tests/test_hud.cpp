@@ -135,6 +135,8 @@ struct PauseCase {
     float scaleBefore; // the time scale before the first press, and after the second
 };
 
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
 class HudPause : public Hud, public ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(HudPause, TwoPressesGiveBackTheTimeScaleOrNothingHappens) {
