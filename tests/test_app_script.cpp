@@ -3,6 +3,7 @@
 // naming the script's line, while waitclick waits for its button to come up.
 #include "app_runner.hpp"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace rf::apptest {
@@ -19,6 +20,33 @@ TEST_F(AppScript, SecondsCountRealTimeUnderTheLoadingCover) {
     ASSERT_EQ(exit["event"], "exit");
     EXPECT_EQ(exit["frame"], 100) << "2 s of 1/50 s frames";
     EXPECT_LT(exit["t"].get<double>(), 0.01) << "the game clock hardly moved";
+}
+
+// Every boss scene loads the save; what it found is for the developer, shown at debug only, by
+// the option or the environment. A level nobody knows is refused.
+TEST_F(AppScript, TheLogShowsInfoAndUpUnlessAskedForMore) {
+    const std::string run = "--scene Boss_1_Phase_1 --seconds 0.1";
+    ASSERT_EQ(RunScript(run, "").code, 0); // writes the first save: the runs below load it
+    RunResult r = RunScript(run, "");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("ships list"), std::string::npos) << r.output;
+    r = RunScript(run + " --log-level debug", "");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("ringfire: debug: save: ruzare-1 loaded with its ships list"), std::string::npos)
+        << r.output;
+    ::setenv("RINGFIRE_LOG_LEVEL", "debug", 1);
+    r = RunScript(run, "");
+    const RunResult overridden = RunScript(run + " --log-level info", "");
+    ::setenv("RINGFIRE_LOG_LEVEL", "chatty", 1);
+    const RunResult badEnv = RunScript(run, "");
+    ::unsetenv("RINGFIRE_LOG_LEVEL");
+    EXPECT_NE(r.output.find("debug: save:"), std::string::npos) << r.output;
+    EXPECT_EQ(overridden.output.find("debug:"), std::string::npos) << "the option wins over the environment";
+    EXPECT_EQ(badEnv.code, 0);
+    EXPECT_NE(badEnv.output.find("RINGFIRE_LOG_LEVEL 'chatty'"), std::string::npos) << badEnv.output;
+    r = RunScript(run + " --log-level chatty", "");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("--log-level must be error, warning, info or debug"), std::string::npos) << r.output;
 }
 
 TEST_F(AppScript, ClickThatFindsNothingFailsNamingTheLine) {

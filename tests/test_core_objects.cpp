@@ -492,6 +492,35 @@ TEST_F(CoreObjects, ACopyWithABadReferenceGivesNothingAndLeavesNoObject) {
     EXPECT_EQ(w.Instantiate(TemplateRef{}, pool), nullptr);
 }
 
+// The log prints info and up unless asked for more; a debug line is kept back, even once-only
+// lines, which print once the level is widened.
+TEST_F(CoreObjects, TheLogKeepsBackLinesBelowTheLevelShown) {
+    ASSERT_EQ(ShownLogLevel(), LogLevel::Info);
+    Log(LogLevel::Debug, "a debug line");
+    LogOnce(LogLevel::Debug, "a once-only debug line");
+    Log(LogLevel::Info, "an info line");
+    Log("a line without a level");
+    Log(LogLevel::Error, "an error line");
+    EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"an info line", "a line without a level", "an error line"}));
+    ClearCapturedLog();
+    SetLogLevel(LogLevel::Debug);
+    LogOnce(LogLevel::Debug, "a once-only debug line");
+    LogOnce(LogLevel::Debug, "a once-only debug line");
+    SetLogLevel(LogLevel::Error);
+    Log("a line without a level");
+    Log(LogLevel::Error, "an error line");
+    SetLogLevel(LogLevel::Info);
+    EXPECT_EQ(CapturedLog(), (std::vector<std::string>{"a once-only debug line", "an error line"}));
+
+    LogLevel level = LogLevel::Info;
+    for (auto [name, want] : {std::pair{"error", LogLevel::Error}, std::pair{"warning", LogLevel::Warning},
+                              std::pair{"info", LogLevel::Info}, std::pair{"debug", LogLevel::Debug}}) {
+        EXPECT_TRUE(ParseLogLevel(name, level)) << name;
+        EXPECT_EQ(level, want) << name;
+    }
+    for (const char* bad : {"", "DEBUG", "verbose", "debug "}) EXPECT_FALSE(ParseLogLevel(bad, level)) << bad;
+}
+
 // Each test runs in its own process under ctest, so here no world has been made yet: the engine's
 // classes must come with the registry itself, whatever the linker kept.
 TEST(CoreRegistry, EngineClassesAreThereBeforeAnyWorld) {

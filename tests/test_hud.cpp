@@ -125,6 +125,82 @@ TEST_F(Hud, EscapeDoesNothingInTheTutorial) {
     EXPECT_EQ(w.time().timeScale, 1);
 }
 
+// Pause remembers the time scale it stops and gives it back; where the phase has not begun (the
+// loading cover) or is over (the lose and result panels) there is nothing to pause.
+struct PauseCase {
+    const char* name;
+    void (*setUp)(Ingame_UI& ui, World& w);
+    bool cover;        // the scene starts under a loading cover
+    bool pauses;       // the first press shows the pause panel and stops the clock
+    float scaleBefore; // the time scale before the first press, and after the second
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class HudPause : public Hud, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(HudPause, TwoPressesGiveBackTheTimeScaleOrNothingHappens) {
+    const PauseCase& c = GetParam();
+    Json objects = PhaseScene(false);
+    if (c.cover)
+        objects.push_back(
+            {{"name", "LoadingCover"},
+             {"components", {{{"type", "CanvasGroup"}, {"alpha", 1}}, {{"type", "LoadingScreenScript"}}}}});
+    ASSERT_TRUE(Build("Boss_1_Phase_3", objects));
+    ui = Comp<Ingame_UI>("Canvas");
+    auto* gm = Comp<_GameManager>("GameManager");
+    Frames(2);
+    c.setUp(*ui, w);
+    Frames(1);
+    ASSERT_FLOAT_EQ(w.time().timeScale, c.scaleBefore);
+    const int score = gm->CurrentScore;
+
+    Press("Escape");
+    EXPECT_EQ(Shown("Canvas/PausePanel"), c.pauses);
+    EXPECT_FLOAT_EQ(w.time().timeScale, c.pauses ? 0.f : c.scaleBefore);
+    Frames(600); // ten seconds on the wall clock
+    Press("Escape");
+    EXPECT_FALSE(Shown("Canvas/PausePanel"));
+    EXPECT_FLOAT_EQ(w.time().timeScale, c.scaleBefore);
+    if (c.scaleBefore < 0.01f) {
+        Frames(600);
+        EXPECT_EQ(gm->CurrentScore, score) << "the clock behind the panel stays all but stopped";
+    }
+    EXPECT_EQ(Events("paused").size(), c.pauses ? 1u : 0u);
+    EXPECT_EQ(Events("unpaused").size(), c.pauses ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hud, HudPause,
+    ::testing::Values(PauseCase{"Playing", [](Ingame_UI&, World&) {}, false, true, 1},
+                      PauseCase{"SlowMotion", [](Ingame_UI&, World& w) { w.SetTimeScale(0.2f); }, false, true, 0.2f},
+                      PauseCase{"LoadingCover", [](Ingame_UI&, World&) {}, true, false, 0.001f},
+                      PauseCase{"LosePanel",
+                                [](Ingame_UI& ui, World& w) {
+                                    ui.LevelEnd();
+                                    w.SetTimeScale(0.001f);
+                                },
+                                false, false, 0.001f},
+                      PauseCase{"ResultPanel", [](Ingame_UI& ui, World&) { ui.LevelFinish(); }, false, false, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Hud, ResumeInSlowMotionAndEscapeFromTheSoundPanelGiveBackTheSlowMotion) {
+    ASSERT_TRUE(Scene());
+    w.SetTimeScale(0.2f);
+    Press("Escape");
+    ASSERT_TRUE(Click("Resume"));
+    EXPECT_FALSE(Shown("Canvas/PausePanel"));
+    EXPECT_FLOAT_EQ(w.time().timeScale, 0.2f);
+
+    Press("Escape");
+    ASSERT_TRUE(Click("SoundSetting"));
+    ASSERT_TRUE(Shown("Canvas/SoundPanel"));
+    Press("Escape"); // from the sound panel: back to the game, not to a second pause
+    EXPECT_FALSE(Shown("Canvas/SoundPanel"));
+    EXPECT_FALSE(Shown("Canvas/PausePanel"));
+    EXPECT_FLOAT_EQ(w.time().timeScale, 0.2f);
+}
+
 TEST_F(Hud, SoundPanelSlidersDriveTheSoundsAndResumeStoresThem) {
     GlobalPrefs().SetFloat("MusicVol", 0.25f);
     GlobalPrefs().SetFloat("SfxVol", 0.75f);

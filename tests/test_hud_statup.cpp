@@ -2,6 +2,7 @@
 // continuing, the cap of two charges, and spending a heal or a 10 s attack boost from the HUD.
 #include "hud/Ingame_UI.hpp"
 #include "hud/Stat_Up_Script.hpp"
+#include "state/_GameManager.hpp"
 #include "test_hud_fixture.hpp"
 
 namespace rf::hudtest {
@@ -120,11 +121,55 @@ TEST_F(StatUp, TheLastPickBeforeContinuingCounts) {
     EXPECT_EQ(StaticVal::healthStatUp, 1);
     EXPECT_EQ(StaticVal::attackStatUp, 0);
     EXPECT_EQ(Drone(), 1);
-    // a second press during the 3 s hand-over grants nothing more
-    ASSERT_TRUE(Click("ContinueGame"));
+    // the button went with the panel, and a second call grants nothing more
+    EXPECT_FALSE(Click("ContinueGame"));
+    su->ContinueGame();
     EXPECT_EQ(StaticVal::healthStatUp, 1);
     RunUntilGame(w.time().gameTime + 3.05);
     EXPECT_EQ(ui->closeRequests, 1);
+}
+
+// However the game continues, the choice closes at once with its countdown, while the drone stays
+// to play the pick; the curtain still closes 3 s after the choice and the next phase comes 2 s
+// after the curtain.
+TEST_F(StatUp, TheChoiceClosesTheMomentItIsMadeAndHandsOverOnTime) {
+    struct Case {
+        const char* how;
+        double choiceAt; // seconds after opening
+    };
+    for (const Case& c : {Case{"button", 2.5}, Case{"countdown", 21}}) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(Scene());
+        // the stage flow's end of phase: the next scene loads behind the choice
+        Comp<_GameManager>("GameManager")->StartLoadScene();
+        RunUntilGame(w.time().gameTime + 3.55);
+        ASSERT_EQ(ui->statUpOpened, 1);
+        openedAt = Events("statup_opened")[0]["t"].get<double>();
+        const std::string timer = "Canvas/StatUpPanel/ChoicePanel/Timer";
+        if (c.how == std::string("button")) {
+            RunUntilGame(openedAt + c.choiceAt - 0.05);
+            ASSERT_TRUE(Click("AddHealth"));
+            ASSERT_TRUE(Click("ContinueGame"));
+        } else {
+            RunUntilGame(openedAt + c.choiceAt + 0.05);
+        }
+        ASSERT_EQ(Events("statup_chosen").size(), 1u);
+        EXPECT_FALSE(Shown("Canvas/StatUpPanel/ChoicePanel"));
+        EXPECT_TRUE(Shown("DronePowerUp"));
+        const std::string shownThen = TextAt(timer);
+        RunUntilGame(openedAt + c.choiceAt + 2.9);
+        EXPECT_EQ(TextAt(timer), shownThen) << "the countdown stopped with the choice";
+        EXPECT_EQ(ui->closeRequests, 0);
+        RunUntilGame(openedAt + c.choiceAt + 3.1);
+        EXPECT_EQ(ui->closeRequests, 1);
+        EXPECT_FALSE(Shown("Canvas/StatUpPanel"));
+        RunUntilGame(openedAt + c.choiceAt + 4.9);
+        EXPECT_EQ(ActivatedScene(), "Boss_1_Phase_1");
+        RunUntilGame(openedAt + c.choiceAt + 5.2);
+        EXPECT_EQ(ActivatedScene(), "Boss_1_Phase_2");
+        StaticVal::resetStaticVal();
+        GlobalTracer().CaptureToMemory(true);
+    }
 }
 
 TEST_F(StatUp, ChargesStopAtTwoAndAPhaseEndDropsARunningBoost) {

@@ -3,6 +3,7 @@
 // settings, credits, the leaderboard panel, links, quitting and the display set-up.
 #include "test_menu_fixture.hpp"
 
+#include "menus/LeaderboardScript.hpp"
 #include "state/SaveDataScript.hpp"
 
 #include <cmath>
@@ -337,6 +338,63 @@ TEST_F(MenuWorld, LeaderboardPanelOpensAndCloses) {
     Click("OpenLeaderboard");
     EXPECT_FALSE(Shown("Canvas/LeaderboardPanel"));
     Menu()->OpenLeaderboard(); // already closed: nothing happens
+    EXPECT_FALSE(Shown("Canvas/LeaderboardPanel"));
+}
+
+// The panel lists the boss's finished runs from the save, fastest total first, the best and the
+// newest marked; the arrows go through the bosses, one without runs says so.
+TEST_F(MenuWorld, LeaderboardListsTheSavedRunsFastestFirst) {
+    StaticVal::firstLaunch = false;
+    GlobalPrefs().SetInt("levelSelection", 1);
+    CustomData d = RecordWithCompleted({0});
+    d.scoresBoss1 = {Score({40, 55, 61}, 52), Score({30, 50, 60}, 46), Score({35, 50, 61}, 48)};
+    d.scoresBoss2 = {Score({9, 9, 9}, 9)}; // newest and best at once
+    WriteSave(d);
+    OpenMenu();
+    Click("leaderboard");
+    ASSERT_TRUE(Shown("Canvas/LeaderboardPanel"));
+    const std::string box = "Canvas/LeaderboardPanel/Box/";
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (GameObject* row : At(box + "Rows")->children()) {
+            if (!row->activeSelf()) continue;
+            std::string line;
+            for (GameObject* cell : row->children()) line += cell->Get<Text>()->text + "|";
+            out.push_back(line);
+        }
+        return out;
+    };
+    EXPECT_EQ(Comp<Text>(box + "BossName")->text, "DIDEZIV");
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"1|0'30''|0'50''|1'00''|2'20''|BEST|", "2|0'35''|0'50''|1'01''|2'26''|NEW|",
+                                        "3|0'40''|0'55''|1'01''|2'36''||"}));
+    EXPECT_FALSE(Shown(box + "Empty"));
+    EXPECT_TRUE(Shown(box + "Header"));
+
+    Click("NextBossBoard");
+    EXPECT_EQ(Comp<Text>(box + "BossName")->text, "VOZIVUDEV");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1|0'09''|0'09''|0'09''|0'27''|NEW BEST|"}));
+    Click("NextBossBoard");
+    EXPECT_EQ(Comp<Text>(box + "BossName")->text, "VUVEVOVA");
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(Shown(box + "Empty"));
+    EXPECT_FALSE(Shown(box + "Header"));
+    Click("NextBossBoard"); // round to the first again
+    EXPECT_EQ(rows().size(), 3u);
+    Click("PrevBossBoard");
+    EXPECT_EQ(Comp<Text>(box + "BossName")->text, "VUVEVOVA");
+
+    // a full list (the record keeps 11 runs) shows every run; the panel closes as before
+    d.scoresBoss1.clear();
+    for (int i = 0; i < 11; ++i) d.scoresBoss1.push_back(Score({60 - i, 60, 60}, 0));
+    auto* lb = Comp<LeaderboardScript>("Canvas/LeaderboardPanel");
+    lb->savedata->customData = d;
+    lb->ShowBoss(0);
+    const auto full = rows();
+    ASSERT_EQ(full.size(), 11u);
+    EXPECT_EQ(full.front(), "1|0'50''|1'00''|1'00''|2'50''|NEW BEST|");
+    EXPECT_EQ(full.back(), "11|1'00''|1'00''|1'00''|3'00''||");
+    Click("OpenLeaderboard");
     EXPECT_FALSE(Shown("Canvas/LeaderboardPanel"));
 }
 

@@ -138,17 +138,17 @@ TEST_F(PlayerStats, LastHitExplodesTheShipResetsTheRunAndAllButStopsTime) {
         EXPECT_FALSE(Con()->controllable);
         EXPECT_EQ(Clips(At("Player/Audio/Main")), std::vector<std::string>{"ship_explode"});
 
-        // hits go on counting, but the ship dies once
+        // the wreck takes no more hits, not even the walls that hurt through every guard
         RunFor(0.5);
         Spawn("Block", "Wall_Boss3");
         Frames(2);
-        EXPECT_FLOAT_EQ(StaticVal::playerhealth, -102);
+        EXPECT_FLOAT_EQ(StaticVal::playerhealth, -2);
         EXPECT_EQ(Events("player_dead").size(), 1u);
 
         RunFor(0.6); // 1 s after the hit
         EXPECT_FALSE(At("Player/Explosion")->activeSelf());
         EXPECT_EQ(Ads().shown, advertReady ? 1 : 0);
-        EXPECT_FLOAT_EQ(StaticVal::playerhealth, -102) << "not reset yet";
+        EXPECT_FLOAT_EQ(StaticVal::playerhealth, -2) << "not reset yet";
         EXPECT_FLOAT_EQ(w.time().timeScale, 1);
 
         RunFor(1.0); // 2 s after the hit
@@ -159,6 +159,17 @@ TEST_F(PlayerStats, LastHitExplodesTheShipResetsTheRunAndAllButStopsTime) {
         EXPECT_TRUE(At("Canvas/LosePanel")->activeSelf());
         EXPECT_FLOAT_EQ(w.time().timeScale, 0.001f);
         EXPECT_EQ(Events("player_dead").size(), 1u);
+
+        // behind the lose panel the game creeps on: what still reaches the wreck, long after its
+        // invulnerability, leaves the next run's full health alone
+        GameObject* late = Spawn("Bullet", "Bullet_Boss_1");
+        Spawn("Shot", "Bullet_Boss_Special_1");
+        Spawn("Block", "Wall_Boss3");
+        Frames(2);
+        EXPECT_FLOAT_EQ(StaticVal::playerhealth, 10);
+        EXPECT_EQ(ShownPips(), 0) << "the pips stay as the death left them";
+        EXPECT_TRUE(late->activeSelf()) << "nor does the wreck swallow bullets";
+        EXPECT_EQ(Events("player_hit").size(), 1u);
         w.ClearScene();
         w.SetTimeScale(1);
         GlobalTracer().CaptureToMemory(true);

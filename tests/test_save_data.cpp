@@ -231,19 +231,24 @@ TEST_F(SaveData, RecordWithoutShipsGetsThemInMemoryAndOnTheNextSave) {
     std::string err;
     ASSERT_TRUE(SaveStorage(saveDir.string()).Write("ruzare-1", CustomData::kVersion, old.Encode(), err)) << err;
     const std::string bytes = ReadFile(File());
+    SetLogLevel(LogLevel::Debug);
     Scene();
     ASSERT_TRUE(save->customData.playerEquipmentShip.has_value());
     EXPECT_EQ(save->customData.playerEquipmentShip->size(), 1u);
     EXPECT_EQ(save->customData.levels, old.levels);
-    EXPECT_EQ(LogLinesContaining("gak ada player equipment ship var save"), 1);
+    EXPECT_EQ(LogLinesContaining("has no ships list"), 1);
     EXPECT_EQ(ReadFile(File()), bytes) << "loading alone writes nothing";
     save->SaveScoreProcess(0, 12, 0);
     EXPECT_TRUE(OnDisk().playerEquipmentShip.has_value());
-    // a record that has them says so
+    // a record that has them says so, for the developer only
     ClearCapturedLog();
     Scene();
-    EXPECT_EQ(LogLinesContaining("ada player equipment ship var save"), 1);
-    EXPECT_EQ(LogLinesContaining("gak ada"), 0);
+    EXPECT_EQ(LogLinesContaining("loaded with its ships list"), 1);
+    EXPECT_EQ(LogLinesContaining("has no ships list"), 0);
+    SetLogLevel(LogLevel::Info);
+    ClearCapturedLog();
+    Scene();
+    EXPECT_EQ(LogLinesContaining("ships list"), 0) << "every boss scene loads the save: the line is debug";
 }
 
 struct Fault {

@@ -56,6 +56,7 @@ struct Options {
     std::vector<Shot> shots;
     uint64_t maxFrames = 0;
     bool checkData = false;
+    rf::LogLevel logLevel = rf::LogLevel::Info;
     int width = 1280, height = 720;
     bool fullscreen = false;
 };
@@ -63,7 +64,8 @@ struct Options {
 const char* kUsage = "usage: ringfire [--headless] [--scene NAME|INDEX] [--seconds S] [--fps N] [--seed N]\n"
                      "                [--data-dir DIR] [--game-data DIR] [--input FILE] [--trace FILE]\n"
                      "                [--set [OBJECT/]Class.field=VALUE]... [--screenshot FILE --at S]...\n"
-                     "                [--width W] [--height H] [--fullscreen] [--max-frames N] [--check-data]\n";
+                     "                [--width W] [--height H] [--fullscreen] [--max-frames N] [--check-data]\n"
+                     "                [--log-level error|warning|info|debug]\n";
 
 int Fail(int code, const std::string& msg) {
     std::fprintf(stderr, "ringfire: %s\n", msg.c_str());
@@ -105,7 +107,7 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--help" || a == "-h") return "help";
         else if (a == "--scene" || a == "--seconds" || a == "--fps" || a == "--seed" || a == "--data-dir" ||
                  a == "--game-data" || a == "--input" || a == "--trace" || a == "--set" || a == "--screenshot" ||
-                 a == "--at" || a == "--width" || a == "--height" || a == "--max-frames") {
+                 a == "--at" || a == "--width" || a == "--height" || a == "--max-frames" || a == "--log-level") {
             v = need(i, a.c_str());
             if (!v) return a + " needs a value";
             if (a == "--scene") o.scene = *v;
@@ -115,7 +117,9 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
             else if (a == "--trace") o.traceFile = *v;
             else if (a == "--set") o.sets.push_back(*v);
             else if (a == "--screenshot") o.shots.push_back({*v, -1, false, false});
-            else {
+            else if (a == "--log-level") {
+                if (!rf::ParseLogLevel(*v, o.logLevel)) return "--log-level must be error, warning, info or debug";
+            } else {
                 const bool real = a == "--at" && !v->empty() && v->back() == 'r';
                 if (!ParseNumber(real ? v->substr(0, v->size() - 1) : *v, num))
                     return a + ": '" + *v + "' is not a number";
@@ -379,6 +383,9 @@ private:
 
 int main(int argc, char** argv) {
     Options opt;
+    // The environment sets the log level for every run of a shell; --log-level for one run.
+    const char* envLevel = std::getenv("RINGFIRE_LOG_LEVEL");
+    const bool envLevelBad = envLevel && *envLevel && !rf::ParseLogLevel(envLevel, opt.logLevel);
     if (std::string err = ParseArgs(argc, argv, opt); !err.empty()) {
         if (err == "help") {
             std::fputs(kUsage, stdout);
@@ -387,6 +394,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return Fail(2, err);
     }
+    rf::SetLogLevel(opt.logLevel);
+    if (envLevelBad)
+        rf::Log(std::string("RINGFIRE_LOG_LEVEL '") + envLevel + "' is not error, warning, info or debug; ignored");
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     if (opt.gameData.empty()) opt.gameData = DefaultGameData(argv[0]);

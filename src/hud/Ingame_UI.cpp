@@ -5,6 +5,7 @@
 #include "hud/Stat_Up_Script.hpp"
 #include "platform/sequence_helpers.hpp"
 #include "player/Player_Audio.hpp"
+#include "state/LoadingScreenScript.hpp"
 #include "state/SaveDataScript.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
@@ -31,18 +32,38 @@ void Ingame_UI::OnStart() {
     if (MusicSource) MusicSource->SetVolume(GlobalPrefs().GetFloat("MusicVol"));
 }
 
-// The pause key (not in the tutorial, which teaches with the clock stopped itself).
+// The pause key (not in the tutorial, which teaches with the clock stopped itself). A second
+// press resumes, from the sound panel too.
 void Ingame_UI::OnUpdate() {
     if (!GlobalInput().GetButtonDown("Escape") || CurrentStage().IsTutorial() || !PausePanel) return;
-    if (PausePanel->activeSelf()) {
-        PausePanel->SetActive(false);
-        world().SetTimeScale(1);
-        world().Trace("unpaused");
-    } else {
-        PausePanel->SetActive(true);
-        world().SetTimeScale(0);
-        world().Trace("paused");
-    }
+    if (paused_) Unpause();
+    else Pause();
+}
+
+// Behind the loading cover the phase has not begun (its button starts it), and behind the lose
+// and result panels it is over: a pause there would only let the clock run again on resume.
+bool Ingame_UI::PauseRefused() const {
+    if (LosePanel && LosePanel->activeInHierarchy()) return true;
+    if (GameOverPanel && GameOverPanel->activeInHierarchy()) return true;
+    return LoadingScreenScript::CoverShown(world());
+}
+
+// Remembers the time scale it stops (1, or 0.2 in the last phase's slow motion) for the resume.
+void Ingame_UI::Pause() {
+    if (PauseRefused()) return;
+    paused_ = true;
+    scaleBeforePause_ = world().time().timeScale;
+    PausePanel->SetActive(true);
+    world().SetTimeScale(0);
+    world().Trace("paused");
+}
+
+void Ingame_UI::Unpause() {
+    paused_ = false;
+    if (PausePanel) PausePanel->SetActive(false);
+    if (SoundPanel) SoundPanel->SetActive(false);
+    world().SetTimeScale(scaleBeforePause_);
+    world().Trace("unpaused");
 }
 
 // ---- the transition curtain ----
@@ -78,7 +99,8 @@ void Ingame_UI::StoreVolumes() {
 
 void Ingame_UI::Resume() {
     if (PausePanel) PausePanel->SetActive(false);
-    world().SetTimeScale(1);
+    world().SetTimeScale(paused_ ? scaleBeforePause_ : 1.f);
+    paused_ = false;
     StoreVolumes();
 }
 

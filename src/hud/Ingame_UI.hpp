@@ -93,6 +93,11 @@ private:
     void SetLookOf(const std::string& val);
     void ShowIndicatorChildren(bool on);
     void StoreVolumes();
+    bool PauseRefused() const;
+    void Pause();
+    void Unpause();
+    bool paused_ = false;
+    float scaleBeforePause_ = 1; // restored on resume
 };
 
 } // namespace rf

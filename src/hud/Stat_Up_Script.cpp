@@ -124,10 +124,12 @@ void Stat_Up_Script::AddAttack() {
 }
 
 void Stat_Up_Script::ContinueGame() {
-    // The continue button stays on screen for the 3 s hand-over: a second press must not grant
-    // a second charge.
+    // A click landing in the same frame as the countdown's end must not grant a second charge.
     if (continuing_) return;
     continuing_ = true;
+    // The choice closes as it is made; the drone stays to play it, and the hand-over keeps its
+    // timing (DelayContinue, 3 s from now).
+    if (GameObject* choice = gameObject()->child(0)) choice->SetActive(false);
     Animator* drone = DronePlayer ? DronePlayer->Get<Animator>() : nullptr;
     if (selectedStat == "health") {
         if (StaticVal::healthStatUp < 2) ++StaticVal::healthStatUp;

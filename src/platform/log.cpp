@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -15,6 +16,7 @@ struct LogState {
     std::unordered_set<std::string> seen;
     bool capture = false;
     bool quiet = false;
+    LogLevel shown = LogLevel::Info;
     std::vector<std::string> captured;
 };
 LogState& State() {
@@ -23,16 +25,41 @@ LogState& State() {
 }
 } // namespace
 
-void Log(std::string_view message) {
+void Log(std::string_view message) { Log(LogLevel::Warning, message); }
+
+void Log(LogLevel level, std::string_view message) {
     auto& s = State();
+    if (level > s.shown) return;
     if (s.capture) s.captured.emplace_back(message);
-    if (!s.quiet) std::fprintf(stderr, "ringfire: %.*s\n", int(message.size()), message.data());
+    // Only debug lines say their level: the others read as they always have (tests and players
+    // match the lines about bad data word for word).
+    const char* tag = level == LogLevel::Debug ? "debug: " : "";
+    if (!s.quiet) std::fprintf(stderr, "ringfire: %s%.*s\n", tag, int(message.size()), message.data());
 }
 
-void LogOnce(std::string_view message) {
+void LogOnce(std::string_view message) { LogOnce(LogLevel::Warning, message); }
+
+void LogOnce(LogLevel level, std::string_view message) {
     auto& s = State();
+    if (level > s.shown) return; // not marked seen: a later, wider level still prints it once
     if (!s.seen.emplace(message).second) return;
-    Log(message);
+    Log(level, message);
+}
+
+void SetLogLevel(LogLevel shown) { State().shown = shown; }
+LogLevel ShownLogLevel() { return State().shown; }
+
+bool ParseLogLevel(std::string_view name, LogLevel& out) {
+    static constexpr std::pair<std::string_view, LogLevel> kNames[] = {{"error", LogLevel::Error},
+                                                                       {"warning", LogLevel::Warning},
+                                                                       {"info", LogLevel::Info},
+                                                                       {"debug", LogLevel::Debug}};
+    for (const auto& [n, level] : kNames)
+        if (n == name) {
+            out = level;
+            return true;
+        }
+    return false;
 }
 
 void SetLogCapture(bool on) { State().capture = on; }

@@ -12,12 +12,25 @@
 
 namespace rf {
 
-// One line to stderr, prefixed with the frame number when a world runs.
+// How much a message matters. A message is printed when its level is at or above the level shown:
+// the default shows info and up; debug lines are for the developer (RINGFIRE_LOG_LEVEL=debug or
+// --log-level debug).
+enum class LogLevel { Error = 0, Warning = 1, Info = 2, Debug = 3 };
+
+// One line to stderr. Without a level a message is a warning: something is missing or wrong but
+// the game goes on.
 void Log(std::string_view message);
+void Log(LogLevel level, std::string_view message);
 // As Log, but each distinct message is printed at most once per process (missing references,
 // unknown names: they would otherwise repeat every frame).
 void LogOnce(std::string_view message);
-// Every line logged so far is also kept here while capture is on (tests read it).
+void LogOnce(LogLevel level, std::string_view message);
+void SetLogLevel(LogLevel shown);
+LogLevel ShownLogLevel();
+// "error", "warning", "info" or "debug"; false for anything else.
+bool ParseLogLevel(std::string_view name, LogLevel& out);
+// Every line printed so far is also kept here while capture is on (tests read it); lines below
+// the level shown are neither printed nor kept.
 void SetLogCapture(bool on);
 const std::vector<std::string>& CapturedLog();
 void ClearCapturedLog();

@@ -52,6 +52,9 @@ void Player_Stats::OnStart() {
 }
 
 void Player_Stats::OnContactEnter(GameObject* other) {
+    // The wreck takes no more hits (nor catches): behind the lose panel the game still creeps on
+    // at time scale 0.001, and bullets would drive the health far below 0.
+    if (deathFlag) return;
     const bool tutorial = CurrentStage().IsTutorial();
     // the tutorial handles the ship's failures itself: there a contact can only be a catch
     if (!tutorial) {

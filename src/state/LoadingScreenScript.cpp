@@ -19,6 +19,12 @@ void LoadingScreenScript::OnEnable() {
     world().Trace("loading_cover_shown");
 }
 
+bool LoadingScreenScript::CoverShown(const World& w) {
+    for (GameObject* root : w.roots())
+        if (root->activeInHierarchy() && root->GetInChildren<LoadingScreenScript>()) return true;
+    return false;
+}
+
 void LoadingScreenScript::ChangeTextClue() {
     if (!TextClue || ClueString.empty()) return;
     const int i = GlobalRandom().Range(0, int(ClueString.size()));

@@ -18,6 +18,8 @@ public:
     std::vector<std::string> ClueString;
 
     void OnEnable() override;
+    // A cover is up in that world (from the scene's start until its fade-in ends).
+    static bool CoverShown(const World& w);
 
     void Play();
     void ChangeTextClue();

@@ -50,11 +50,11 @@ void SaveDataScript::Load() {
     }
     customData = std::move(loaded);
     if (!customData.playerEquipmentShip) {
-        Log("gak ada player equipment ship var save");
+        Log(LogLevel::Debug, "save: " + identifier + " has no ships list; one ship added, written with the next save");
         // added in memory only; the next save writes it
         customData.playerEquipmentShip = std::vector<PlayerEquipmentShip>{FirstShip()};
     } else {
-        Log("ada player equipment ship var save");
+        Log(LogLevel::Debug, "save: " + identifier + " loaded with its ships list");
     }
 }
 

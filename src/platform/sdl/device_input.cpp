@@ -167,7 +167,7 @@ void DeviceInput::AddPad(int index) {
     p.slot = int(slot);
     pads_.push_back(std::move(p));
     namesDirty_ = true;
-    Log(std::string("controller connected: ") + names_[slot]);
+    Log(LogLevel::Info, std::string("controller connected: ") + names_[slot]);
 }
 
 void DeviceInput::RemovePad(SDL_JoystickID id, Input& in) {
@@ -184,7 +184,7 @@ void DeviceInput::RemovePad(SDL_JoystickID id, Input& in) {
                         if (auto it = q.held.find(name); it != q.held.end() && it->second) other = true;
                 if (!other) in.SetButton(InputSource::Controller, name, false);
             }
-        Log("controller disconnected: " + names_[size_t(p.slot)]);
+        Log(LogLevel::Info, "controller disconnected: " + names_[size_t(p.slot)]);
         names_[size_t(p.slot)].clear();
         SDL_GameControllerClose(p.gc);
         pads_.erase(pads_.begin() + long(i));

@@ -83,7 +83,7 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
             error = "SDL video: " + first;
             return false;
         }
-        Log("no display (" + first + "): rendering offscreen");
+        Log(LogLevel::Info, "no display (" + first + "): rendering offscreen");
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log(std::string("no game controller support: ") + SDL_GetError());
@@ -141,8 +141,8 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
     }
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* rend = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    Log(std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (ver ? ver : "?") + " on " +
-        (rend ? rend : "?") + (opts_.headless ? ", offscreen" : ""));
+    Log(LogLevel::Info, std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (ver ? ver : "?") + " on " +
+                            (rend ? rend : "?") + (opts_.headless ? ", offscreen" : ""));
     return true;
 }
 
@@ -251,7 +251,7 @@ void Frontend::SetPaused(World* w, Input* in, bool on) {
     paused_ = on;
     if (on && w && in) input_.ReleaseAll(*w, *in);
     if (OpenALAudio* a = CurrentOpenAL()) a->SetPaused(on);
-    Log(on ? "paused: the window lost focus" : "resumed");
+    Log(LogLevel::Info, on ? "paused: the window lost focus" : "resumed");
 }
 
 bool Frontend::PollEvents(World& w, Input& in) {
@@ -308,7 +308,7 @@ void Frontend::Render(World& w) {
         const std::string dir = w.saveDir().empty() ? "." : w.saveDir();
         EnsureDir(dir);
         const std::string path = JoinPath(dir, stamp);
-        if (Screenshot(path, err)) Log("screenshot saved: " + path);
+        if (Screenshot(path, err)) Log(LogLevel::Info, "screenshot saved: " + path);
         else Log("screenshot: " + err);
     }
     if (opts_.headless) return;
