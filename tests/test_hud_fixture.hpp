@@ -4,6 +4,7 @@
 #pragma once
 
 #include "build_list.hpp"
+#include "game_world_fixture.hpp"
 #include "platform/platform.hpp"
 #include "platform/scene.hpp"
 #include "state/StaticVal.hpp"
@@ -74,38 +75,16 @@ inline Json PhaseScene(bool statUp, int delayTime = 3) {
     });
 }
 
-class HudWorld : public ::testing::Test {
+class HudWorld : public testsupport::GameWorldTest {
 protected:
-    testsupport::QuietGameState state; // first made, last undone
-    World w;
-    fs::path saveDir;
-
     // Game data for these tests: the real templates and controllers, and an empty scene for
     // every build-list name (loading one only has to say where the game went).
     static const fs::path& DataDir() {
-        static const fs::path dir = [] {
-            fs::path d = fs::temp_directory_path() / ("ringfire_hud_data_" + std::to_string(::getpid()));
-            fs::remove_all(d);
-            fs::create_directories(d / "scenes");
-            fs::copy(RINGFIRE_DATA_DIR "/templates", d / "templates", fs::copy_options::recursive);
-            fs::copy(RINGFIRE_DATA_DIR "/anim", d / "anim", fs::copy_options::recursive);
-            for (const std::string& n : BuildNames()) WriteFile(d / "scenes" / (n + ".json"), R"({"objects": []})");
-            return d;
-        }();
+        static const fs::path dir = MakeDataDir("hud", {});
         return dir;
     }
 
-    HudWorld() {
-        w.MakeCurrent();
-        w.SetBuildList(BuildNames(), DataDir().string());
-        saveDir = testsupport::FreshTestFolder("ringfire_hud");
-        w.SetSaveDir(saveDir.string());
-        w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
-    }
-    ~HudWorld() override {
-        std::error_code ec;
-        fs::remove_all(saveDir, ec);
-    }
+    HudWorld() : GameWorldTest("hud", DataDir()) {}
 
     // Builds a scene under a build-list name (the HUD reads the active scene's name).
     bool Build(const std::string& sceneName, const Json& objects) {
@@ -116,9 +95,6 @@ protected:
         return ok;
     }
 
-    void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) w.Frame(dt);
-    }
     void RunUntilGame(double t, double dt = 1.0 / 60) {
         while (w.time().gameTime < t - 1e-9) w.Frame(dt);
     }
@@ -128,25 +104,6 @@ protected:
         w.Frame(1.0 / 60);
         GlobalInput().SetButton(InputSource::Script, button, false);
         w.Frame(1.0 / 60);
-    }
-
-    GameObject* At(const std::string& path) const { return w.FindPath(path); }
-    template <class T> T* Comp(const std::string& path) const {
-        GameObject* o = At(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o ? o->Get<T>() : nullptr;
-    }
-    bool Shown(const std::string& path) const {
-        GameObject* o = At(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o && o->activeInHierarchy();
-    }
-
-    std::vector<nlohmann::json> Events(const std::string& name) const { return testsupport::CapturedEvents(name); }
-    // The scene a load went to, after the frame that switched it in.
-    std::string ActivatedScene() const {
-        auto ev = Events("scene_activated");
-        return ev.empty() ? std::string() : ev.back()["name"].get<std::string>();
     }
 
     static int LogLinesContaining(std::string_view needle) {

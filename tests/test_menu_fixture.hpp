@@ -4,6 +4,7 @@
 #pragma once
 
 #include "build_list.hpp"
+#include "game_world_fixture.hpp"
 #include "menus/MainMenu.hpp"
 #include "platform/platform.hpp"
 #include "platform/save_storage.hpp"
@@ -41,43 +42,22 @@ inline CustomData RecordWithCompleted(std::vector<int> completed) {
     return d;
 }
 
-class MenuWorld : public ::testing::Test {
+class MenuWorld : public testsupport::GameWorldTest {
 protected:
-    testsupport::QuietGameState state; // first made, last undone
-    World w;
-    fs::path saveDir;
     DeviceService* device = nullptr;
 
+    // The game's menu scene, templates and controllers; an empty scene for every other name.
     static const fs::path& DataDir() {
-        static const fs::path dir = [] {
-            fs::path d = fs::temp_directory_path() / ("ringfire_menu_data_" + std::to_string(::getpid()));
-            fs::remove_all(d);
-            fs::create_directories(d / "scenes");
-            fs::copy(RINGFIRE_DATA_DIR "/templates", d / "templates", fs::copy_options::recursive);
-            fs::copy(RINGFIRE_DATA_DIR "/anim", d / "anim", fs::copy_options::recursive);
-            for (const std::string& n : BuildNames())
-                if (n != "MainMenu") std::ofstream(d / "scenes" / (n + ".json")) << R"({"objects": []})";
-            fs::copy_file(RINGFIRE_DATA_DIR "/scenes/MainMenu.json", d / "scenes/MainMenu.json");
-            return d;
-        }();
+        static const fs::path dir = MakeDataDir("menu", {"MainMenu"});
         return dir;
     }
 
-    MenuWorld() {
-        w.MakeCurrent();
-        w.SetBuildList(BuildNames(), DataDir().string());
-        saveDir = testsupport::FreshTestFolder("ringfire_menu");
-        w.SetSaveDir(saveDir.string());
+    MenuWorld() : GameWorldTest("menu", DataDir()) {
         auto dev = std::make_unique<DeviceService>();
         device = dev.get();
         SetDeviceService(std::move(dev));
-        w.onInput = [this] { GlobalInput().Update(w.time().unscaledDeltaTime); };
     }
-    ~MenuWorld() override {
-        SetDeviceService(std::make_unique<DeviceService>());
-        std::error_code ec;
-        fs::remove_all(saveDir, ec);
-    }
+    ~MenuWorld() override { SetDeviceService(std::make_unique<DeviceService>()); }
 
     void WriteSave(const CustomData& d) {
         std::string err;
@@ -104,9 +84,6 @@ protected:
         return rig ? rig->Get<MainMenu>() : nullptr;
     }
 
-    void Frames(int n, double dt = 1.0 / 60) {
-        for (int i = 0; i < n; ++i) w.Frame(dt);
-    }
     void RunFor(double seconds, double dt = 1.0 / 60) {
         const double until = w.time().gameTime + seconds;
         while (w.time().gameTime < until - 1e-9) w.Frame(dt);
@@ -117,27 +94,10 @@ protected:
         w.Frame(1.0 / 60);
     }
 
-    GameObject* At(const std::string& path) const { return w.FindPath(path); }
-    template <class T> T* Comp(const std::string& path) const {
-        GameObject* o = At(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o ? o->Get<T>() : nullptr;
-    }
-    bool Shown(const std::string& path) const {
-        GameObject* o = At(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o && o->activeInHierarchy();
-    }
     // Shown and taking presses.
     bool Live(const std::string& path) const {
         Button* b = Comp<Button>(path);
         return b && b->interactable && UIInteractable(b->gameObject());
-    }
-
-    std::vector<nlohmann::json> Events(const std::string& name) const { return testsupport::CapturedEvents(name); }
-    std::string ActivatedScene() const {
-        auto ev = Events("scene_activated");
-        return ev.empty() ? std::string() : ev.back()["name"].get<std::string>();
     }
 };
 
