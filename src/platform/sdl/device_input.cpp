@@ -31,6 +31,7 @@ const char* KeyButtonName(SDL_Scancode sc) {
     case SDL_SCANCODE_L: return "Fire3";
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK: return "Escape";
+    case SDL_SCANCODE_F3: return "FrameRate";
     default: return nullptr;
     }
 }
