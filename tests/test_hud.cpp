@@ -542,6 +542,7 @@ TEST_F(Hud, OnScreenControlsHoldTheSkillButtonsAndSteer) {
 TEST_F(Hud, FrameRateOverlayMeasuresRealTimeAtTheScreensSize) {
     Device().height = 1080;
     Device().width = 1920;
+    GlobalPrefs().SetInt("showFps", 1);
     ASSERT_TRUE(Build("Boss_1_Phase_1", Json::array({{{"name", "Fps"}, {"components", {{{"type", "FPSDisplay"}}}}}})));
     auto* fps = Comp<FPSDisplay>("Fps");
     w.SetTimeScale(0); // paused: the overlay still measures the wall clock
@@ -564,6 +565,37 @@ TEST_F(Hud, FrameRateOverlayMeasuresRealTimeAtTheScreensSize) {
     Device().height = 720;
     EXPECT_EQ(FPSDisplay::Format(0.0125f), "12.5 ms (80 fps)");
     EXPECT_EQ(FPSDisplay::Format(0), "0.0 ms (0 fps)");
+}
+
+// Off on a first start; F3 (the "FrameRate" button) and the settings switch flip it, the choice is
+// kept as "showFps" and the switch's label reads it.
+TEST_F(Hud, FrameRateOverlayIsOffUntilSwitchedOnAndRemembered) {
+    ASSERT_TRUE(Build(
+        "Boss_1_Phase_1",
+        Json::array({{{"name", "Fps"}, {"components", {{{"type", "FPSDisplay"}, {"stateLabel", {{"ref", "State"}}}}}}},
+                     {{"name", "State"}, {"components", {{{"type", "Text"}, {"text", "?"}}}}}})));
+    auto* fps = Comp<FPSDisplay>("Fps");
+    auto* state = Comp<Text>("State");
+    const auto drawn = [&] {
+        GuiLabels().clear();
+        Frames(1);
+        const bool any = !GuiLabels().empty();
+        GuiLabels().clear();
+        return any;
+    };
+    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(GlobalPrefs().HasKey("showFps"));
+    EXPECT_EQ(state->text, "OFF");
+    GlobalInput().SetButton(InputSource::Script, "FrameRate", true);
+    EXPECT_TRUE(drawn());
+    GlobalInput().SetButton(InputSource::Script, "FrameRate", false);
+    EXPECT_TRUE(drawn()); // a held key flips it once
+    EXPECT_EQ(GlobalPrefs().GetInt("showFps"), 1);
+    EXPECT_EQ(state->text, "ON");
+    fps->Toggle(); // the settings switch
+    EXPECT_FALSE(drawn());
+    EXPECT_EQ(GlobalPrefs().GetInt("showFps", 1), 0);
+    EXPECT_EQ(state->text, "OFF");
 }
 
 } // namespace

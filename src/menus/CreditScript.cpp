@@ -5,11 +5,14 @@
 
 namespace rf {
 
-// Every opening of the panel rolls the cards afresh from below.
+// Every opening of the panel rolls the cards afresh from below; a card shows only on its turn, so
+// the ones waiting stay hidden however tall the screen.
 void CreditScript::OnEnable() {
     childcount = gameObject()->childCount();
-    for (GameObject* card : gameObject()->children())
+    for (GameObject* card : gameObject()->children()) {
         if (auto* r = card->Get<UIRect>()) r->anchoredPosition = Vec2(0, kBelow);
+        card->SetActive(false);
+    }
     StartSequence(rolloutcredit());
 }
 

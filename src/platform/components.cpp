@@ -72,6 +72,14 @@ Camera* Camera::Active(World& w) {
     }
     return best;
 }
+float Camera::VerticalFov(float aspect) const {
+    const float fov = glm::radians(std::clamp(fieldOfView, 1.f, 179.f));
+    const float fit = std::max(fitWidthAspect, 0.01f);
+    if (!(aspect > 0) || aspect >= fit) return fov;
+    // the horizontal half-extent at the fitting shape, spread over this narrower one
+    const float halfWidth = std::tan(fov * 0.5f) * fit;
+    return std::min(2 * std::atan(halfWidth / aspect), glm::radians(179.f));
+}
 
 // ---- renderers ----
 namespace {
@@ -358,6 +366,7 @@ void RegisterEngineClasses(Registry& r) {
     r.Define<Light>("Light", [](ClassBuilder<Light>& c) { c.Field("color", &Light::color); });
     r.Define<Camera>("Camera", [](ClassBuilder<Camera>& c) {
         c.Field("fieldOfView", &Camera::fieldOfView)
+            .Field("fitWidthAspect", &Camera::fitWidthAspect)
             .Field("nearClip", &Camera::nearClip)
             .Field("farClip", &Camera::farClip)
             .Field("clearColor", &Camera::clearColor)
@@ -411,6 +420,15 @@ void RegisterEngineClasses(Registry& r) {
             .Field("pivot", &UIRect::pivot)
             .Field("anchoredPosition", &UIRect::anchoredPosition)
             .Field("sizeDelta", &UIRect::sizeDelta);
+    });
+    r.Define<AspectRect>("AspectRect", [](ClassBuilder<AspectRect>& c) {
+        c.Field("maxAspect", &AspectRect::maxAspect)
+            .Field("anchorMin", &AspectRect::anchorMin)
+            .Field("anchorMax", &AspectRect::anchorMax)
+            .Field("pivot", &AspectRect::pivot)
+            .Field("anchoredPosition", &AspectRect::anchoredPosition)
+            .Field("sizeDelta", &AspectRect::sizeDelta)
+            .Field("scale", &AspectRect::scale);
     });
     r.Define<Canvas>("Canvas", [](ClassBuilder<Canvas>& c) {
         c.Field("referenceResolution", &Canvas::referenceResolution)

@@ -89,7 +89,10 @@ public:
 // ---------------------------------------------------------------------------------------------
 class Camera : public Behaviour {
 public:
-    float fieldOfView = 60; // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees, on a screen at least as wide as fitWidthAspect
+    // On a screen narrower than this (width / height), the view keeps the horizontal field it has at
+    // this shape and widens vertically instead, so what fits across a landscape view fits in portrait.
+    float fitWidthAspect = 16.f / 9; // the shape scenes are framed for
     float nearClip = 0.1f;
     float farClip = 400;
     Color clearColor{0.05f, 0.06f, 0.12f, 1};
@@ -99,6 +102,8 @@ public:
     uint64_t enableStamp = 0;
     // The camera that draws: enabled, on an active object; the one enabled last if several.
     static Camera* Active(World& w);
+    // The vertical field of view (radians) on a screen of this shape (width / height).
+    float VerticalFov(float aspect) const;
 };
 
 class MeshRenderer : public Behaviour {
@@ -256,6 +261,21 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
+};
+
+// A second placement of an element for narrow screens: while the screen's width / height is below
+// maxAspect, the layout places (and scales) the element by these values instead of its UIRect's (code that moves
+// the UIRect moves the wide placement only). A panel whose row does not fit across a phone held
+// upright gets its portrait arrangement this way, set in data.
+class AspectRect : public Behaviour {
+public:
+    float maxAspect = 1;
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+    float scale = 1; // the element and what it holds, about its pivot
 };
 
 class Canvas : public Behaviour {

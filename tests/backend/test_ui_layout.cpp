@@ -95,6 +95,62 @@ TEST(UiLayout, AnchorsHoldCornersInLandscapeAndPortrait) {
     }
 }
 
+// A portrait arrangement: below its aspect the AspectRect places and scales the element (and so
+// what it holds); at or above it, and when switched off, the UIRect does.
+TEST(UiLayout, AspectRectSwitchesTheArrangementBelowItsAspect) {
+    Ui ui;
+    GameObject* b = ui.Rect("Quit", nullptr, {1, 0}, {1, 0}, {-230, 70}, {360, 90});
+    GameObject* label = ui.Rect("Label", b, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* alt = ui.w.AddComponent<AspectRect>(b);
+    alt->maxAspect = 1;
+    alt->anchorMin = alt->anchorMax = {0.5f, 0};
+    alt->anchoredPosition = {235, 70};
+    alt->sizeDelta = {440, 90};
+    alt->scale = 0.5f;
+    struct Case {
+        Vec2 screen;
+        bool enabled;
+        bool portrait; // the AspectRect's placement expected
+    };
+    const Case cases[] = {{{1280, 720}, true, false},
+                          {{1000, 1000}, true, false},
+                          {{720, 1280}, true, true},
+                          {{720, 1280}, false, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.screen.x << "x" << k.screen.y << " enabled " << k.enabled);
+        alt->SetEnabled(k.enabled);
+        const float s = CanvasScale(*ui.c, k.screen);
+        auto [mn, mx] = ui.ScreenRect(k.screen, b);
+        auto [lmn, lmx] = ui.ScreenRect(k.screen, label);
+        if (k.portrait) {
+            ExpectNear((mn + mx) * 0.5f, Vec2(k.screen.x * 0.5f + 235 * s, k.screen.y - 70 * s));
+            ExpectNear(mx - mn, Vec2(440, 90) * (0.5f * s));
+        } else {
+            ExpectNear((mn + mx) * 0.5f, Vec2(k.screen.x - 230 * s, k.screen.y - 70 * s));
+            ExpectNear(mx - mn, Vec2(360, 90) * s);
+        }
+        ExpectNear(lmn, mn); // the label stretched over it follows
+        ExpectNear(lmx, mx);
+    }
+}
+
+// The camera keeps its vertical field on a screen as wide as the framing or wider, and the
+// framing's horizontal field on a narrower one.
+TEST(CameraFov, NarrowScreensKeepTheHorizontalField) {
+    Camera cam;
+    cam.fieldOfView = 60;
+    const float wide = 16.f / 9;
+    const float across = std::tan(glm::radians(30.f)) * wide; // half-width at unit distance, 16:9
+    for (float aspect : {21.f / 9, wide}) EXPECT_NEAR(cam.VerticalFov(aspect), glm::radians(60.f), 1e-5) << aspect;
+    for (float aspect : {4.f / 3, 1.f, 9.f / 16, 9.f / 19.5f}) {
+        const float v = cam.VerticalFov(aspect);
+        EXPECT_NEAR(std::tan(v * 0.5f) * aspect, across, 1e-4) << aspect;
+        EXPECT_LT(v, glm::radians(179.f));
+    }
+    cam.fitWidthAspect = 1; // a scene framed square keeps its field down to a square screen
+    EXPECT_NEAR(cam.VerticalFov(1), glm::radians(60.f), 1e-5);
+}
+
 TEST(UiLayout, LocalPlacementTurnAndExtraOffsets) {
     Ui ui;
     ui.c->referenceResolution = {1280, 720};

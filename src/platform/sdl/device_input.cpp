@@ -31,6 +31,7 @@ const char* KeyButtonName(SDL_Scancode sc) {
     case SDL_SCANCODE_L: return "Fire3";
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK: return "Escape";
+    case SDL_SCANCODE_F3: return "FrameRate";
     default: return nullptr;
     }
 }
@@ -41,7 +42,7 @@ bool PixelRay(World& w, Vec2 px, Vec2 size, Vec3& origin, Vec3& dir) {
     if (!cam || size.x <= 0 || size.y <= 0) return false;
     const GameObject* co = cam->gameObject();
     const Quat r = co->rotation();
-    const float t = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f)) * 0.5f);
+    const float t = std::tan(cam->VerticalFov(size.x / size.y) * 0.5f);
     const float x = (px.x / size.x * 2 - 1) * t * size.x / size.y;
     const float y = (1 - px.y / size.y * 2) * t;
     origin = co->position();

@@ -712,7 +712,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     camUp_ = rot * Vec3(0, 1, 0);
     camFwd_ = rot * Vec3(0, 0, 1);
     const float aspect = float(width) / float(height);
-    const float fov = glm::radians(std::clamp(cam->fieldOfView, 1.f, 179.f));
+    const float fov = cam->VerticalFov(aspect);
     const float nearZ = std::max(cam->nearClip, 0.001f), farZ = std::max(cam->farClip, nearZ * 2);
     // The engine's axes are left-handed (+z forward); GL looks down -z, so z is mirrored in the view.
     const Mat4 camWorld = glm::translate(Mat4(1), camPos_) * glm::mat4_cast(rot);

@@ -80,7 +80,10 @@ auto RingAt(float r, float halfWidth) {
 } // namespace
 
 bool BuiltinSprite(const std::string& name, SpriteImage& out) {
-    if (name == "circle") {
+    if (name == "clear") { // nothing at all: an element that shows only under another look
+        Canvas c(8);
+        out = c.Image();
+    } else if (name == "circle") {
         Canvas c(128);
         c.Layer(Disc(0.97f), 1);
         out = c.Image();

@@ -30,6 +30,7 @@ struct Walker {
     UiLayout& out;
     const UiOffsets* offsets;
     int canvas;
+    float aspect; // the screen's width / height
 
     Vec2 Offset(const GameObject* o) const {
         if (!offsets) return Vec2(0);
@@ -46,13 +47,25 @@ struct Walker {
         n.parent = parent;
         const Vec2 extra = Vec2(o->localPosition()) + Offset(o);
         if (const UIRect* r = o->Get<UIRect>()) {
-            const Vec2 a0 = pmin + (pmax - pmin) * r->anchorMin;
-            const Vec2 a1 = pmin + (pmax - pmin) * r->anchorMax;
-            const Vec2 size = (a1 - a0) + r->sizeDelta;
-            const Vec2 pivotPos = a0 + (a1 - a0) * r->pivot + r->anchoredPosition + extra;
-            n.toScreen = parentFrame * Translate(pivotPos) * RotateScale(o);
-            n.rmin = -size * r->pivot;
-            n.rmax = size * (Vec2(1) - r->pivot);
+            Vec2 aMin = r->anchorMin, aMax = r->anchorMax, pivot = r->pivot, pos = r->anchoredPosition,
+                 delta = r->sizeDelta;
+            float scale = 1;
+            if (const AspectRect* alt = o->Get<AspectRect>(); alt && alt->enabled() && aspect < alt->maxAspect) {
+                aMin = alt->anchorMin;
+                aMax = alt->anchorMax;
+                pivot = alt->pivot;
+                pos = alt->anchoredPosition;
+                delta = alt->sizeDelta;
+                scale = alt->scale;
+            }
+            const Vec2 a0 = pmin + (pmax - pmin) * aMin;
+            const Vec2 a1 = pmin + (pmax - pmin) * aMax;
+            const Vec2 size = (a1 - a0) + delta;
+            const Vec2 pivotPos = a0 + (a1 - a0) * pivot + pos + extra;
+            n.toScreen = parentFrame * Translate(pivotPos) * RotateScale(o) *
+                         glm::mat3(glm::vec3(scale, 0, 0), glm::vec3(0, scale, 0), glm::vec3(0, 0, 1));
+            n.rmin = -size * pivot;
+            n.rmax = size * (Vec2(1) - pivot);
         } else {
             n.toScreen = parentFrame * Translate(extra) * RotateScale(o);
             n.rmin = pmin;
@@ -120,7 +133,7 @@ void LayoutUi(World& w, Vec2 screen, const UiOffsets* offsets, UiLayout& out) {
             alpha = std::clamp(g->alpha, 0.f, 1.f);
             raycasts = g->blocksRaycasts;
         }
-        Walker wk{out, offsets, int(out.canvases.size())};
+        Walker wk{out, offsets, int(out.canvases.size()), screen.x / std::max(screen.y, 1.f)};
         for (GameObject* ch : co->children()) wk.Visit(ch, frame, Vec2(0), uc.size, alpha, raycasts, -1);
         uc.count = out.nodes.size() - uc.first;
         out.canvases.push_back(uc);

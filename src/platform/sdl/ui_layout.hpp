@@ -9,6 +9,8 @@
 //    anchor point + anchoredPosition, and its size is the anchors' span + sizeDelta. The object's
 //    local position (x, y) is added to the pivot position, its local z rotation and (x, y) scale turn
 //    and scale it about the pivot (animations and code move interface pieces this way).
+//  - An enabled AspectRect beside the UIRect replaces its anchors, pivot, position and size (and scales it) while the
+//    screen's width / height is below the AspectRect's maxAspect (a portrait arrangement).
 //  - An object without a UIRect inside a canvas takes its parent's rectangle (plus its own local
 //    position, rotation and scale).
 //  - Draw order: canvases by sort order, then depth first, parents before children, earlier siblings
