@@ -23,6 +23,7 @@ void Boss1_Phase3_Additional_Behav::RandomDirection() {
 }
 
 void Boss1_Phase3_Additional_Behav::initialAttack() {
+    if (stopped) return; // the boss is dead
     changeCecungukAnim();
     const int draw = GlobalRandom().Range(0, 3);
     if (draw != 0 || counterBigBul < 2) {
@@ -68,6 +69,8 @@ Sequence Boss1_Phase3_Additional_Behav::StartAttack(bool shootnormalbul) {
 }
 
 void Boss1_Phase3_Additional_Behav::DoneShooting() {
+    // a pattern that ends after the boss's death plans nothing
+    if (stopped) return;
     world().Trace("boss_attack_done", {{"shooter", gameObject()->name()}});
     animationFormationRandomizer = 0;
     SetFormation(0);
@@ -97,7 +100,12 @@ void Boss1_Phase3_Additional_Behav::Rotate() {
     spinFlag = true;
 }
 
-void Boss1_Phase3_Additional_Behav::StopCor() { StopAllSequences(); }
+void Boss1_Phase3_Additional_Behav::StopCor() {
+    StopAllSequences();
+    // the cycle ends here: no attack that was waiting to start, and none planned by a late report
+    CancelScheduled("initialAttack");
+    stopped = true;
+}
 
 void Boss1_Phase3_Additional_Behav::StopNormalShootCor() {
     if (shootBoss) shootBoss->StopCor();
