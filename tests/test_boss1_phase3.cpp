@@ -5,6 +5,8 @@
 #include "bosses/boss1/Boss1_Phase3_AnimTrigger.hpp"
 #include "bosses/boss1/Boss1_Shoot_Behav.hpp"
 
+#include <set>
+
 namespace rf::boss1test {
 namespace {
 
@@ -130,6 +132,27 @@ TEST_F(Boss1Phase3, DoublePatternFormationReportsOnceWhenBothEnd) {
         ClearTrace();
     }
     EXPECT_TRUE(found) << "no seed drew the double pattern";
+}
+
+// Every formation has its pose, formation 0 too (its number is also the value of "no formation").
+TEST_F(Boss1Phase3, EveryFormationShowsItsState) {
+    std::set<int> shown;
+    for (uint64_t seed = 1; seed <= 40 && shown.size() < 6; ++seed) {
+        GlobalRandom().Seed(seed);
+        Make();
+        RunUntil(Now() + 3); // the entrance is over
+        ASSERT_EQ(anim->CurrentState(), "Idle");
+        extra->initialAttack();
+        const int f = extra->animationFormationRandomizer;
+        Frames(2);
+        if (Events("boss_attack").back()["kind"] == "formation") {
+            EXPECT_EQ(anim->CurrentState(), "Formation" + std::to_string(f));
+            shown.insert(f);
+        }
+        w.ClearScene();
+        ClearTrace();
+    }
+    EXPECT_EQ(shown.size(), 6u);
 }
 
 // The body's "attack" is the thrower's request in this phase: the end of a pattern leaves a

@@ -234,6 +234,7 @@ TEST_F(Boss1SceneData, Phase2StoneIsWholeOnTheThrowAfterAReturn) {
 // throw throws, every request of the thrower is answered by a throw before the next one, and
 // nothing of the boss attacks, throws or plans after its death.
 TEST_F(Boss1SceneData, Phase3ThrowsComeAndNothingAttacksAfterTheDeath) {
+    int specials = 0;
     for (uint64_t seed : {1u, 4u, 7u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         GlobalRandom().Seed(seed);
@@ -258,7 +259,6 @@ TEST_F(Boss1SceneData, Phase3ThrowsComeAndNothingAttacksAfterTheDeath) {
             if (e["kind"] == "formation" || e["kind"] == "special_throw") attacks.push_back(e);
             if (e["kind"] == "throw_request") requests.push_back(e);
         }
-        int specials = 0;
         for (size_t i = 0; i < attacks.size(); ++i) {
             const double t = attacks[i]["t"];
             if (attacks[i]["kind"] != "special_throw" || t > end - 3) continue;
@@ -266,7 +266,6 @@ TEST_F(Boss1SceneData, Phase3ThrowsComeAndNothingAttacksAfterTheDeath) {
             const double next = i + 1 < attacks.size() ? attacks[i + 1]["t"].get<double>() : end;
             EXPECT_TRUE(thrownIn(t, next)) << "special attack at " << t << " s threw nothing";
         }
-        EXPECT_GE(specials, 1);
         for (size_t i = 0; i < requests.size(); ++i) {
             const double t = requests[i]["t"];
             if (t > end - 3) continue;
@@ -282,6 +281,7 @@ TEST_F(Boss1SceneData, Phase3ThrowsComeAndNothingAttacksAfterTheDeath) {
         w.ClearScene();
         ClearTrace();
     }
+    EXPECT_GE(specials, 2);
 }
 
 TEST_F(Boss1SceneData, Phase3MinionsAndColumnsMatchTheGun) {

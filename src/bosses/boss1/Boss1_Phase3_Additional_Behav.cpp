@@ -30,6 +30,8 @@ void Boss1_Phase3_Additional_Behav::initialAttack() {
         const int f = GlobalRandom().Range(0, 6);
         animationFormationRandomizer = f;
         SetFormation(f);
+        // 0 is also the value of "no formation": the body's controller is told of formation 0 apart
+        if (f == 0 && behavBoss && behavBoss->SelfAnimate) behavBoss->SelfAnimate->SetTrigger("Phase3Formation0");
         ++counterBigBul;
         world().Trace("boss_attack", {{"kind", "formation"}, {"formation", f}, {"shooter", gameObject()->name()}});
         StartSequence(StartAttack(true));
@@ -74,6 +76,7 @@ void Boss1_Phase3_Additional_Behav::DoneShooting() {
     world().Trace("boss_attack_done", {{"shooter", gameObject()->name()}});
     animationFormationRandomizer = 0;
     SetFormation(0);
+    if (behavBoss && behavBoss->SelfAnimate) behavBoss->SelfAnimate->ResetTrigger("Phase3Formation0");
     spinFlag = false;
     Schedule("initialAttack", 4.f);
 }
