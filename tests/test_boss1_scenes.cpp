@@ -230,6 +230,18 @@ TEST_F(Boss1SceneData, Phase2StoneIsWholeOnTheThrowAfterAReturn) {
     EXPECT_GE(renderers, 2);
 }
 
+// The escort dies with the phase-2 boss: from the death to the next scene, nobody fires.
+TEST_F(Boss1SceneData, Phase2GroupStopsShootingAtTheBossDeath) {
+    Open(2);
+    RunUntil(Now() + 14); // the group's first spin attack has come
+    ASSERT_GT(C<Boss1_Shoot_Behav>("CecungukPhase2")->bulletsFired, 0);
+    boss->UpdateHealth(100000);
+    ASSERT_FALSE(boss->DoSpawnTunnel);
+    const double end = Now();
+    RunUntil(end + 30);
+    for (const Json& e : Events("boss_attack")) EXPECT_LE(e["t"].get<double>(), end) << e.dump();
+}
+
 // Phase 3 with the ship unhurt, to the boss's death and beyond: every special attack with time to
 // throw throws, every request of the thrower is answered by a throw before the next one, and
 // nothing of the boss attacks, throws or plans after its death.
