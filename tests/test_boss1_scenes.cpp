@@ -242,9 +242,9 @@ TEST_F(Boss1SceneData, Phase2GroupStopsShootingAtTheBossDeath) {
     for (const Json& e : Events("boss_attack")) EXPECT_LE(e["t"].get<double>(), end) << e.dump();
 }
 
-// Phase 3 with the ship unhurt, to the boss's death and beyond: every special attack with time to
-// throw throws, every request of the thrower is answered by a throw before the next one, and
-// nothing of the boss attacks, throws or plans after its death.
+// Phase 3 with the ship unhurt, to the boss's death and beyond: the attack cycle never stalls,
+// every special attack with time to throw throws, every request of the thrower is answered by a
+// throw before the next one, and nothing of the boss attacks, throws or plans after its death.
 TEST_F(Boss1SceneData, Phase3ThrowsComeAndNothingAttacksAfterTheDeath) {
     int specials = 0;
     for (uint64_t seed : {1u, 4u, 7u}) {
@@ -271,6 +271,10 @@ TEST_F(Boss1SceneData, Phase3ThrowsComeAndNothingAttacksAfterTheDeath) {
             if (e["kind"] == "formation" || e["kind"] == "special_throw") attacks.push_back(e);
             if (e["kind"] == "throw_request") requests.push_back(e);
         }
+        // the cycle never stalls: the longest attack (the columns, 14 s) and its 4 s rest, and a bit
+        for (size_t i = 1; i < attacks.size(); ++i)
+            EXPECT_LT(attacks[i]["t"].get<double>() - attacks[i - 1]["t"].get<double>(), 22.0) << attacks[i].dump();
+        EXPECT_LT(end - attacks.back()["t"].get<double>(), 22.0) << "the attacks stopped";
         for (size_t i = 0; i < attacks.size(); ++i) {
             const double t = attacks[i]["t"];
             if (attacks[i]["kind"] != "special_throw" || t > end - 3) continue;

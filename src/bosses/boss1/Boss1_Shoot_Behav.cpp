@@ -115,6 +115,7 @@ void Boss1_Shoot_Behav::SpawnBullet() {
 void Boss1_Shoot_Behav::StopCor() {
     StopAllSequences();
     patternsRunning = 0;
+    columnsUp = false;
     // a stopped gun picks nothing more: the wait for the next pick ends with it
     CancelScheduled("Delay");
     const bool phase1 = InPhase1();
@@ -311,6 +312,10 @@ Sequence Boss1_Shoot_Behav::BulletBehavSpecialLaser() {
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav4Laser() {
+    // one set of columns: a second start while they stand (a formation's clip played again after
+    // a throw) would switch them off early at its own end and keep its attack from ever ending
+    if (columnsUp) co_return;
+    columnsUp = true;
     ++patternsRunning;
     NoteAttack("BulletBehav4Laser");
     GameObject* columns = Bullet2Parent.get();
@@ -336,6 +341,7 @@ Sequence Boss1_Shoot_Behav::BulletBehav4Laser() {
         if (GameObject* col = Bullet2Parent->child(i)) col->SetActive(false);
         if (MeshRenderer* r = lamp(i)) r->color = kColumnIdle;
     }
+    columnsUp = false;
     PatternEnded();
 }
 

@@ -64,6 +64,8 @@ public:
     int patternsRunning = 0;
     // StartAttack has begun this gun's own attack loop (phase 1): pattern ends plan the next pick.
     bool ownLoop = false;
+    // The laser columns stand (BulletBehav4Laser runs).
+    bool columnsUp = false;
 
 private:
     struct Shot {
