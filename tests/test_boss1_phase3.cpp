@@ -5,6 +5,8 @@
 #include "bosses/boss1/Boss1_Phase3_AnimTrigger.hpp"
 #include "bosses/boss1/Boss1_Shoot_Behav.hpp"
 
+#include <set>
+
 namespace rf::boss1test {
 namespace {
 
@@ -72,7 +74,7 @@ TEST_F(Boss1Phase3, SpecialAttackOnlyAfterTwoFormationsThenOneTimeInThree) {
                 EXPECT_GE(anim->GetInteger("Phase3Formation"), 0);
                 EXPECT_LT(anim->GetInteger("Phase3Formation"), 6);
             }
-            extra->StopCor();
+            extra->StopAllSequences();
         }
         w.ClearScene();
     }
@@ -84,7 +86,7 @@ TEST_F(Boss1Phase3, TwoThrowSpecialEndsAtTheSecondCheck) {
     extra->counterBigBul = 2;
     // draw until the special attack comes
     for (int i = 0; i < 50 && extra->counterBigBul != 0; ++i) {
-        extra->StopCor();
+        extra->StopAllSequences();
         extra->counterBigBul = 2;
         extra->initialAttack();
     }
@@ -105,8 +107,8 @@ TEST_F(Boss1Phase3, TwoThrowSpecialEndsAtTheSecondCheck) {
     EXPECT_TRUE(extra->IsScheduled("initialAttack"));
 }
 
-// A formation that runs two patterns reports the end of each: the next attack is planned twice.
-TEST_F(Boss1Phase3, DoublePatternFormationReportsTwice) {
+// A formation that runs two patterns reports once, when the later one ends: one cycle, one plan.
+TEST_F(Boss1Phase3, DoublePatternFormationReportsOnceWhenBothEnd) {
     bool found = false;
     for (uint64_t seed = 1; seed <= 60 && !found; ++seed) {
         GlobalRandom().Seed(seed);
@@ -122,13 +124,47 @@ TEST_F(Boss1Phase3, DoublePatternFormationReportsTwice) {
             found = true;
             EXPECT_TRUE(extra->spinFlag);
             RunUntil(Now() + 3);
-            EXPECT_EQ(Count("boss_attack_done"), 2);
+            EXPECT_EQ(gun->patternsRunning, 0);
+            EXPECT_EQ(Count("boss_attack_done"), 1);
             EXPECT_TRUE(extra->IsScheduled("initialAttack"));
         }
         w.ClearScene();
         ClearTrace();
     }
     EXPECT_TRUE(found) << "no seed drew the double pattern";
+}
+
+// Every formation has its pose, formation 0 too (its number is also the value of "no formation").
+TEST_F(Boss1Phase3, EveryFormationShowsItsState) {
+    std::set<int> shown;
+    for (uint64_t seed = 1; seed <= 40 && shown.size() < 6; ++seed) {
+        GlobalRandom().Seed(seed);
+        Make();
+        RunUntil(Now() + 3); // the entrance is over
+        ASSERT_EQ(anim->CurrentState(), "Idle");
+        extra->initialAttack();
+        const int f = extra->animationFormationRandomizer;
+        Frames(2);
+        if (Events("boss_attack").back()["kind"] == "formation") {
+            EXPECT_EQ(anim->CurrentState(), "Formation" + std::to_string(f));
+            shown.insert(f);
+        }
+        w.ClearScene();
+        ClearTrace();
+    }
+    EXPECT_EQ(shown.size(), 6u);
+}
+
+// The body's "attack" is the thrower's request in this phase: the end of a pattern leaves a
+// pending request alone and the gun plans no pick of its own.
+TEST_F(Boss1Phase3, PatternEndLeavesTheThrowRequestPending) {
+    Make();
+    anim->SetInteger("attack", 1);
+    gun->SpinAttack();
+    RunUntil(Now() + 2);
+    EXPECT_EQ(Count("boss_attack_done"), 1);
+    EXPECT_EQ(anim->GetInteger("attack"), 1);
+    EXPECT_FALSE(gun->IsScheduled("Delay"));
 }
 
 TEST_F(Boss1Phase3, RingTurnsOnceTheFirstAttackStarted) {

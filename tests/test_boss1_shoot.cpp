@@ -47,6 +47,11 @@ protected:
         Load(GunScene(muzzles, pool, shootAmount), scene);
         Frames(1);
         gun = C<Boss1_Shoot_Behav>("Gun");
+        if (scene == "Boss_1_Phase_1") {
+            // phase 1's gun runs its own loop, begun by the entrance; the tests fire by hand
+            gun->StartAttack();
+            gun->CancelScheduled("Delay");
+        }
     }
     // Muzzles of the bullets in flight, oldest first (straight bullets keep their muzzle's x and
     // fly toward the camera, so the oldest is the lowest).
@@ -287,7 +292,7 @@ TEST_P(Boss1Stop, EndsPatternsBeamsOffCollidersByPhase) {
     }
     int picks = 0;
     for (const Json& e : Events("boss_attack")) picks += e["kind"].get<std::string>().rfind("pick_", 0) == 0;
-    EXPECT_EQ(picks, 1) << "a Delay already scheduled still runs";
+    EXPECT_EQ(picks, 0) << "a stopped gun picks no more";
 }
 
 INSTANTIATE_TEST_SUITE_P(Boss1Phases, Boss1Stop,

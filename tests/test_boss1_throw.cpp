@@ -126,15 +126,16 @@ TEST_F(Boss1Throw, CatchStopsTheFlightWhereItIs) {
     EXPECT_EQ(Count("throw_missed"), 0);
 }
 
-TEST_F(Boss1Throw, StopCorHidesTheObjectButAScheduledRequestStillRuns) {
+TEST_F(Boss1Throw, StopCorHidesTheObjectAndCancelsAPendingRequest) {
     Make();
     thrower->Launch(O("Player"));
     thrower->Schedule("startAttack", 0.3f);
     thrower->StopCor();
     EXPECT_FALSE(O("Stone")->activeSelf());
     EXPECT_FALSE(thrower->enabled());
-    RunUntil(Now() + 0.4);
-    EXPECT_EQ(C<Animator>("Boss1/BossPhase2")->GetInteger("attack"), 1);
+    RunUntil(Now() + 3.5);
+    EXPECT_EQ(C<Animator>("Boss1/BossPhase2")->GetInteger("attack"), 0) << "a dead boss asks for no throw";
+    EXPECT_EQ(Count("boss_attack"), 0);
     EXPECT_EQ(Count("throw_missed"), 0) << "the flight was stopped";
 }
 

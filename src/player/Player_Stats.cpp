@@ -7,6 +7,7 @@
 #include "player/Player_Controller.hpp"
 #include "player/Player_Skill.hpp"
 #include "player/ShipEvents.hpp"
+#include "player/ShipHazard.hpp"
 #include "state/Stage.hpp"
 #include "state/StaticVal.hpp"
 
@@ -58,7 +59,7 @@ void Player_Stats::OnContactEnter(GameObject* other) {
     const bool tutorial = CurrentStage().IsTutorial();
     // the tutorial handles the ship's failures itself: there a contact can only be a catch
     if (!tutorial) {
-        const bool isLaser = other->name() == "Laser";
+        const bool isLaser = IsLaserHazard(other);
         if ((other->CompareTag(kBossBullet) || other->CompareTag(kSpecial)) && Attackable && !ParryActivate &&
             !shieldActivate) {
             const std::string tag = other->tag();

@@ -23,12 +23,15 @@ void Boss1_Phase3_Additional_Behav::RandomDirection() {
 }
 
 void Boss1_Phase3_Additional_Behav::initialAttack() {
+    if (stopped) return; // the boss is dead
     changeCecungukAnim();
     const int draw = GlobalRandom().Range(0, 3);
     if (draw != 0 || counterBigBul < 2) {
         const int f = GlobalRandom().Range(0, 6);
         animationFormationRandomizer = f;
         SetFormation(f);
+        // 0 is also the value of "no formation": the body's controller is told of formation 0 apart
+        if (f == 0 && behavBoss && behavBoss->SelfAnimate) behavBoss->SelfAnimate->SetTrigger("Phase3Formation0");
         ++counterBigBul;
         world().Trace("boss_attack", {{"kind", "formation"}, {"formation", f}, {"shooter", gameObject()->name()}});
         StartSequence(StartAttack(true));
@@ -68,9 +71,12 @@ Sequence Boss1_Phase3_Additional_Behav::StartAttack(bool shootnormalbul) {
 }
 
 void Boss1_Phase3_Additional_Behav::DoneShooting() {
+    // a pattern that ends after the boss's death plans nothing
+    if (stopped) return;
     world().Trace("boss_attack_done", {{"shooter", gameObject()->name()}});
     animationFormationRandomizer = 0;
     SetFormation(0);
+    if (behavBoss && behavBoss->SelfAnimate) behavBoss->SelfAnimate->ResetTrigger("Phase3Formation0");
     spinFlag = false;
     Schedule("initialAttack", 4.f);
 }
@@ -97,7 +103,12 @@ void Boss1_Phase3_Additional_Behav::Rotate() {
     spinFlag = true;
 }
 
-void Boss1_Phase3_Additional_Behav::StopCor() { StopAllSequences(); }
+void Boss1_Phase3_Additional_Behav::StopCor() {
+    StopAllSequences();
+    // the cycle ends here: no attack that was waiting to start, and none planned by a late report
+    CancelScheduled("initialAttack");
+    stopped = true;
+}
 
 void Boss1_Phase3_Additional_Behav::StopNormalShootCor() {
     if (shootBoss) shootBoss->StopCor();

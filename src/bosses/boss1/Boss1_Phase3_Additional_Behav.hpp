@@ -28,6 +28,7 @@ public:
     bool startSpin = false;
     int counterBigBul = 0;
     int AmountToShootSpecialBullet = 0;
+    bool stopped = false; // StopCor has ended the attack cycle (the boss is dead)
 
     static constexpr float kSpinAccel = 35;
     static constexpr float kRestRate = 10;

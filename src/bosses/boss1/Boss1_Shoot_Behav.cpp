@@ -40,7 +40,10 @@ void Boss1_Shoot_Behav::OnStart() {
     anim = gameObject()->Get<Animator>();
 }
 
-void Boss1_Shoot_Behav::StartAttack() { Schedule("Delay", 5.f); }
+void Boss1_Shoot_Behav::StartAttack() {
+    ownLoop = true;
+    Schedule("Delay", 5.f);
+}
 
 void Boss1_Shoot_Behav::Delay() {
     // a whole number in [1, idle + spin): the sum itself is never drawn
@@ -85,11 +88,23 @@ void Boss1_Shoot_Behav::SpinAttack() {
 }
 
 void Boss1_Shoot_Behav::reEnableAttack(bool) {
-    if (anim) anim->SetInteger("attack", 0);
-    Schedule("Delay", 3.f);
+    // Only a gun that runs its own loop (phase 1's, begun by StartAttack) picks again. Elsewhere a
+    // phase's extras drive the gun, and in phase 3 the body's "attack" is the thrower's request,
+    // which the end of a pattern must not wipe nor a stray pick raise.
+    if (ownLoop) {
+        if (anim) anim->SetInteger("attack", 0);
+        Schedule("Delay", 3.f);
+    }
     attackIdle = true;
-    if (CurrentStage().Is(kBoss1, 2))
+    // Phase 3's cycle waits for the attack as a whole: a formation that fires two patterns at once
+    // reports once, when the last of them ends, so only one cycle ever runs.
+    if (CurrentStage().Is(kBoss1, 2) && patternsRunning == 0)
         if (auto* extra = gameObject()->Get<Boss1_Phase3_Additional_Behav>()) extra->DoneShooting();
+}
+
+void Boss1_Shoot_Behav::PatternEnded() {
+    if (patternsRunning > 0) --patternsRunning;
+    reEnableAttack(false);
 }
 
 void Boss1_Shoot_Behav::SpawnBullet() {
@@ -99,6 +114,10 @@ void Boss1_Shoot_Behav::SpawnBullet() {
 
 void Boss1_Shoot_Behav::StopCor() {
     StopAllSequences();
+    patternsRunning = 0;
+    columnsUp = false;
+    // a stopped gun picks nothing more: the wait for the next pick ends with it
+    CancelScheduled("Delay");
     const bool phase1 = InPhase1();
     for (const ObjRef& laser : BulletSpecialLaser) {
         if (!laser) continue;
@@ -144,15 +163,17 @@ bool Boss1_Shoot_Behav::FireStep(int m, const Shot& s) {
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav1SameLocation() {
+    ++patternsRunning;
     NoteAttack("BulletBehav1SameLocation");
     timerShot = bulletBehav1SameLocationDelay;
     const Shot shot = ByMode(bulletMoveSpiral);
     const int m = GlobalRandom().Range(0, Muzzles());
     co_await Bullets(this, shootAmount, [this, m, shot](int) { FireStep(m, shot); });
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav22DiffLocat() {
+    ++patternsRunning;
     NoteAttack("BulletBehav22DiffLocat");
     timerShot = bulletBehav22DiffLocatDelay;
     const Shot shot = ByMode(bulletMoveSpiral);
@@ -163,10 +184,11 @@ Sequence Boss1_Shoot_Behav::BulletBehav22DiffLocat() {
     co_await Bullets(this, shootAmount, [&](int) {
         if (FireStep(first + fired % 2, shot)) ++fired;
     });
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehavDiffLocatEveryPlace() {
+    ++patternsRunning;
     NoteAttack("BulletBehavDiffLocatEveryPlace");
     timerShot = bulletBehavDiffLocatEveryPlaceDelay;
     const int half = Muzzles() / 2;
@@ -176,10 +198,11 @@ Sequence Boss1_Shoot_Behav::BulletBehavDiffLocatEveryPlace() {
     co_await Bullets(this, shootAmount, [&](int) {
         if (FireStep(fired % 2 == 0 ? a : b, Shot{})) ++fired;
     });
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehavFullyRand(int count) {
+    ++patternsRunning;
     NoteAttack("BulletBehavFullyRand");
     timerShot = bulletBehavFullyRandDelay;
     const int run = std::max(1, count + 1); // bullets from one muzzle before the next is drawn
@@ -190,10 +213,11 @@ Sequence Boss1_Shoot_Behav::BulletBehavFullyRand(int count) {
         ++fired;
         if (fired % run == 0) m = GlobalRandom().Range(0, Muzzles());
     });
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehavFullyRand2(int count) {
+    ++patternsRunning;
     NoteAttack("BulletBehavFullyRand2");
     timerShot = bulletBehavFullyRand2Delay;
     const int run = std::max(1, count + 1); // bullets from one pair before the next is drawn
@@ -209,10 +233,11 @@ Sequence Boss1_Shoot_Behav::BulletBehavFullyRand2(int count) {
             b = GlobalRandom().Range(half, Muzzles());
         }
     });
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav5SemiHoming() {
+    ++patternsRunning;
     NoteAttack("BulletBehav5SemiHoming");
     const int m = GlobalRandom().Range(0, Muzzles());
     // this pattern keeps whatever wait the others set
@@ -224,7 +249,7 @@ Sequence Boss1_Shoot_Behav::BulletBehav5SemiHoming() {
         }
         FireStep(m, shot);
     });
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav3fullyRand() {
@@ -243,6 +268,7 @@ Sequence Boss1_Shoot_Behav::BulletBehav3fullyRand() {
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehavSpecialLaser() {
+    ++patternsRunning;
     NoteAttack("BulletBehavSpecialLaser");
     if (bossaudio) bossaudio->PlayOnceShoot(1);
     const int coin = GlobalRandom().Range(0, 2);
@@ -282,10 +308,15 @@ Sequence Boss1_Shoot_Behav::BulletBehavSpecialLaser() {
     co_await WaitGame(0.8);
     for (const ObjRef& l : BulletSpecialLaser)
         if (l) l->SetActive(false);
-    reEnableAttack(false);
+    PatternEnded();
 }
 
 Sequence Boss1_Shoot_Behav::BulletBehav4Laser() {
+    // one set of columns: a second start while they stand (a formation's clip played again after
+    // a throw) would switch them off early at its own end and keep its attack from ever ending
+    if (columnsUp) co_return;
+    columnsUp = true;
+    ++patternsRunning;
     NoteAttack("BulletBehav4Laser");
     GameObject* columns = Bullet2Parent.get();
     const int n = columns ? columns->childCount() : 0;
@@ -310,7 +341,8 @@ Sequence Boss1_Shoot_Behav::BulletBehav4Laser() {
         if (GameObject* col = Bullet2Parent->child(i)) col->SetActive(false);
         if (MeshRenderer* r = lamp(i)) r->color = kColumnIdle;
     }
-    reEnableAttack(false);
+    columnsUp = false;
+    PatternEnded();
 }
 
 RF_CLASS(Boss1_Shoot_Behav) {

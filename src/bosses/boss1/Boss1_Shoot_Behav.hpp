@@ -60,6 +60,12 @@ public:
 
     // Bullets fired so far, for the trace and tests.
     int bulletsFired = 0;
+    // Patterns that will report their end and have not yet done so.
+    int patternsRunning = 0;
+    // StartAttack has begun this gun's own attack loop (phase 1): pattern ends plan the next pick.
+    bool ownLoop = false;
+    // The laser columns stand (BulletBehav4Laser runs).
+    bool columnsUp = false;
 
 private:
     struct Shot {
@@ -70,6 +76,8 @@ private:
     };
     // One bullet from muzzle m; false when the pool is exhausted or the muzzle is missing.
     bool FireStep(int m, const Shot& s);
+    // The end of a pattern that reports: one fewer running, then reEnableAttack.
+    void PatternEnded();
     Shot ByMode(int mode) const;
     int Muzzles() const { return int(BulletSpawnLocation.size()); }
     bool InPhase1() const;

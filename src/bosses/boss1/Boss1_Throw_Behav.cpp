@@ -11,6 +11,15 @@
 
 namespace rf {
 
+namespace {
+// Every renderer of the thrown object back on: a missed flight switches the object's own one off
+// and the ship's return throw hides the first one of its look, and each throw must show it whole.
+void ShowWhole(GameObject* o) {
+    for (MeshRenderer* r : o->GetAll<MeshRenderer>()) r->SetEnabled(true);
+    for (GameObject* c : o->children()) ShowWhole(c);
+}
+} // namespace
+
 void Boss1_Throw_Behav::OnCreate() {
     bossBehav = gameObject()->Get<Boss_1_Alpha_Behav>();
     if (GameObject* ship = world().FindWithTag("Player")) Player = ship;
@@ -61,6 +70,7 @@ void Boss1_Throw_Behav::Ready() {
     GameObject* mouth = Mouth();
     if (!ObjToThrow || !mouth) return;
     ObjToThrow->SetPosition(mouth->position() + Vec3(0, 0, -2));
+    ShowWhole(ObjToThrow.get());
     ObjToThrow->SetActive(true);
 }
 
@@ -71,6 +81,7 @@ void Boss1_Throw_Behav::Launch(GameObject* target) {
     if (!ObjToThrow || !mouth || !target) return;
     StartPos = mouth->position() + Vec3(0, 0, -2);
     ObjToThrow->SetPosition(StartPos);
+    ShowWhole(ObjToThrow.get());
     ObjToThrow->SetActive(true);
     corThrow = StartSequence(ThrowObj(target));
 }
@@ -103,6 +114,9 @@ void Boss1_Throw_Behav::StopLaunch() {
 void Boss1_Throw_Behav::StopCor() {
     if (ObjToThrow) ObjToThrow->SetActive(false);
     StopAllSequences();
+    // a dead boss asks for no more throws
+    CancelScheduled("InitiateAttack");
+    CancelScheduled("startAttack");
     SetEnabled(false);
 }
 

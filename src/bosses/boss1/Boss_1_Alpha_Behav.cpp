@@ -110,6 +110,9 @@ void Boss_1_Alpha_Behav::EndPhase() {
             thrower->SetEnabled(false);
             thrower->StopCor();
         }
+        // the escort dies with the boss: no more spin attacks through the tunnel and the stat-up choice
+        if (GameObject* group = world().Find("CecungukPhase2"))
+            if (auto* extra = group->Get<Boss_1_Phase_2_Additional_Behav>()) extra->StopShooting();
         if (SelfAnimate) SelfAnimate->SetBool("dead", true);
     } else if (stage.Is(kBoss1, 2)) {
         if (auto* extra = gameObject()->Get<Boss1_Phase3_Additional_Behav>()) extra->StopCor();

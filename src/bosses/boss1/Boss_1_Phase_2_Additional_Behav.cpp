@@ -57,6 +57,14 @@ Sequence Boss_1_Phase_2_Additional_Behav::moveChildToPos() {
 
 void Boss_1_Phase_2_Additional_Behav::StartShoot() { StartSequence(shootDelay()); }
 
+void Boss_1_Phase_2_Additional_Behav::StopShooting() {
+    StopAllSequences();
+    CancelScheduled("StartMove");
+    CancelScheduled("StartShoot");
+    spinFlag = false; // the group slows back to its resting turn
+    if (bossShoot) bossShoot->StopCor();
+}
+
 Sequence Boss_1_Phase_2_Additional_Behav::shootDelay() {
     startSpin = true;
     spinFlag = true;
@@ -102,6 +110,7 @@ RF_CLASS(Boss_1_Phase_2_Additional_Behav) {
         .Op("StartMove", &Boss_1_Phase_2_Additional_Behav::StartMove)
         .Op("StartShoot", &Boss_1_Phase_2_Additional_Behav::StartShoot)
         .Op("StartMoveGetHit", &Boss_1_Phase_2_Additional_Behav::StartMoveGetHit)
+        .Op("StopShooting", &Boss_1_Phase_2_Additional_Behav::StopShooting)
         .Seq("moveCor", &Boss_1_Phase_2_Additional_Behav::moveCor)
         .Seq("moveChildToPos", &Boss_1_Phase_2_Additional_Behav::moveChildToPos)
         .Seq("shootDelay", &Boss_1_Phase_2_Additional_Behav::shootDelay);

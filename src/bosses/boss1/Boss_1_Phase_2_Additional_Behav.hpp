@@ -41,6 +41,8 @@ public:
     void StartShoot();
     Sequence shootDelay();
     void StartMoveGetHit();
+    // The boss is dead: the group shoots no more (its cycle, the pending one and the gun's pattern end).
+    void StopShooting();
 };
 
 // The turn rate rule shared by the phase-2 group and the phase-3 ring: while shooting the rate
