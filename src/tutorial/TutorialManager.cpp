@@ -245,7 +245,8 @@ void TutorialManager::SkipTextAndNext() {
             if (GameObject* p = hintMissionTextUI->gameObject()->parent()) p->SetActive(true);
     }
     if (playerCon) playerCon->controllable = true;
-    world().Trace("tutorial_drill", {{"stage", valTextAppear}});
+    world().Trace("tutorial_drill",
+                  {{"stage", valTextAppear}, {"boss", bossAnim ? bossAnim->CurrentState() : std::string()}});
     switch (valTextAppear) {
     case 10:
         if (pressskip) {
@@ -307,9 +308,10 @@ void TutorialManager::OnUpdate() {
         }
         break;
     case 4:
-        if (steering && in.GetButtonDown("Fire2")) {
+        // the drill ends in the next frame's calls, so that the ship still makes this dash
+        if (steering && in.GetButtonDown("Fire2") && !IsScheduled("tutorMechanicInteruptionDone")) {
             StopTyping();
-            tutorMechanicInteruptionDone();
+            Schedule("tutorMechanicInteruptionDone", 0.f);
         }
         break;
     case 8:
