@@ -211,12 +211,14 @@ void BossTutorLazor::OnContactStay(GameObject* other) {
     TutorialManager* man = tutmanager.get();
     if (!man || !man->CanCatchShip()) return;
     auto* stats = other->Get<Player_Stats>();
-    if (stats && stats->Attackable) {
+    // a beam whose block is counted is on its way out: a shield that drops under it is not caught
+    if (stats && stats->Attackable && man->shieldTutorValidate) {
         if (GameObject* model = ShipModel(other)) model->SetActive(false);
         world().Trace("tutorial_caught", {{"by", "LaserShield"}});
         man->playerDeadValidation();
         return;
     }
+    if (stats && stats->Attackable) return;
     // the beam stays on the shield as the ship slides
     if (GameObject* p = gameObject()->parent()) {
         const Vec3 w = p->position();

@@ -24,12 +24,14 @@ struct ControlWords {
     const char* steer;
     const char* dash;
     const char* shield;
-    const char* next;
+    const char* next; // a text stage
+    const char* go;   // a drill: the tap hands the ship over
 };
 constexpr ControlWords kPadWords{"the left stick", "the east button (B)", "the west button (X)",
-                                 "Press the south button (A) to go on."};
-constexpr ControlWords kKeyWords{"Left/Right (or A/D), or the on-screen stick", "K, or the dash button",
-                                 "L, or the shield button", "Tap, click or press Enter to go on."};
+                                 "Press the south button (A) to go on.", "Press the south button (A) to start."};
+constexpr ControlWords kKeyWords{"Left/Right (A/D) or the on-screen stick", "K (or the dash button)",
+                                 "L (or the shield button)", "Tap, click or press Enter to go on.",
+                                 "Tap, click or press Enter to start."};
 
 bool ControllerInUse() {
     for (const std::string& n : GlobalInput().ControllerNames())
@@ -61,6 +63,7 @@ std::string TutorialManager::StageText(int stage) const {
     ReplaceAll(s, "{dash}", w.dash);
     ReplaceAll(s, "{shield}", w.shield);
     ReplaceAll(s, "{next}", w.next);
+    ReplaceAll(s, "{go}", w.go);
     return s;
 }
 
