@@ -145,6 +145,15 @@ TEST_F(Tutorial, TheCatchLessonStaysSlowUntilTheShieldGoesUp) {
     EXPECT_NEAR(w.time().timeScale, 0.001f, 1e-6);
     Frames(240); // four real seconds: the text types, the game waits
     EXPECT_NEAR(w.time().timeScale, 0.001f, 1e-6);
+    // a pause in the middle of the lesson gives it back its slow clock
+    Button("Escape", true);
+    Frames(1);
+    Button("Escape", false);
+    EXPECT_EQ(w.time().timeScale, 0);
+    EXPECT_TRUE(w.FindPath("TutorCanvas/PausePanel")->activeSelf());
+    ASSERT_TRUE(ClickObjectNamed(w, "Resume"));
+    Frames(1);
+    EXPECT_NEAR(w.time().timeScale, 0.001f, 1e-6);
     Tap();
     Tap();
     Frames(30);
