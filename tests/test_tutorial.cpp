@@ -5,6 +5,7 @@
 
 #include "player/Player_Controller.hpp"
 #include "player/Player_Stats.hpp"
+#include "state/Stage.hpp"
 #include "tutorial/BossTutor.hpp"
 #include "tutorial/TutorialManager.hpp"
 
@@ -209,6 +210,22 @@ TEST_F(Tutorial, AReturnedOrbOutsideTheCounterDrillOnlyKnocksTheBossDown) {
     dd->OnContactEnter(orb);
     EXPECT_EQ(man->timer, 1);
     EXPECT_EQ(Goal(), "Goal: Counter the enemy (1/3)");
+}
+
+TEST_F(Tutorial, TheLastTextFadesToTheMenuOnTheFirstBossWhateverThePageWas) {
+    GlobalPrefs().SetInt("levelSelection", 3);
+    Open(22);
+    Tap(); // the last text takes no tap: it types to its end
+    EXPECT_FALSE(man->textDone);
+    for (int i = 0; i < 60 * 8 && !man->textDone; ++i) Frames(1);
+    ASSERT_TRUE(man->textDone);
+    EXPECT_TRUE(man->IsScheduled("backToMenu")) << "the fade starts 2 s later";
+    Seconds(2.5);
+    EXPECT_EQ(w.activeSceneName(), "Tutorial");
+    EXPECT_GT(Find<Image>("TutorCanvas/Fade")->color.a, 0.3f) << "fading over 1 s";
+    for (int i = 0; i < 120 && w.activeSceneName() == "Tutorial"; ++i) Frames(1);
+    EXPECT_EQ(w.activeSceneIndex(), Stages().MenuScene());
+    EXPECT_EQ(GlobalPrefs().GetInt("levelSelection"), 1);
 }
 
 struct WordsCase {
