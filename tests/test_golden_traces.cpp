@@ -18,7 +18,7 @@ const GoldenRun kRuns[] = {
      "--seed 3 --scene Boss_1_Phase_1 --seconds 140 --max-frames 8000 --set Boss_1_Alpha_Behav.health=25",
      "boss1_e2e_input.txt", "boss1_e2e.jsonl"},
     {"MenuLoop",
-     "--seed 1 --seconds 200 --max-frames 6547 --set Boss_1_Alpha_Behav.health=3"
+     "--seed 1 --seconds 200 --max-frames 9800 --set Boss_1_Alpha_Behav.health=3"
      " --set Boss_1_Alpha_Damage_Detector.ShieldDamage=false",
      "menu_loop_input.txt", "menu_loop.jsonl"},
 };

@@ -1,5 +1,5 @@
 // The game binary from the player's side: it starts on the menu's title panel, and a whole loop
-// (title, tutorial, the first boss's three phases, its result panel) comes back to the menu on
+// (title, the whole tutorial played through, the first boss's three phases, its result panel) comes back to the menu on
 // the second boss's page with that boss unlocked in the save.
 #include "platform/save_storage.hpp"
 #include "state/CustomData.hpp"
@@ -44,7 +44,7 @@ TEST_F(MenuApp, StartsOnTheMenusTitlePanelWithoutArguments) {
 TEST_F(MenuApp, WholeLoopReturnsOnTheSecondBossWithItUnlocked) {
     const fs::path trace = dir / "t.jsonl";
     RunResult r = RunGame(Common() +
-                          " --seconds 110 --set Boss_1_Alpha_Behav.health=3"
+                          " --seconds 170 --set Boss_1_Alpha_Behav.health=3"
                           " --set Boss_1_Alpha_Damage_Detector.ShieldDamage=false"
                           " --input " RINGFIRE_TEST_DIR "/data/menu/loop.txt --trace " +
                           trace.string());
@@ -63,12 +63,15 @@ TEST_F(MenuApp, WholeLoopReturnsOnTheSecondBossWithItUnlocked) {
     EXPECT_EQ(opened[0]["page"], 0) << "a first start opens on the tutorial";
     EXPECT_FALSE(opened[1]["title"].get<bool>());
     EXPECT_EQ(opened[1]["page"], 1) << "the tutorial opens the first boss";
+    auto passed = Events(t, "tutorial_passed");
+    EXPECT_EQ(passed.size(), 9u) << "the loop plays every drill of the tutorial";
+    EXPECT_TRUE(Events(t, "tutorial_restart").empty()) << "and passes each at the first try";
     EXPECT_EQ(opened[2]["page"], 2) << "the beaten boss opens the next one";
     EXPECT_EQ(opened[2]["unlocked"], 2);
 
     auto results = Events(t, "result_panel");
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_LT(results[0]["t"].get<double>(), 100.5) << "the result panel must be up when the script presses next";
+    EXPECT_LT(results[0]["t"].get<double>(), 156) << "the result panel comes up while the script waits to press next";
     auto scores = Events(t, "score_submitted");
     ASSERT_EQ(scores.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scores[size_t(i)]["phase"], i);

@@ -3,21 +3,13 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "tutorial/TutorText.hpp"
 
 namespace rf {
 
 class Boss1_Audio;
 
-// The behaviour whose texts the typewriter types (the tutorial's manager). A tap on the text is
-// taken again once typing starts (`clickable`); `DoneTeleType` comes one step after the last
-// character shows.
-class TeleTypeListener : public Behaviour {
-public:
-    bool clickable = true;
-    virtual void DoneTeleType() = 0;
-};
-
-class TeleType : public Behaviour {
+class TeleType : public Behaviour, public TutorTypewriter {
 public:
     static constexpr double kStep = 0.05; // real seconds between characters
 
@@ -28,9 +20,9 @@ public:
 
     void OnCreate() override;
 
-    void StartTeleTypeFunc();
+    void StartTeleTypeFunc() override;
     Sequence StartTeleType();
-    void StopAllCor();
+    void StopAllCor() override;
 };
 
 } // namespace rf

@@ -32,6 +32,8 @@ const char* KeyButtonName(SDL_Scancode sc) {
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK: return "Escape";
     case SDL_SCANCODE_F3: return "FrameRate";
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return "Submit";
     default: return nullptr;
     }
 }
