@@ -33,7 +33,7 @@ const Shape kShapes[] = {
     {"21:9", {2520, 1080}}, {"9:16", {720, 1280}}, {"9:19.5", {1080, 2340}},
 };
 
-FontAtlas& Font() {
+FontAtlas& CheckFont() {
     static FontAtlas atlas;
     if (!atlas.loaded()) {
         std::string err;
@@ -102,7 +102,7 @@ std::vector<std::string> CheckPanel(World& w, const GameObject* root, Vec2 scree
         TextStyle st;
         st.size = t->fontSize;
         TextLayout tl;
-        LayoutText(Font(), t->text, dynamic_cast<const RichText*>(t) != nullptr, st,
+        LayoutText(CheckFont(), t->text, dynamic_cast<const RichText*>(t) != nullptr, st,
                    TextBox{n.rmin, n.rmax, h, v, true}, -1, tl);
         const Vec2 room = n.rmax - n.rmin;
         if (tl.extent.x > room.x + 0.5f || tl.extent.y > room.y + 0.5f) {
