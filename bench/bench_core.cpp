@@ -2,7 +2,9 @@
 // pools of bullets flying at the camera, and the cost of building a phase scene from data.
 // Beside each engine figure it prints the same workload written by hand as structure-of-arrays loops
 // (the floor the engine's per-object cost is measured against).
-// Prints its figures; run a release build: ./build/bench_core [frames]
+// Prints its figures; run a release build: ./build/bench_core [frames [bullets]]. Given a bullet
+// count it measures only that size, straight, engine then by hand, with nothing else in the run:
+// instruction counters of two runs with different frame counts then give the cost per bullet.
 #include "platform/components.hpp"
 #include "platform/project.hpp"
 #include "platform/registry.hpp"
@@ -165,6 +167,15 @@ static double MeasureHandWritten(int n, bool spiral, int frames, int& hits) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 3000;
     SetLogQuiet(true);
+    if (argc > 2) {
+        const int n = std::max(1, std::atoi(argv[2]));
+        int hits = 0, handHits = 0;
+        const bool handOnly = argc > 3 && std::string(argv[3]) == "hand";
+        const double ms = handOnly ? 0.0 : MeasureFrames(n, false, frames, hits);
+        const double hand = handOnly ? MeasureHandWritten(n, false, frames, handHits) : 0.0;
+        std::printf("%d bullets, %d frames: engine %.4f ms/frame, by hand %.4f ms/frame\n", n, frames, ms, hand);
+        return 0;
+    }
     std::printf("core loop, %d frames of 1/60 s (physics step 0.02 s), one core\n", frames);
     std::printf("%8s %10s %12s %12s %12s %12s %10s %10s %8s\n", "bullets", "flight", "engine ms", "by hand ms",
                 "engine ns/b", "by hand ns/b", "contacts", "by hand", "ratio");

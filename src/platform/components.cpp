@@ -23,9 +23,12 @@ void Collider::OnEnable() {
     if (!registered_) return;
     world().contacts().SetShape(cid_, WorldShape());
     world().contacts().SetEnabled(cid_, true);
+    world().NoteColliderLive(this, true);
 }
 void Collider::OnDisable() {
-    if (registered_) world().contacts().SetEnabled(cid_, false);
+    if (!registered_) return;
+    world().contacts().SetEnabled(cid_, false);
+    world().NoteColliderLive(this, false);
 }
 Collider::~Collider() {
     if (registered_ && gameObject()) {
@@ -44,6 +47,24 @@ ColliderShape BoxCollider::WorldShape() const {
     s.halfExtents = size * sc * 0.5f;
     return s;
 }
+// The same volumes as WorldShape, without the virtual call and the temporary.
+void Collider::WriteShape(ContactWorld& contacts) const {
+    const GameObject* o = gameObject();
+    if (shapeKind_ == ShapeKind::Sphere && center == Vec3(0) && o->plainPlacement()) {
+        contacts.SetSphere(cid_, o->position(), static_cast<const SphereCollider*>(this)->radius);
+        return;
+    }
+    const Vec3 sc = glm::abs(o->lossyScale());
+    const Vec3 c = center == Vec3(0) ? o->position() : o->TransformPoint(center);
+    if (shapeKind_ == ShapeKind::Sphere) {
+        const float r = static_cast<const SphereCollider*>(this)->radius;
+        contacts.SetSphere(cid_, c, r * std::max(sc.x, std::max(sc.y, sc.z)));
+    } else {
+        const Vec3 size = static_cast<const BoxCollider*>(this)->size;
+        contacts.SetBox(cid_, c, size * sc * 0.5f, o->rotation());
+    }
+}
+
 ColliderShape SphereCollider::WorldShape() const {
     const GameObject* o = gameObject();
     ColliderShape s;
