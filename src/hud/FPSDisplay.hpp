@@ -14,6 +14,11 @@ public:
 
     // "16.7 ms (60 fps)"
     static std::string Format(float deltaTime);
+
+private:
+    // The text last shown and the frame time it was made from: formatted again only on a change.
+    std::string shown_;
+    float shownDt_ = -1;
 };
 
 } // namespace rf

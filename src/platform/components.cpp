@@ -96,8 +96,12 @@ Camera* Camera::Active(World& w) {
 // ---- renderers ----
 namespace {
 MeshBoundsFn g_meshBounds = nullptr;
+uint64_t g_meshBoundsStamp = 1; // bumped whenever the source of mesh bounds changes
+} // namespace
+void SetMeshBoundsProvider(MeshBoundsFn fn) {
+    g_meshBounds = fn;
+    ++g_meshBoundsStamp;
 }
-void SetMeshBoundsProvider(MeshBoundsFn fn) { g_meshBounds = fn; }
 bool PrimitiveBounds(const std::string& mesh, Bounds& out) {
     if (mesh == "cube" || mesh == "sphere" || mesh == "cylinder" || mesh == "capsule" || mesh == "cone" ||
         mesh == "octahedron" || mesh == "torus" || mesh == "pyramid") {
@@ -113,9 +117,12 @@ bool PrimitiveBounds(const std::string& mesh, Bounds& out) {
     return false;
 }
 Bounds MeshRenderer::LocalBounds() const {
+    if (boundsStamp_ == g_meshBoundsStamp && boundsMesh_ == mesh.name) return localBounds_;
     Bounds b{Vec3(-0.5f), Vec3(0.5f)};
-    if (g_meshBounds && g_meshBounds(mesh.name, b)) return b;
-    PrimitiveBounds(mesh.name, b);
+    if (!(g_meshBounds && g_meshBounds(mesh.name, b))) PrimitiveBounds(mesh.name, b);
+    localBounds_ = b;
+    boundsMesh_ = mesh.name;
+    boundsStamp_ = g_meshBoundsStamp;
     return b;
 }
 Bounds MeshRenderer::WorldBounds() const {

@@ -119,6 +119,12 @@ public:
     bool additive = false;   // drawn in the additive pass
     Bounds WorldBounds() const;
     Bounds LocalBounds() const;
+
+private:
+    // The mesh's local bounds, looked up once per mesh (and again if the bounds source changes).
+    mutable Bounds localBounds_;
+    mutable std::string boundsMesh_;
+    mutable uint64_t boundsStamp_ = 0;
 };
 
 // Where the local bounds of a mesh by name come from (primitives built in; the renderer adds its
