@@ -178,7 +178,7 @@ bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z 
 void GameObject::UpdateWorld() const {
     if (!dirty_) return;
     if (parent_) {
-        parent_->UpdateWorld();
+        if (parent_->dirty_) parent_->UpdateWorld();
         if (parent_->plain_) {
             // The parent only moves its children: no rotation, unit scale (pools, stage roots).
             worldRot_ = localRot_;
