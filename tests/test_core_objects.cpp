@@ -512,6 +512,15 @@ TEST_F(CoreObjects, MeshBoundsFollowTheMeshAndTheirSource) {
     EXPECT_EQ(r->WorldBounds().max.z, 10.5f) << "unknown to the primitives: a unit cube";
     o->SetPosition(Vec3(0, 0, 20));
     EXPECT_EQ(r->WorldBounds().max.z, 20.5f);
+    // The far end alone, moved only and turned or scaled, agrees with the corners to the bit.
+    for (Vec3 euler : {Vec3(0), Vec3(0, 30, 0), Vec3(10, 0, 5)})
+        for (float scale : {1.f, 0.3f})
+            for (float z : {0.1f, -7.77f, 1234.567f}) {
+                o->SetPosition(Vec3(0.3f, -1, z));
+                o->SetLocalEulerAngles(euler);
+                o->SetLocalScale(Vec3(scale));
+                EXPECT_EQ(r->WorldMaxZ(), r->WorldBounds().max.z) << z << " " << scale;
+            }
 }
 
 // Each test runs in its own process under ctest, so here no world has been made yet: the engine's

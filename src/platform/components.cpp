@@ -138,6 +138,14 @@ Bounds MeshRenderer::WorldBounds() const {
     return w;
 }
 
+float MeshRenderer::WorldMaxZ() const {
+    const GameObject* o = gameObject();
+    // With no turn and unit scale every corner's z is its local z plus the object's, rounded the
+    // same way the matrix does it; the highest corner is then the local maximum's.
+    if (o->plainPlacement()) return LocalBounds().max.z + o->position().z;
+    return WorldBounds().max.z;
+}
+
 // ---- particles ----
 void ParticleSystem::Play() {
     emitting_ = true;

@@ -119,6 +119,8 @@ public:
     bool additive = false;   // drawn in the additive pass
     Bounds WorldBounds() const;
     Bounds LocalBounds() const;
+    // WorldBounds().max.z, without the matrix and the corners when the object is only moved.
+    float WorldMaxZ() const;
 
 private:
     // The mesh's local bounds, looked up once per mesh (and again if the bounds source changes).
