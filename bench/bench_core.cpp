@@ -1,17 +1,24 @@
 // Per-frame cost of the engine's core loop (objects, behaviours, physics steps, contacts) with
 // pools of bullets flying at the camera, and the cost of building a phase scene from data.
-// Prints its figures; run a release build: ./build/bench_core [frames]
+// Beside each engine figure it prints the same workload written by hand as structure-of-arrays loops
+// (the floor the engine's per-object cost is measured against).
+// Prints its figures; run a release build: ./build/bench_core [frames [bullets]]. Given a bullet
+// count it measures only that size, straight, engine then by hand, with nothing else in the run:
+// instruction counters of two runs with different frame counts then give the cost per bullet.
 #include "platform/components.hpp"
 #include "platform/project.hpp"
 #include "platform/registry.hpp"
 #include "platform/scene.hpp"
 #include "platform/world.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace rf {
 
@@ -97,16 +104,88 @@ static double MeasureFrames(int n, bool spiral, int frames, int& hits) {
     return std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
 }
 
+// The same workload by hand: positions and radii in flat arrays, one loop moving the bullets at the
+// physics step and one testing them against the ship (sphere) and the boss (box, no rotation), with
+// the same enter-once bookkeeping a trigger pair needs.
+static double MeasureHandWritten(int n, bool spiral, int frames, int& hits) {
+    const size_t m = static_cast<size_t>(n);
+    std::vector<float> x(m), y(m), z(m);
+    std::vector<uint8_t> inShip(m, 0), inBoss(m, 0);
+    for (int i = 0; i < n; ++i) {
+        const float a = float(i) * 2.399963f;
+        const float r = 1.0f + float(i % 7) * 0.6f;
+        x[size_t(i)] = r * std::cos(a);
+        y[size_t(i)] = r * std::sin(a);
+        z[size_t(i)] = -15.f + 115.f * float(i) / float(n);
+    }
+    const float speed = 45, radius = 0.3f, shipR = 0.5f;
+    const float shipY = -3, bossZ = 80, bhx = 4, bhy = 3, bhz = 2;
+    const double step = 0.02, dt = 1.0 / 60;
+    double acc = 0;
+    int count = 0;
+    auto frame = [&] {
+        acc += dt;
+        while (acc + 1e-9 >= step) {
+            acc -= step;
+            const float s = float(step);
+            if (spiral) {
+                const float a = glm::radians(90.f * s);
+                const float c = std::cos(a), sn = std::sin(a);
+                for (int i = 0; i < n; ++i) {
+                    const float px = x[size_t(i)], py = y[size_t(i)];
+                    x[size_t(i)] = px * c - py * sn;
+                    y[size_t(i)] = px * sn + py * c;
+                }
+            }
+            for (int i = 0; i < n; ++i) {
+                float pz = z[size_t(i)] - speed * s;
+                if (pz <= -15) pz += 115;
+                z[size_t(i)] = pz;
+            }
+            for (int i = 0; i < n; ++i) {
+                const float dx = x[size_t(i)], dy = y[size_t(i)] - shipY, dz = z[size_t(i)];
+                const float rr = radius + shipR;
+                const uint8_t inS = (dx * dx + dy * dy + dz * dz) <= rr * rr;
+                const float ox = std::max(std::fabs(x[size_t(i)]) - bhx, 0.f);
+                const float oy = std::max(std::fabs(y[size_t(i)]) - bhy, 0.f);
+                const float oz = std::max(std::fabs(z[size_t(i)] - bossZ) - bhz, 0.f);
+                const uint8_t inB = (ox * ox + oy * oy + oz * oz) <= radius * radius;
+                count += (inS & !inShip[size_t(i)]) + (inB & !inBoss[size_t(i)]);
+                inShip[size_t(i)] = inS;
+                inBoss[size_t(i)] = inB;
+            }
+        }
+    };
+    for (int i = 0; i < 60; ++i) frame();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) frame();
+    const auto t1 = Clock::now();
+    hits = count;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+}
+
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 3000;
     SetLogQuiet(true);
+    if (argc > 2) {
+        const int n = std::max(1, std::atoi(argv[2]));
+        int hits = 0, handHits = 0;
+        const bool handOnly = argc > 3 && std::string(argv[3]) == "hand";
+        const double ms = handOnly ? 0.0 : MeasureFrames(n, false, frames, hits);
+        const double hand = handOnly ? MeasureHandWritten(n, false, frames, handHits) : 0.0;
+        std::printf("%d bullets, %d frames: engine %.4f ms/frame, by hand %.4f ms/frame\n", n, frames, ms, hand);
+        return 0;
+    }
     std::printf("core loop, %d frames of 1/60 s (physics step 0.02 s), one core\n", frames);
-    std::printf("%8s %10s %14s %14s %10s\n", "bullets", "flight", "ms / frame", "ns / bullet", "contacts");
+    std::printf("%8s %10s %12s %12s %12s %12s %10s %10s %8s\n", "bullets", "flight", "engine ms", "by hand ms",
+                "engine ns/b", "by hand ns/b", "contacts", "by hand", "ratio");
     for (bool spiral : {false, true}) {
         for (int n : {500, 2000, 10000}) {
-            int hits = 0;
+            int hits = 0, handHits = 0;
             const double ms = MeasureFrames(n, spiral, frames, hits);
-            std::printf("%8d %10s %14.4f %14.1f %10d\n", n, spiral ? "spiral" : "straight", ms, ms * 1e6 / n, hits);
+            const double hand = MeasureHandWritten(n, spiral, frames, handHits);
+            std::printf("%8d %10s %12.4f %12.4f %12.1f %12.1f %10d %10d %7.1fx\n", n, spiral ? "spiral" : "straight",
+                        ms, hand, ms * 1e6 / n, hand * 1e6 / n, hits, handHits, ms / hand);
         }
     }
 

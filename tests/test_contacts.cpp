@@ -371,10 +371,14 @@ TEST(ContactLayers, LayerChangeWhileOverlapping) {
     w.Step(ev);
     EXPECT_EQ(ev, (std::vector<E>{{E::Enter, ship, shot}, {E::Stay, ship, shot}})) << Describe(ev);
 
-    // Narrowing only the mask has the same effect as moving layer.
+    // Narrowing only the mask has the same effect as moving layer, and widening it again lets the
+    // pair back in.
     w.SetLayer(ship, 2, 0);
     w.Step(ev);
     EXPECT_EQ(ev, std::vector<E>{}) << Describe(ev);
+    w.SetLayer(ship, 2, 1u << 1);
+    w.Step(ev);
+    EXPECT_EQ(ev, (std::vector<E>{{E::Enter, ship, shot}, {E::Stay, ship, shot}})) << Describe(ev);
 }
 
 // ---- event order ----

@@ -521,6 +521,37 @@ TEST_F(CoreObjects, TheLogKeepsBackLinesBelowTheLevelShown) {
     for (const char* bad : {"", "DEBUG", "verbose", "debug "}) EXPECT_FALSE(ParseLogLevel(bad, level)) << bad;
 }
 
+// A renderer's bounds are looked up once per mesh: they follow a change of mesh and of the source
+// of model bounds, never a stale answer.
+TEST_F(CoreObjects, MeshBoundsFollowTheMeshAndTheirSource) {
+    GameObject* o = w.CreateObject("Piece");
+    o->SetPosition(Vec3(0, 0, 10));
+    auto* r = Add<MeshRenderer>(o);
+    EXPECT_EQ(r->WorldBounds().max.z, 10.5f);
+    r->mesh.name = "capsule";
+    EXPECT_EQ(r->LocalBounds().max.y, 1.f);
+    r->mesh.name = "road_long";
+    SetMeshBoundsProvider(+[](const std::string& mesh, Bounds& out) {
+        if (mesh != "road_long") return false;
+        out = {Vec3(-4, 0, 0), Vec3(4, 1, 30)};
+        return true;
+    });
+    EXPECT_EQ(r->WorldBounds().max.z, 40.f);
+    SetMeshBoundsProvider(nullptr);
+    EXPECT_EQ(r->WorldBounds().max.z, 10.5f) << "unknown to the primitives: a unit cube";
+    o->SetPosition(Vec3(0, 0, 20));
+    EXPECT_EQ(r->WorldBounds().max.z, 20.5f);
+    // The far end alone, moved only and turned or scaled, agrees with the corners to the bit.
+    for (Vec3 euler : {Vec3(0), Vec3(0, 30, 0), Vec3(10, 0, 5)})
+        for (float scale : {1.f, 0.3f})
+            for (float z : {0.1f, -7.77f, 1234.567f}) {
+                o->SetPosition(Vec3(0.3f, -1, z));
+                o->SetLocalEulerAngles(euler);
+                o->SetLocalScale(Vec3(scale));
+                EXPECT_EQ(r->WorldMaxZ(), r->WorldBounds().max.z) << z << " " << scale;
+            }
+}
+
 // Each test runs in its own process under ctest, so here no world has been made yet: the engine's
 // classes must come with the registry itself, whatever the linker kept.
 TEST(CoreRegistry, EngineClassesAreThereBeforeAnyWorld) {

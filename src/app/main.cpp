@@ -537,9 +537,14 @@ int main(int argc, char** argv) {
             world.Trace("player_health", {{"value", lastHealth}});
         }
         if (render) {
-            presenter->Render(world);
+            auto due = [&](const Shot& s) {
+                return !s.done && (s.realTime ? world.time().realTime : world.time().gameTime) + 1e-9 >= s.at;
+            };
+            // Headless, a frame is drawn only for a screenshot: nothing else reads the picture (taps
+            // are picked from the input's own layout of the interface).
+            if (!opt.headless || std::any_of(opt.shots.begin(), opt.shots.end(), due)) presenter->Render(world);
             for (Shot& s : opt.shots) {
-                if (s.done || (s.realTime ? world.time().realTime : world.time().gameTime) + 1e-9 < s.at) continue;
+                if (!due(s)) continue;
                 s.done = true;
                 std::string err;
                 if (!presenter->Screenshot(s.file, err)) rf::Log("screenshot " + s.file + ": " + err);

@@ -37,7 +37,11 @@ void FPSDisplay::OnLabelGui() {
     const int w = Device().ScreenWidth();
     const int h = Device().ScreenHeight();
     const int size = h * 2 / 100;
-    GuiLabel(0, 0, float(w), float(size), Format(deltaTime), size, Color{1, 1, 1, 1});
+    if (deltaTime != shownDt_ || shown_.empty()) {
+        shown_ = Format(deltaTime);
+        shownDt_ = deltaTime;
+    }
+    GuiLabel(0, 0, float(w), float(size), shown_, size, Color{1, 1, 1, 1});
 }
 
 RF_CLASS(FPSDisplay) {

@@ -25,6 +25,9 @@ public:
 
 private:
     void ShowState();
+    // The text last shown and the frame time it was made from: formatted again only on a change.
+    std::string shown_;
+    float shownDt_ = -1;
 };
 
 } // namespace rf

@@ -31,8 +31,17 @@ struct Animator::SinkImpl : AnimSink {
     Animator* self = nullptr;
     std::unordered_map<std::string, int> index;
     std::vector<ObjRef> targets;
+    // Target by the track's own path string (clips live as long as their controller, which is
+    // never unloaded): a pointer lookup per track and frame instead of hashing the path.
+    std::unordered_map<const std::string*, int> byTrack;
 
     int Resolve(const std::string& path) override {
+        if (auto t = byTrack.find(&path); t != byTrack.end() && targets[size_t(t->second)]) return t->second;
+        const int id = ResolveByName(path);
+        if (id >= 0) byTrack[&path] = id;
+        return id;
+    }
+    int ResolveByName(const std::string& path) {
         auto it = index.find(path);
         if (it != index.end() && targets[size_t(it->second)]) return it->second;
         GameObject* o = path.empty() ? self->gameObject() : self->gameObject()->FindPath(path);

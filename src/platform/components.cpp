@@ -24,9 +24,12 @@ void Collider::OnEnable() {
     if (!registered_) return;
     world().contacts().SetShape(cid_, WorldShape());
     world().contacts().SetEnabled(cid_, true);
+    world().NoteColliderLive(this, true);
 }
 void Collider::OnDisable() {
-    if (registered_) world().contacts().SetEnabled(cid_, false);
+    if (!registered_) return;
+    world().contacts().SetEnabled(cid_, false);
+    world().NoteColliderLive(this, false);
 }
 Collider::~Collider() {
     if (registered_ && gameObject()) {
@@ -45,6 +48,24 @@ ColliderShape BoxCollider::WorldShape() const {
     s.halfExtents = size * sc * 0.5f;
     return s;
 }
+// The same volumes as WorldShape, without the virtual call and the temporary.
+void Collider::WriteShape(ContactWorld& contacts) const {
+    const GameObject* o = gameObject();
+    if (shapeKind_ == ShapeKind::Sphere && center == Vec3(0) && o->plainPlacement()) {
+        contacts.SetSphere(cid_, o->position(), static_cast<const SphereCollider*>(this)->radius);
+        return;
+    }
+    const Vec3 sc = glm::abs(o->lossyScale());
+    const Vec3 c = center == Vec3(0) ? o->position() : o->TransformPoint(center);
+    if (shapeKind_ == ShapeKind::Sphere) {
+        const float r = static_cast<const SphereCollider*>(this)->radius;
+        contacts.SetSphere(cid_, c, r * std::max(sc.x, std::max(sc.y, sc.z)));
+    } else {
+        const Vec3 size = static_cast<const BoxCollider*>(this)->size;
+        contacts.SetBox(cid_, c, size * sc * 0.5f, o->rotation());
+    }
+}
+
 ColliderShape SphereCollider::WorldShape() const {
     const GameObject* o = gameObject();
     ColliderShape s;
@@ -84,8 +105,12 @@ float Camera::VerticalFov(float aspect) const {
 // ---- renderers ----
 namespace {
 MeshBoundsFn g_meshBounds = nullptr;
+uint64_t g_meshBoundsStamp = 1; // bumped whenever the source of mesh bounds changes
+} // namespace
+void SetMeshBoundsProvider(MeshBoundsFn fn) {
+    g_meshBounds = fn;
+    ++g_meshBoundsStamp;
 }
-void SetMeshBoundsProvider(MeshBoundsFn fn) { g_meshBounds = fn; }
 bool PrimitiveBounds(const std::string& mesh, Bounds& out) {
     if (mesh == "cube" || mesh == "sphere" || mesh == "cylinder" || mesh == "capsule" || mesh == "cone" ||
         mesh == "octahedron" || mesh == "torus" || mesh == "pyramid") {
@@ -101,9 +126,12 @@ bool PrimitiveBounds(const std::string& mesh, Bounds& out) {
     return false;
 }
 Bounds MeshRenderer::LocalBounds() const {
+    if (boundsStamp_ == g_meshBoundsStamp && boundsMesh_ == mesh.name) return localBounds_;
     Bounds b{Vec3(-0.5f), Vec3(0.5f)};
-    if (g_meshBounds && g_meshBounds(mesh.name, b)) return b;
-    PrimitiveBounds(mesh.name, b);
+    if (!(g_meshBounds && g_meshBounds(mesh.name, b))) PrimitiveBounds(mesh.name, b);
+    localBounds_ = b;
+    boundsMesh_ = mesh.name;
+    boundsStamp_ = g_meshBoundsStamp;
     return b;
 }
 Bounds MeshRenderer::WorldBounds() const {
@@ -117,6 +145,14 @@ Bounds MeshRenderer::WorldBounds() const {
         w.max = glm::max(w.max, p);
     }
     return w;
+}
+
+float MeshRenderer::WorldMaxZ() const {
+    const GameObject* o = gameObject();
+    // With no turn and unit scale every corner's z is its local z plus the object's, rounded the
+    // same way the matrix does it; the highest corner is then the local maximum's.
+    if (o->plainPlacement()) return LocalBounds().max.z + o->position().z;
+    return WorldBounds().max.z;
 }
 
 // ---- particles ----

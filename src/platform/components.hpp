@@ -55,25 +55,34 @@ public:
     std::string layer = "Default";
     Vec3 center{0};
     virtual ColliderShape WorldShape() const = 0;
+    // Writes this step's world volume straight into the contact arrays (the per-step path).
+    void WriteShape(ContactWorld& contacts) const;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     ~Collider() override;
 
+protected:
+    explicit Collider(ShapeKind k) : shapeKind_(k) {}
+
 private:
     friend class World;
+    ShapeKind shapeKind_;
     ColliderId cid_ = ~0u;
+    uint32_t livePos_ = ~0u; // place in the world's list of live colliders
     bool registered_ = false;
 };
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(ShapeKind::Box) {}
     Vec3 size{1};
     ColliderShape WorldShape() const override;
 };
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(ShapeKind::Sphere) {}
     float radius = 0.5f;
     ColliderShape WorldShape() const override;
 };
@@ -115,6 +124,14 @@ public:
     bool additive = false;   // drawn in the additive pass
     Bounds WorldBounds() const;
     Bounds LocalBounds() const;
+    // WorldBounds().max.z, without the matrix and the corners when the object is only moved.
+    float WorldMaxZ() const;
+
+private:
+    // The mesh's local bounds, looked up once per mesh (and again if the bounds source changes).
+    mutable Bounds localBounds_;
+    mutable std::string boundsMesh_;
+    mutable uint64_t boundsStamp_ = 0;
 };
 
 // Where the local bounds of a mesh by name come from (primitives built in; the renderer adds its

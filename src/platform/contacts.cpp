@@ -156,7 +156,7 @@ void ContactWorld::Remove(ColliderId id) {
     EndOverlaps(id); // also keeps the next occupant of this slot from matching this one's pairs
     state_[id] = 0;
     free_.push_back(id);
-    membershipDirty_ = true;
+    MarkLayerDirty(id);
 }
 
 void ContactWorld::SetEnabled(ColliderId id, bool enabled) {
@@ -169,6 +169,7 @@ void ContactWorld::SetEnabled(ColliderId id, bool enabled) {
     } else {
         if (Live(id)) EndOverlaps(id);
         state_[id] &= uint8_t(~kEnabled);
+        MarkLayerDirty(id);
     }
     membershipDirty_ = true;
 }
@@ -179,10 +180,10 @@ void ContactWorld::SetLayer(ColliderId id, uint32_t layer, uint32_t mask) {
     if (!Valid(id)) return;
     layer = std::min<uint32_t>(layer, kLayers - 1);
     if (layer_[id] == layer && mask_[id] == mask) return;
+    MarkLayerDirty(id);
     layer_[id] = layer;
     mask_[id] = mask;
     if (Live(id)) joiners_.push_back(id);
-    membershipDirty_ = true;
 }
 
 void ContactWorld::SetShape(ColliderId id, const ColliderShape& shape) {
@@ -195,11 +196,13 @@ void ContactWorld::SetShape(ColliderId id, const ColliderShape& shape) {
         half_[id] = glm::abs(shape.halfExtents); // a mirrored object has negative scale
         rot_[id] = shape.rotation;
     }
-    if (!(state_[id] & kShaped)) {
-        state_[id] |= kShaped;
-        if (Live(id)) joiners_.push_back(id);
-        membershipDirty_ = true;
-    }
+    if (!(state_[id] & kShaped)) MarkShaped(id);
+}
+
+void ContactWorld::MarkShaped(ColliderId id) {
+    state_[id] |= kShaped;
+    if (Live(id)) joiners_.push_back(id);
+    membershipDirty_ = true;
 }
 
 // ---- queries ----
@@ -228,9 +231,12 @@ size_t ContactWorld::PairCount() const {
 // ---- layer lists ----
 
 // Only runs on steps where something joined, left or changed layer; a step where projectiles merely move
-// skips it. Survivors keep their order so the next sort starts from nearly sorted lists.
+// skips it, and only the layers something left are walked. Survivors keep their order so the next sort
+// starts from nearly sorted lists.
 void ContactWorld::RebuildMembership() {
+    uint32_t touched = dirtyLayers_;
     for (uint32_t L = 0; L < kLayers; ++L) {
+        if (!((dirtyLayers_ >> L) & 1u)) continue;
         Layer& ly = layers_[L];
         size_t w = 0;
         uint32_t maskUnion = 0;
@@ -257,9 +263,13 @@ void ContactWorld::RebuildMembership() {
         ly.sortedKey.push_back(std::numeric_limits<float>::quiet_NaN());
         ly.maskUnion |= mask_[id];
         listedIn_[id] = uint8_t(layer_[id]);
+        touched |= 1u << layer_[id];
     }
     joiners_.clear();
-    for (Layer& ly : layers_) {
+    dirtyLayers_ = 0;
+    for (uint32_t L = 0; L < kLayers; ++L) {
+        if (!((touched >> L) & 1u)) continue;
+        Layer& ly = layers_[L];
         const size_t n = ly.ids.size();
         ly.minX.resize(n);
         ly.maxX.resize(n);

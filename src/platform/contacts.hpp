@@ -5,6 +5,7 @@
 #include "platform/types.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -58,6 +59,22 @@ public:
     void SetLayer(ColliderId id, uint32_t layer, uint32_t mask);
     // Called for every enabled collider every step, so it only stores the fields; bounds are built in Step.
     void SetShape(ColliderId id, const ColliderShape& shape);
+    // The same for one kind, from the fields themselves.
+    void SetSphere(ColliderId id, const Vec3& center, float radius) {
+        if (!Valid(id)) return;
+        kind_[id] = uint8_t(ShapeKind::Sphere);
+        center_[id] = center;
+        radius_[id] = std::fabs(radius);
+        if (!(state_[id] & kShaped)) MarkShaped(id);
+    }
+    void SetBox(ColliderId id, const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
+        if (!Valid(id)) return;
+        kind_[id] = uint8_t(ShapeKind::Box);
+        center_[id] = center;
+        half_[id] = glm::abs(halfExtents); // a mirrored object has negative scale
+        rot_[id] = rotation;
+        if (!(state_[id] & kShaped)) MarkShaped(id);
+    }
 
     // One physics step: replaces `out` with this step's events. Allocates only while buffers grow.
     void Step(std::vector<ContactEvent>& out);
@@ -102,6 +119,11 @@ private:
         return ((mask_[a] >> layer_[b]) & 1u) && ((mask_[b] >> layer_[a]) & 1u);
     }
     void EndOverlaps(ColliderId id);
+    void MarkShaped(ColliderId id);
+    void MarkLayerDirty(ColliderId id) {
+        if (listedIn_[id] != kUnlisted) dirtyLayers_ |= 1u << listedIn_[id];
+        membershipDirty_ = true;
+    }
     void RebuildMembership();
     void ComputeBounds(Layer& layer);
     void SortLayer(Layer& layer);
@@ -129,6 +151,7 @@ private:
     std::array<Layer, kLayers> layers_;
     std::vector<LayerPair> plan_;
     bool membershipDirty_ = false;
+    uint32_t dirtyLayers_ = 0; // layers that may list a collider that left, or whose masks changed
 
     // Pairs: an open-addressing table for lookup plus the creation order for event order.
     std::vector<PairSlot> table_;

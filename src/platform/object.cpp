@@ -84,6 +84,7 @@ void GameObject::PropagateActive(bool parentActive) {
             world_->StopSequencesOf(b);
             if (b->liveEnabled_) {
                 b->liveEnabled_ = false;
+                world_->NoteEnabled(b, false);
                 b->OnDisable();
                 if (activeInHierarchy_) return; // the hook showed its own object again
             }
@@ -165,16 +166,29 @@ GameObject* GameObject::FindPath(std::string_view path) const {
 }
 
 // ---- placement ----
-void GameObject::MarkDirty() {
-    if (dirty_) return; // invariant: below a dirty object everything is dirty
+void GameObject::MarkSubtreeDirty() {
     dirty_ = true;
     for (auto* c : children_) c->MarkDirty();
 }
 
+namespace {
+bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+} // namespace
+
 void GameObject::UpdateWorld() const {
     if (!dirty_) return;
     if (parent_) {
-        parent_->UpdateWorld();
+        if (parent_->dirty_) parent_->UpdateWorld();
+        if (parent_->plain_) {
+            // The parent only moves its children: no rotation, unit scale (pools, stage roots).
+            worldRot_ = localRot_;
+            worldScale_ = localScale_;
+            worldPos_ = parent_->worldPos_ + localPos_;
+            plain_ = IsIdentity(localRot_) && localScale_ == Vec3(1);
+            dirty_ = false;
+            matrixDirty_ = true;
+            return;
+        }
         worldRot_ = parent_->worldRot_ * localRot_;
         worldScale_ = parent_->worldScale_ * localScale_;
         worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
@@ -183,6 +197,7 @@ void GameObject::UpdateWorld() const {
         worldScale_ = localScale_;
         worldPos_ = localPos_;
     }
+    plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
     dirty_ = false;
     matrixDirty_ = true;
 }
@@ -210,18 +225,6 @@ const Mat4& GameObject::localToWorld() const {
     }
     return world_m_;
 }
-Vec3 GameObject::position() const {
-    UpdateWorld();
-    return worldPos_;
-}
-Quat GameObject::rotation() const {
-    UpdateWorld();
-    return worldRot_;
-}
-Vec3 GameObject::lossyScale() const {
-    UpdateWorld();
-    return worldScale_;
-}
 void GameObject::SetPosition(const Vec3& p) {
     localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     MarkDirty();
@@ -235,6 +238,11 @@ void GameObject::SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
 
 void GameObject::Translate(const Vec3& v, Space space) {
     // In the parent's frame: own axes give localRot * v; world axes give inverse(parentRot) * v.
+    if (space == Space::Self && IsIdentity(localRot_) && (!parent_ || parent_->lossyScale() == Vec3(1))) {
+        localPos_ += v; // no turn of its own and an unscaled parent: the common case of projectiles
+        MarkDirty();
+        return;
+    }
     Vec3 d = space == Space::Self ? localRot_ * v : (parent_ ? glm::inverse(parent_->rotation()) * v : v);
     if (parent_) {
         const Vec3 ps = parent_->lossyScale();
@@ -294,6 +302,7 @@ void Behaviour::SetEnabled(bool on) {
         OnEnable();
     } else if (!on && liveEnabled_) {
         liveEnabled_ = false;
+        owner_->world().NoteEnabled(this, false);
         OnDisable();
     }
 }

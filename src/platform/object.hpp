@@ -86,14 +86,28 @@ public:
     Vec3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vec3& e);
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const {
+        if (dirty_) UpdateWorld();
+        return worldPos_;
+    }
+    Quat rotation() const {
+        if (dirty_) UpdateWorld();
+        return worldRot_;
+    }
+    Vec3 lossyScale() const {
+        if (dirty_) UpdateWorld();
+        return worldScale_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     Vec3 eulerAngles() const;
     void SetEulerAngles(const Vec3& e);
     const Mat4& localToWorld() const;
+    // World rotation identity and world scale 1: world placement is a translation.
+    bool plainPlacement() const {
+        if (dirty_) UpdateWorld();
+        return plain_;
+    }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -133,7 +147,10 @@ public:
 private:
     friend class World;
     friend class SceneBuilder;
-    void MarkDirty();
+    void MarkDirty() {
+        if (!dirty_) MarkSubtreeDirty(); // invariant: below a dirty object everything is dirty
+    }
+    void MarkSubtreeDirty();
     void UpdateWorld() const;
     void PropagateActive(bool parentActive);
 
@@ -156,6 +173,7 @@ private:
     // readers want); the matrix only when someone asks for it.
     mutable bool dirty_ = true;
     mutable bool matrixDirty_ = true;
+    mutable bool plain_ = false; // world rotation identity and world scale 1, as of the last update
     mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
@@ -242,6 +260,9 @@ private:
     bool started_ = false;
     bool liveEnabled_ = false; // last enable/disable hook sent: true after OnEnable, false after OnDisable
     bool inStartQueue_ = false;
+    bool liveFixed_ = false;   // counts among the world's live fixed-step behaviours
+    bool listedFixed_ = false; // has an entry in that list (possibly stale, until compacted)
+    uint32_t seq_ = 0;         // creation order among the world's behaviours
 };
 
 // Weak reference to a scene object: reads as null once the object is destroyed or its scene is gone.

@@ -80,9 +80,9 @@ Behaviour* World::AddComponent(GameObject* o, const ClassInfo& ci) {
 
 void World::OnBehaviourAdded(Behaviour* b) {
     all_.push_back(b);
+    b->seq_ = nextSeq_++;
     if (b->hooks_ & HookUpdate) updates_.push_back(b);
     if (b->hooks_ & HookLate) lates_.push_back(b);
-    if (b->hooks_ & HookFixed) fixeds_.push_back(b);
     if (b->hooks_ & HookLabel) labels_.push_back(b);
 }
 
@@ -91,6 +91,51 @@ void World::NoteEnabled(Behaviour* b, bool on) {
         b->inStartQueue_ = true;
         startQueue_.push_back(b);
     }
+    if (!(b->hooks_ & HookFixed) || b->liveFixed_ == on) return;
+    b->liveFixed_ = on;
+    if (!on) {
+        ++staleFixeds_;
+    } else if (b->listedFixed_) {
+        --staleFixeds_; // back before its stale entry was dropped
+    } else {
+        b->listedFixed_ = true;
+        auto at = std::upper_bound(liveFixeds_.begin(), liveFixeds_.end(), b->seq_,
+                                   [](uint32_t s, const Behaviour* x) { return s < x->seq_; });
+        liveFixeds_.insert(at, b);
+        ++fixedsVersion_;
+    }
+}
+
+void World::CompactFixeds() {
+    if (staleFixeds_ == 0) return;
+    size_t w = 0;
+    for (Behaviour* b : liveFixeds_) {
+        if (b->liveFixed_) liveFixeds_[w++] = b;
+        else b->listedFixed_ = false;
+    }
+    liveFixeds_.resize(w);
+    staleFixeds_ = 0;
+    ++fixedsVersion_;
+}
+
+void World::NoteColliderLive(Collider* c, bool on) {
+    if (on) {
+        if (c->livePos_ != ~0u) return;
+        c->livePos_ = uint32_t(liveColliders_.size());
+        liveColliders_.push_back(c);
+    } else {
+        RemoveLiveCollider(c);
+    }
+}
+
+void World::RemoveLiveCollider(Collider* c) {
+    const uint32_t i = c->livePos_;
+    if (i >= liveColliders_.size() || liveColliders_[i] != c) return;
+    Collider* last = liveColliders_.back();
+    liveColliders_[i] = last;
+    last->livePos_ = i;
+    liveColliders_.pop_back();
+    c->livePos_ = ~0u;
 }
 
 void World::ActivateHooks(GameObject* root) {
@@ -191,7 +236,12 @@ void World::DestroyNow(GameObject* o) {
     drop(all_);
     drop(updates_);
     drop(lates_);
-    drop(fixeds_);
+    for (Behaviour* b : liveFixeds_)
+        if (dead.count(b)) b->liveFixed_ = b->listedFixed_ = false;
+    drop(liveFixeds_);
+    staleFixeds_ =
+        size_t(std::count_if(liveFixeds_.begin(), liveFixeds_.end(), [](auto* b) { return !b->liveFixed_; }));
+    ++fixedsVersion_;
     drop(labels_);
     drop(startQueue_);
     auto& list = o->parent_ ? o->parent_->children_ : roots_;
@@ -221,7 +271,9 @@ void World::ClearScene() {
     all_.clear();
     updates_.clear();
     lates_.clear();
-    fixeds_.clear();
+    liveFixeds_.clear();
+    staleFixeds_ = 0;
+    ++fixedsVersion_;
     labels_.clear();
     startQueue_.clear();
     animators_.clear();
@@ -232,6 +284,7 @@ void World::ClearScene() {
         FreeObject(r);
     }
     colliders_.clear();
+    liveColliders_.clear();
     physicsAcc_ = 0;
 }
 
@@ -360,6 +413,7 @@ void World::RegisterCollider(Collider* c) {
 }
 void World::UnregisterCollider(Collider* c) {
     if (c->cid_ < colliders_.size() && colliders_[c->cid_] == c) colliders_[c->cid_] = nullptr;
+    RemoveLiveCollider(c);
 }
 void World::RegisterAnimator(Animator* a) { animators_.push_back(a); }
 void World::UnregisterAnimator(Animator* a) {
@@ -378,12 +432,22 @@ void World::RunPhysics() {
     physicsAcc_ = std::max(0.0, physicsAcc_ - steps * step);
     std::vector<ContactEvent> events;
     for (int s = 0; s < steps; ++s) {
-        for (size_t i = 0; i < fixeds_.size(); ++i) {
-            Behaviour* b = fixeds_[i];
-            if (b->enabled_ && b->started_ && b->owner_->activeInHierarchy_) b->OnFixedStep();
+        CompactFixeds();
+        for (size_t i = 0; i < liveFixeds_.size(); ++i) {
+            Behaviour* b = liveFixeds_[i];
+            if (!b->liveFixed_ || !b->enabled_ || !b->started_ || !b->owner_->activeInHierarchy_) continue;
+            const uint32_t version = fixedsVersion_, seq = b->seq_;
+            b->OnFixedStep();
+            if (fixedsVersion_ != version) {
+                // Someone joined (or the scene was cleared): carry on after this one's place.
+                i = size_t(std::upper_bound(liveFixeds_.begin(), liveFixeds_.end(), seq,
+                                            [](uint32_t q, const Behaviour* x) { return q < x->seq_; }) -
+                           liveFixeds_.begin()) -
+                    1;
+            }
         }
-        for (Collider* c : colliders_)
-            if (c && c->liveEnabled_) contacts_->SetShape(c->cid_, c->WorldShape());
+        for (Collider* c : liveColliders_)
+            if (c->liveEnabled_) c->WriteShape(*contacts_);
         events.clear();
         contacts_->Step(events);
         for (const ContactEvent& e : events) {

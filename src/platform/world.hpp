@@ -153,6 +153,7 @@ public:
     void RegisterAnimator(Animator* a);
     void UnregisterAnimator(Animator* a);
     void NoteEnabled(Behaviour* b, bool on);
+    void NoteColliderLive(Collider* c, bool on);
     SequenceRunner& sequenceRunner() { return sequences_; }
     // Runs creation and enable hooks over a subtree that just became active (scene build, copies).
     void ActivateHooks(GameObject* root);
@@ -174,6 +175,8 @@ private:
     void DestroyNow(GameObject* o);
     void FreeObject(GameObject* o);
     void CompactLists();
+    void CompactFixeds();
+    void RemoveLiveCollider(Collider* c);
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
@@ -181,7 +184,13 @@ private:
     std::vector<Behaviour*> all_;     // every behaviour, creation order
     std::vector<Behaviour*> updates_; // classes with a per-frame hook
     std::vector<Behaviour*> lates_;
-    std::vector<Behaviour*> fixeds_;
+    // Fixed-step behaviours whose enable hook was last sent, in creation order. Leavers are only
+    // flagged and dropped by the next compaction; a join between changes the version.
+    std::vector<Behaviour*> liveFixeds_;
+    size_t staleFixeds_ = 0;
+    uint32_t fixedsVersion_ = 0;
+    uint32_t nextSeq_ = 0;
+    std::vector<Collider*> liveColliders_; // enabled colliders on active objects, any order
     std::vector<Behaviour*> labels_;
     std::vector<Behaviour*> startQueue_;
     std::vector<Collider*> colliders_;

@@ -13,11 +13,11 @@ void RoadParentScript::OnLateUpdate() { ChainPieces(); }
 float RoadParentScript::FarEnd(GameObject* piece) {
     // The piece's own renderer if it has one, else its direct children's: the surface, kerbs and
     // tunnel parts all span the piece's length, and the buildings never stick out past it.
-    if (auto* r = piece->Get<MeshRenderer>(); r && r->enabled()) return r->WorldBounds().max.z;
+    if (auto* r = piece->Get<MeshRenderer>(); r && r->enabled()) return r->WorldMaxZ();
     float far = -std::numeric_limits<float>::infinity();
     for (GameObject* c : piece->children()) {
         if (!c->activeInHierarchy()) continue;
-        if (auto* r = c->Get<MeshRenderer>(); r && r->enabled()) far = std::max(far, r->WorldBounds().max.z);
+        if (auto* r = c->Get<MeshRenderer>(); r && r->enabled()) far = std::max(far, r->WorldMaxZ());
     }
     return std::isfinite(far) ? far : piece->position().z;
 }

@@ -311,7 +311,11 @@ void Frontend::Render(World& w) {
         if (Screenshot(path, err)) Log(LogLevel::Info, "screenshot saved: " + path);
         else Log("screenshot: " + err);
     }
-    if (opts_.headless) return;
+    if (opts_.headless) {
+        // Nothing is ever swapped offscreen: without a flush the driver keeps queueing frames.
+        glFlush();
+        return;
+    }
     if (useFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

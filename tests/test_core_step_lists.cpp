@@ -1,0 +1,202 @@
+// The physics step's own lists: which behaviours get their fixed-step hook when hooks switch
+// others on and off mid-step, which colliders hand their volumes over after switches and
+// destroys, and world placement through unrotated, unscaled parents (the projectiles' case).
+#include "core_fixture.hpp"
+
+namespace rf::coretest {
+namespace {
+
+constexpr double kStep = 0.02; // one physics step a frame
+
+// Journals "<object>.fixed" and runs an optional action from its fixed-step hook.
+class Stepper : public Behaviour {
+public:
+    std::function<void()> onFixed;
+    void OnFixedStep() override {
+        Note(gameObject()->name() + ".fixed");
+        if (onFixed) onFixed();
+    }
+};
+RF_CLASS_NAMED(Stepper, "CoreStepper") {}
+
+class Toucher : public Behaviour {
+public:
+    void OnContactEnter(GameObject* o) override { Note(gameObject()->name() + ".enter:" + o->name()); }
+};
+RF_CLASS_NAMED(Toucher, "CoreStepToucher") {}
+
+class CoreStepLists : public CoreWorld {
+public: // the cases below reach in through the fixture
+    // Steppers A, B, C, D created in that order, all started.
+    void MakeSteppers() {
+        for (const char* n : {"A", "B", "C", "D"}) {
+            GameObject* o = w.CreateObject(n);
+            steppers.push_back(Add<Stepper>(o));
+        }
+        Frames(1, kStep);
+        Journal().clear();
+    }
+    Stepper* S(int i) { return steppers[size_t(i)]; }
+    std::vector<std::string> StepOnce() {
+        Journal().clear();
+        Frames(1, kStep);
+        return Lines([](const std::string& s) { return s.ends_with(".fixed"); });
+    }
+    std::vector<Stepper*> steppers;
+};
+
+// What a hook switching others on and off does within the step it runs in, and on the next.
+TEST_F(CoreStepLists, HooksSwitchingOthersMidStepKeepCreationOrder) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<void(CoreStepLists&)> setup; // before the step that is looked at
+        V step, next;
+    };
+    const Case cases[] = {
+        {"an earlier one switches a later one off",
+         [](CoreStepLists& t) { t.S(1)->onFixed = [&t] { t.S(2)->SetEnabled(false); }; },
+         {"A.fixed", "B.fixed", "D.fixed"},
+         {"A.fixed", "B.fixed", "D.fixed"}},
+        {"an earlier one switches a later one back on: it runs in its place",
+         [](CoreStepLists& t) {
+             t.S(2)->SetEnabled(false);
+             t.S(0)->onFixed = [&t] { t.S(2)->SetEnabled(true); };
+         },
+         {"A.fixed", "B.fixed", "C.fixed", "D.fixed"},
+         {"A.fixed", "B.fixed", "C.fixed", "D.fixed"}},
+        {"a later one switches an earlier one back on: from the next step",
+         [](CoreStepLists& t) {
+             t.S(0)->SetEnabled(false);
+             t.S(3)->onFixed = [&t] { t.S(0)->SetEnabled(true); };
+         },
+         {"B.fixed", "C.fixed", "D.fixed"},
+         {"A.fixed", "B.fixed", "C.fixed", "D.fixed"}},
+        {"off and on again within one step runs once",
+         [](CoreStepLists& t) {
+             t.S(0)->onFixed = [&t] {
+                 t.S(2)->SetEnabled(false);
+                 t.S(2)->SetEnabled(true);
+                 t.S(2)->gameObject()->SetActive(false);
+                 t.S(2)->gameObject()->SetActive(true);
+             };
+         },
+         {"A.fixed", "B.fixed", "C.fixed", "D.fixed"},
+         {"A.fixed", "B.fixed", "C.fixed", "D.fixed"}},
+        {"a hook hiding its own object and a later one",
+         [](CoreStepLists& t) {
+             t.S(1)->onFixed = [&t] {
+                 t.S(1)->gameObject()->SetActive(false);
+                 t.S(3)->gameObject()->SetActive(false);
+             };
+         },
+         {"A.fixed", "B.fixed", "C.fixed"},
+         {"A.fixed", "C.fixed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ClearScene();
+        steppers.clear();
+        MakeSteppers();
+        c.setup(*this);
+        EXPECT_EQ(StepOnce(), c.step);
+        for (Stepper* s : steppers) s->onFixed = nullptr;
+        EXPECT_EQ(StepOnce(), c.next);
+    }
+}
+
+TEST_F(CoreStepLists, ACopyMadeByAHookStepsFromItsFirstFrameAfterStart) {
+    MakeSteppers();
+    GameObject* made = nullptr;
+    S(1)->onFixed = [&] {
+        if (made) return;
+        made = w.CreateObject("E");
+        Add<Stepper>(made);
+    };
+    EXPECT_EQ(StepOnce(), (std::vector<std::string>{"A.fixed", "B.fixed", "C.fixed", "D.fixed"}));
+    EXPECT_EQ(StepOnce(), (std::vector<std::string>{"A.fixed", "B.fixed", "C.fixed", "D.fixed", "E.fixed"}));
+    w.Destroy(S(0)->gameObject());
+    Frames(1, kStep);
+    EXPECT_EQ(StepOnce(), (std::vector<std::string>{"B.fixed", "C.fixed", "D.fixed", "E.fixed"}));
+}
+
+// Volumes keep reaching the contact step after others are switched off or destroyed: a ball that
+// moves into the box after its neighbours went must still enter it.
+TEST_F(CoreStepLists, CollidersLeftLiveStillMoveTheirVolumes) {
+    struct Case {
+        const char* name;
+        int gone;      // which of balls 0..2 goes before ball 2 moves in
+        bool destroy;  // destroyed rather than switched off
+        bool comeBack; // switched on again (only when not destroyed)
+    };
+    const Case cases[] = {
+        {"first one switched off", 0, false, false},    {"middle one switched off", 1, false, false},
+        {"first one destroyed", 0, true, false},        {"mover itself off and on", 2, false, true},
+        {"first one off and on again", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ClearScene();
+        Journal().clear();
+        GameObject* box = w.CreateObject("Box");
+        box->SetPosition(Vec3(0, 0, 0));
+        Add<BoxCollider>(box)->size = Vec3(2);
+        Add<Toucher>(box);
+        std::vector<GameObject*> balls;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* b = w.CreateObject("Ball" + std::to_string(i));
+            b->SetPosition(Vec3(10.f + float(i) * 3, 0, 0));
+            Add<SphereCollider>(b)->radius = 0.5f;
+            balls.push_back(b);
+        }
+        Frames(2, kStep);
+        GameObject* gone = balls[size_t(c.gone)];
+        if (c.destroy) w.Destroy(gone);
+        else gone->Get<SphereCollider>()->SetEnabled(false);
+        Frames(1, kStep);
+        if (c.comeBack) gone->Get<SphereCollider>()->SetEnabled(true);
+        balls[2]->SetPosition(Vec3(0.5f, 0, 0));
+        Frames(1, kStep);
+        EXPECT_EQ(CountOf("Box.enter:Ball2"), 1);
+        EXPECT_EQ(Lines([](const std::string& s) { return s.find(".enter:") != std::string::npos; }).size(), 1u);
+    }
+}
+
+// Children of a parent without turn or scale take the fast path; once the parent turns or
+// scales they must follow it like any other child, and back again.
+TEST_F(CoreStepLists, ChildrenFollowAParentThatStartsOrStopsTurningAndScaling) {
+    GameObject* pool = w.CreateObject("Pool");
+    pool->SetPosition(Vec3(1, 2, 3));
+    GameObject* shot = w.CreateObject("Shot", pool);
+    shot->SetLocalPosition(Vec3(0, 0, 5));
+    auto near = [](Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; };
+    EXPECT_EQ(shot->position(), Vec3(1, 2, 8));
+    shot->Translate(Vec3(0, 0, 1));
+    EXPECT_EQ(shot->position(), Vec3(1, 2, 9));
+
+    pool->SetLocalEulerAngles(Vec3(0, 90, 0)); // local +z now points along world +x
+    EXPECT_TRUE(near(shot->position(), Vec3(7, 2, 3)));
+    shot->Translate(Vec3(0, 0, 1));
+    EXPECT_TRUE(near(shot->position(), Vec3(8, 2, 3)));
+
+    pool->SetLocalEulerAngles(Vec3(0));
+    pool->SetLocalScale(Vec3(2));
+    EXPECT_TRUE(near(shot->position(), Vec3(1, 2, 17)));
+    shot->Translate(Vec3(0, 0, 1)); // own-axes moves are not scaled by the parent
+    EXPECT_TRUE(near(shot->position(), Vec3(1, 2, 18)));
+    EXPECT_TRUE(near(shot->lossyScale(), Vec3(2)));
+
+    pool->SetLocalScale(Vec3(1));
+    EXPECT_TRUE(near(shot->position(), Vec3(1, 2, 10.5f)));
+
+    // A turned child of a plain parent: own-axes moves follow its own turn.
+    shot->SetLocalEulerAngles(Vec3(0, -90, 0));
+    shot->Translate(Vec3(0, 0, 1));
+    EXPECT_TRUE(near(shot->position(), Vec3(0, 2, 10.5f)));
+    GameObject* tip = w.CreateObject("Tip", shot);
+    tip->SetLocalPosition(Vec3(0, 0, 1));
+    EXPECT_TRUE(near(tip->position(), Vec3(-1, 2, 10.5f)));
+}
+
+} // namespace
+} // namespace rf::coretest
