@@ -85,7 +85,16 @@ bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& er
         return bool(out.desc);
     }
     if (j.is_object()) {
-        out.name = j.value("name", std::string("inline"));
+        out.name = "inline";
+        if (auto name = j.find("name"); name != j.end()) {
+            if (!name->is_string()) return err = "an inline template's 'name' must be a string", false;
+            out.name = name->get<std::string>();
+        }
+        // the copy below, and building, walk the description recursively
+        if (!WithinJsonDepth(j, kMaxJsonDepth - 1))
+            return err = "inline template '" + out.name + "' nested deeper than " + std::to_string(kMaxJsonDepth) +
+                         " levels",
+                   false;
         out.desc = std::make_shared<const Json>(j);
         return true;
     }
@@ -211,6 +220,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                 (d.path.empty() || (d.path[0] != '/' && d.path[0] != '.')))
                 d.scope = root;
         file_ = savedFile;
+        if (jIn.contains("name") && !jIn["name"].is_string())
+            return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
         const std::string where =
             whereParent.empty() ? jIn.value("name", root->name()) : whereParent + "/" + jIn.value("name", root->name());
         if (jIn.contains("name") && jIn["name"].is_string()) root->name_ = jIn["name"].get<std::string>();
