@@ -6,6 +6,7 @@
 #include "state/SaveDataScript.hpp"
 #include "test_hud_fixture.hpp"
 
+#include <limits>
 #include <random>
 
 namespace rf::hudtest {
@@ -203,6 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                           {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
                            Level(3, 0, false, false), Level(4, 0, false, false)}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SaveData, PhaseTimesNearIntMaxAverageWithoutOverflow) {
+    const int big = std::numeric_limits<int>::max();
+    WinBoss(0, {big, big, big - 3});
+    const CustomData d = OnDisk();
+    ASSERT_EQ(d.scoresBoss1.size(), 1u);
+    EXPECT_EQ(d.scoresBoss1.back(), Score({big, big, big - 3}, big - 1));
+    EXPECT_TRUE(d.levels[0].Completed);
+}
 
 TEST_F(SaveData, TwelfthRunIsNotStoredButStillCompletes) {
     for (int run = 0; run < 12; ++run) WinBoss(1, {10 + run, 20, 30});
