@@ -234,7 +234,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadSetField", "--scene 2 --set StandInBoss.hp=3", "StandInBoss has no field 'hp'", 2},
         BadCase{"BadSetValue", "--scene 2 --set _GameManager.delayTime=lots", "_GameManager.delayTime", 1},
         BadCase{"BadNumber", "--scene 2 --fps fast", "--fps: 'fast' is not a number", 2},
-        BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2}),
+        BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2},
+        // every number on the command line: not a number, or out of the option's range
+        BadCase{"SecondsNan", "--scene 2 --seconds nan", "--seconds: 'nan' is not a number", 2},
+        BadCase{"SecondsInfinite", "--scene 2 --seconds 1e999", "--seconds: '1e999' is not a number", 2},
+        BadCase{"MaxFramesNan", "--scene 2 --max-frames nan", "--max-frames: 'nan' is not a number", 2},
+        BadCase{"MaxFramesHuge", "--scene 2 --max-frames 1e30", "--max-frames must be a whole number", 2},
+        BadCase{"MaxFramesFraction", "--scene 2 --max-frames 2.5", "--max-frames must be a whole number", 2},
+        BadCase{"FpsNan", "--scene 2 --fps nan", "--fps: 'nan' is not a number", 2},
+        BadCase{"FpsHuge", "--scene 2 --fps 1e300", "--fps must be a whole number", 2},
+        BadCase{"SeedHuge", "--scene 2 --seed 1e30", "--seed must be a whole number", 2},
+        BadCase{"SeedInfinite", "--scene 2 --seed inf", "--seed: 'inf' is not a number", 2},
+        BadCase{"WidthHuge", "--scene 2 --width 1e10", "--width must be a whole number", 2},
+        BadCase{"HeightFraction", "--scene 2 --height 480.5", "--height must be a whole number", 2},
+        BadCase{"SceneNumberHuge", "--scene 1e30", "no scene named or numbered '1e30'", 2},
+        BadCase{"SceneNumberFraction", "--scene 1.5", "no scene named or numbered '1.5'", 2},
+        BadCase{"AtNan", "--scene 2 --screenshot {dir}/a.png --at nan", "--at: 'nan' is not a number", 2},
+
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AppRun, BadScriptLineNamesFileAndLine) {
