@@ -539,8 +539,8 @@ int main(int argc, char** argv) {
                 if (s.done || (s.realTime ? world.time().realTime : world.time().gameTime) + 1e-9 < s.at) continue;
                 s.done = true;
                 std::string err;
-                if (!presenter->Screenshot(s.file, err)) rf::Log("screenshot " + s.file + ": " + err);
-                else world.Trace("screenshot", {{"file", s.file}});
+                if (!presenter->Screenshot(s.file, err)) return Fail(1, "screenshot " + s.file + ": " + err);
+                world.Trace("screenshot", {{"file", s.file}});
             }
         }
         if (rf::Device().quitRequested) break;
