@@ -75,10 +75,16 @@ void TagFieldRefs(std::vector<D>& deferred, size_t from, const Behaviour* b, con
 } // namespace
 
 void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
-    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign)});
+    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign), file_});
 }
 
 bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
+    if (!LoadTemplateDesc(j, out, err)) return false;
+    fieldTemplates_.push_back(out);
+    return true;
+}
+
+bool SceneBuilder::LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err) {
     if (j.is_string()) {
         out.name = j.get<std::string>();
         out.desc = LoadTemplateFile(w_.dataDir(), out.name, err);
@@ -196,7 +202,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     if (jIn.contains("template")) {
         TemplateRef t;
         std::string err;
-        if (!LoadTemplate(jIn["template"], t, err)) {
+        if (!LoadTemplateDesc(jIn["template"], t, err)) {
             error = file_ + ": " + whereParent + ": " + err;
             return nullptr;
         }
@@ -340,12 +346,12 @@ bool SceneBuilder::ResolveAll(std::string& error) {
     for (auto& d : deferred_) {
         GameObject* target = ResolvePath(d);
         if (!target) {
-            error = file_ + ": " + d.where + ": no object at path '" + d.path + "'";
+            error = d.file + ": " + d.where + ": no object at path '" + d.path + "'";
             return false;
         }
         std::string err;
         if (!d.assign(target, err)) {
-            error = file_ + ": " + d.where + ": " + err;
+            error = d.file + ": " + d.where + ": " + err;
             return false;
         }
     }
