@@ -312,7 +312,23 @@ INSTANTIATE_TEST_SUITE_P(
                             [](const std::string&) {
                                 return SaveStorage::Frame(CustomData::kVersion, "\x03\0\0\0\xff\xff\xff\x7f");
                             },
-                            "not a save record"}),
+                            "not a save record"},
+                      // a sound record without the levels would take no win from here on
+                      Fault{"NoLevelsField",
+                            [](const std::string& g) {
+                                // the field renamed: a reader skips it as a later game's field
+                                std::string payload = g.substr(SaveStorage::kHeaderSize);
+                                payload.replace(payload.find("levels"), 6, "levelz");
+                                return SaveStorage::Frame(CustomData::kVersion, payload);
+                            },
+                            "levels"},
+                      Fault{"EmptyLevels",
+                            [](const std::string&) {
+                                CustomData d;
+                                d.levels.clear();
+                                return SaveStorage::Frame(CustomData::kVersion, d.Encode());
+                            },
+                            "levels"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The game killed while writing the last phase's score, after any number of bytes: the next

@@ -50,6 +50,11 @@ void SaveDataScript::Load() {
         StartFresh(storage.PathOf(identifier) + ": " + error);
         return;
     }
+    if (loaded.levels.empty()) {
+        // every win would find no level entry and be dropped
+        StartFresh(storage.PathOf(identifier) + ": the record has no levels");
+        return;
+    }
     customData = std::move(loaded);
     if (!customData.playerEquipmentShip) {
         Log("gak ada player equipment ship var save");
