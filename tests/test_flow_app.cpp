@@ -250,8 +250,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SceneNumberHuge", "--scene 1e30", "no scene named or numbered '1e30'", 2},
         BadCase{"SceneNumberFraction", "--scene 1.5", "no scene named or numbered '1.5'", 2},
         BadCase{"AtNan", "--scene 2 --screenshot {dir}/a.png --at nan", "--at: 'nan' is not a number", 2},
-
+        // paths: a folder as the script, an empty folder name for the player's data
+        BadCase{"ScriptIsAFolder", "--scene 2 --input {dir}", "not a regular file", 1},
+        BadCase{"EmptyDataDir", "--scene 2 --data-dir ''", "--data-dir needs a value, not an empty one", 2},
+        BadCase{"EmptyTrace", "--scene 2 --trace ''", "--trace needs a value, not an empty one", 2}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(AppRun, ASetThatMeetsNoObjectIsNamedOnceAtTheEnd) {
+    RunResult r = RunGame(
+        Common() + " --scene 2 --seconds 1 --set _GameManager.delayTime=3 --set Nowhere/_GameManager.delayTime=4");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::string warning = "--set Nowhere/_GameManager.delayTime=4: matched no object";
+    const size_t at = r.output.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(warning, at + 1), std::string::npos) << "once: " << r.output;
+    EXPECT_EQ(r.output.find("--set _GameManager.delayTime=3"), std::string::npos) << r.output;
+}
 
 TEST_F(AppRun, BadScriptLineNamesFileAndLine) {
     const fs::path script = dir / "bad.txt";

@@ -112,6 +112,8 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
                  a == "--at" || a == "--width" || a == "--height" || a == "--max-frames") {
             v = need(i, a.c_str());
             if (!v) return a + " needs a value";
+            // an empty folder or file name would mean the defaults (the player's real folders)
+            if (v->empty()) return a + " needs a value, not an empty one";
             if (a == "--scene") o.scene = *v;
             else if (a == "--data-dir") o.dataDir = *v;
             else if (a == "--game-data") o.gameData = *v;
@@ -547,6 +549,10 @@ int main(int argc, char** argv) {
         if (opt.seconds && runTime() + 1e-9 >= *opt.seconds) break;
         if (opt.maxFrames && world.time().frame >= opt.maxFrames) break;
     }
+    // a --set that met nothing is most likely a misspelt name
+    for (size_t i = 0; i < world.overrides().size() && i < opt.sets.size(); ++i)
+        if (world.overrides()[i].applied == 0)
+            rf::Log("--set " + opt.sets[i] + ": matched no object in the scenes this run loaded");
     world.Trace("exit");
     rf::GlobalTracer().Close();
     return 0;

@@ -142,7 +142,7 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
 }
 
 bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::string& error) {
-    for (const FieldOverride& ov : w_.overrides()) {
+    for (FieldOverride& ov : w_.overrides()) {
         if (ov.className != b->className()) continue;
         if (!ov.object.empty() && ov.object != b->gameObject()->name()) continue;
         const FieldInfo* f = b->classInfo()->FindField(ov.field);
@@ -160,7 +160,10 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) value = ov.value;
         bool ok = f->set(b, value, *this, err);
-        if (ok) TagFieldRefs(deferred_, firstRef, b, ov.field);
+        if (ok) {
+            TagFieldRefs(deferred_, firstRef, b, ov.field);
+            ++ov.applied;
+        }
         curScope_ = savedScope;
         if (!ok) {
             error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
