@@ -96,6 +96,7 @@ TEST_F(CheckData, BrokenDataIsRefusedNamingTheFileAndTheObject) {
          {{"scenes/Arena.json",
            R"({"objects": [{"name": "Gun", "position": )" + std::string(500, '[') + std::string(500, ']') + "}]}"}},
          {"Arena.json", "deeper than"}},
+        {"empty build list", {{"build.json", R"({"scenes": []})"}}, {"build.json", "no scene"}},
         // reached only in play
         {"a template a field hands on, with an unknown class",
          {{"scenes/Arena.json",

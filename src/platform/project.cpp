@@ -135,6 +135,10 @@ bool CheckAllScenes(const std::string& dataDir, std::string& error) {
         World scratch;
         scratch.MakeCurrent();
         if (!LoadProject(scratch, dataDir, error)) ok = false;
+        else if (scratch.buildList().empty()) {
+            error = dataDir + "/build.json: the build list names no scene";
+            ok = false;
+        }
         for (int i = 0; ok && i < int(scratch.buildList().size()); ++i) {
             ok = CheckScene(scratch, scratch.ScenePath(i), error);
             scratch.ClearScene();
