@@ -4,32 +4,10 @@
 #include "fuzz_support.hpp"
 #include "platform/animation.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
-#include <vector>
 
 namespace {
-
-// TODO(known fault, drop once mended): ParseClip reads numbers as floats without a range check,
-// so a length (or key time, event time, key value) beyond float range is taken in as infinite.
-// Inputs holding such a number are skipped so the rest of the parser gets fuzzed;
-// RINGFIRE_FUZZ_KNOWN=1 keeps them (to replay fuzz/crashes/clip/).
-bool HoldsNumberBeyondFloat(std::string_view text) {
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false, true);
-    if (root.is_discarded()) return false;
-    std::vector<const nlohmann::json*> todo{&root};
-    while (!todo.empty()) {
-        const nlohmann::json* j = todo.back();
-        todo.pop_back();
-        if (j->is_number_float() && std::fabs(j->get<double>()) > FLT_MAX) return true;
-        if (j->is_structured())
-            for (const auto& e : *j) todo.push_back(&e);
-    }
-    return false;
-}
 
 bool Finite(const rf::Vec4& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
@@ -45,8 +23,6 @@ bool Modest(const rf::Vec4& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    static const bool skipKnown = !std::getenv("RINGFIRE_FUZZ_KNOWN");
-    if (skipKnown && HoldsNumberBeyondFloat(text)) return 0;
     std::string error;
     std::optional<rf::AnimClip> clip = rf::ParseClip(text, "fuzz.clip.json", error);
     if (!clip) {

@@ -228,6 +228,64 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataCase{"UnknownKeyOfAnObject", R"({"name": "Gun", "colour": [1, 0, 0]})", "colour"}),
     [](const ::testing::TestParamInfo<BadDataCase>& i) { return std::string(i.param.name); });
 
+// Values of the wrong JSON kind where the builder expects a name, and nesting deep enough to run a
+// recursive walk off the stack: each is refused with a message, never thrown or crashed on.
+TEST_F(CoreWorld, MisshapenNamesAndDeepTemplatesAreRefusedNamingTheFile) {
+    // 100,000 levels: far past the limit, and past what a recursive copy survives
+    Json deep = Json::array();
+    for (int i = 0; i < 100000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    Json deepTemplate = Json::object();
+    deepTemplate["name"] = "Tower";
+    deepTemplate["children"] = std::move(deep);
+    Json deepScene = Json::object();
+    deepScene["objects"] = Json::array();
+    deepScene["objects"].push_back(Json::object());
+    deepScene["objects"][0]["template"] = std::move(deepTemplate);
+
+    struct Case {
+        const char* label;
+        Json scene;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"instance name a number", Json::parse(R"({"objects":[{"template":{},"name":7}]})"), "'name'"},
+        {"inline template name an array", Json::parse(R"({"objects":[{"template":{"name":[]}}]})"), "'name'"},
+        {"binding component a number", Json::parse(R"({"objects":[{"name":"B","components":[{"type":"Button",
+             "onClick":[{"target":{"ref":"."},"component":3,"op":"X"}]}]}]})"),
+         "component"},
+        {"inline template nested too deep", std::move(deepScene), "deeper than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string err;
+        EXPECT_FALSE(LoadScene(c.scene, &err, "Arena.json"));
+        EXPECT_NE(err.find("Arena.json"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
+        EXPECT_TRUE(w.roots().empty());
+    }
+}
+
+TEST(DataJson, TextNestedTooDeepIsRefusedBeforeParsing) {
+    for (const int levels : {kMaxJsonDepth + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        const std::string text = "{\"objects\": [\n" + std::string(size_t(levels - 1), '[') + "]";
+        std::string err;
+        EXPECT_FALSE(ParseDataJson(text, "data/scenes/Deep.json", err));
+        EXPECT_NE(err.find("data/scenes/Deep.json"), std::string::npos) << err;
+        EXPECT_NE(err.find("deeper than"), std::string::npos) << err;
+        EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    }
+    // as deep as allowed, with brackets in strings and comments not counted
+    const std::string ok = std::string(size_t(kMaxJsonDepth - 1), '[') + "\"[[[[\", /* {{{{ */ // [[[[\n[" +
+                           std::string(size_t(kMaxJsonDepth), ']');
+    std::string err;
+    EXPECT_TRUE(ParseDataJson(ok, "ok.json", err)) << err;
+}
+
 class CoreSceneTemplates : public CoreWorld {};
 
 TEST_F(CoreSceneTemplates, AnInstanceCanReplaceTheTemplatesReferences) {

@@ -234,8 +234,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadSetField", "--scene 2 --set StandInBoss.hp=3", "StandInBoss has no field 'hp'", 2},
         BadCase{"BadSetValue", "--scene 2 --set _GameManager.delayTime=lots", "_GameManager.delayTime", 1},
         BadCase{"BadNumber", "--scene 2 --fps fast", "--fps: 'fast' is not a number", 2},
-        BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2}),
+        BadCase{"UnknownFlag", "--scene 2 --turbo", "unknown argument '--turbo'", 2},
+        // every number on the command line: not a number, or out of the option's range
+        BadCase{"SecondsNan", "--scene 2 --seconds nan", "--seconds: 'nan' is not a number", 2},
+        BadCase{"SecondsInfinite", "--scene 2 --seconds 1e999", "--seconds: '1e999' is not a number", 2},
+        BadCase{"MaxFramesNan", "--scene 2 --max-frames nan", "--max-frames: 'nan' is not a number", 2},
+        BadCase{"MaxFramesHuge", "--scene 2 --max-frames 1e30", "--max-frames must be a whole number", 2},
+        BadCase{"MaxFramesFraction", "--scene 2 --max-frames 2.5", "--max-frames must be a whole number", 2},
+        BadCase{"FpsNan", "--scene 2 --fps nan", "--fps: 'nan' is not a number", 2},
+        BadCase{"FpsHuge", "--scene 2 --fps 1e300", "--fps must be a whole number", 2},
+        BadCase{"SeedHuge", "--scene 2 --seed 1e30", "--seed must be a whole number", 2},
+        BadCase{"SeedInfinite", "--scene 2 --seed inf", "--seed: 'inf' is not a number", 2},
+        BadCase{"WidthHuge", "--scene 2 --width 1e10", "--width must be a whole number", 2},
+        BadCase{"HeightFraction", "--scene 2 --height 480.5", "--height must be a whole number", 2},
+        BadCase{"SceneNumberHuge", "--scene 1e30", "no scene named or numbered '1e30'", 2},
+        BadCase{"SceneNumberFraction", "--scene 1.5", "no scene named or numbered '1.5'", 2},
+        BadCase{"AtNan", "--scene 2 --screenshot {dir}/a.png --at nan", "--at: 'nan' is not a number", 2},
+        // paths: a folder as the script, an empty folder name for the player's data
+        BadCase{"ScriptIsAFolder", "--scene 2 --input {dir}", "not a regular file", 1},
+        BadCase{"EmptyDataDir", "--scene 2 --data-dir ''", "--data-dir needs a value, not an empty one", 2},
+        BadCase{"EmptyTrace", "--scene 2 --trace ''", "--trace needs a value, not an empty one", 2}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(AppRun, ASetThatMeetsNoObjectIsNamedOnceAtTheEnd) {
+    RunResult r = RunGame(
+        Common() + " --scene 2 --seconds 1 --set _GameManager.delayTime=3 --set Nowhere/_GameManager.delayTime=4");
+    EXPECT_EQ(r.code, 0) << r.output;
+    const std::string warning = "--set Nowhere/_GameManager.delayTime=4: matched no object";
+    const size_t at = r.output.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(warning, at + 1), std::string::npos) << "once: " << r.output;
+    EXPECT_EQ(r.output.find("--set _GameManager.delayTime=3"), std::string::npos) << r.output;
+}
 
 TEST_F(AppRun, BadScriptLineNamesFileAndLine) {
     const fs::path script = dir / "bad.txt";

@@ -11,6 +11,7 @@
 #include "state/_GameManager.hpp"
 #include "test_hud_fixture.hpp"
 
+#include <climits>
 #include <cmath>
 
 namespace rf::hudtest {
@@ -93,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ResultCase{"Boss_1_Phase_3", {7, 42, 60}, {"0'07''", "0'42''", "1'00''"}, "1'49''", 2},
                       ResultCase{"Boss_2_Phase_3", {0, 0, 0}, {"0'00''", "0'00''", "0'00''"}, "0'00''", 3},
                       ResultCase{"Boss_3_Phase_3", {125, 5, 55}, {"2'05''", "0'05''", "0'55''"}, "3'05''", 3},
-                      ResultCase{"Boss_1_Phase_1", {1, 2, 3}, {"0'01''", "0'02''", "0'03''"}, "0'06''", 9}));
+                      ResultCase{"Boss_1_Phase_1", {1, 2, 3}, {"0'01''", "0'02''", "0'03''"}, "0'06''", 9},
+                      // a record with times near INT_MAX: the total saturates instead of wrapping
+                      ResultCase{"Boss_1_Phase_3",
+                                 {INT_MAX, INT_MAX, 1},
+                                 {"35791394'07''", "35791394'07''", "0'01''"},
+                                 "35791394'07''",
+                                 2}));
 
 // ---- pause and sound ----
 

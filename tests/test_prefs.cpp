@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace rf {
 namespace {
@@ -181,6 +182,31 @@ TEST_F(PrefsTest, OnWriteSeesTheValueAsSaved) {
     p.SetInt("Coins", -4);
     p.SetInt("Coins", -4); // same value again: still traced
     EXPECT_EQ(seen, (std::vector<std::string>{"Volume=0.1", "Coins=-4", "Coins=-4"}));
+}
+
+TEST_F(PrefsTest, AFailedWriteIsNotReportedAsWritten) {
+    PrefStore p = OpenClean();
+    std::vector<std::string> seen;
+    p.onWrite = [&](const std::string& k, const std::string& v) { seen.push_back(k + "=" + v); };
+    p.SetInt("Coins", 1);
+    ASSERT_TRUE(EnsureDir(file + ".tmp")); // the temporary file cannot be made
+    p.SetInt("Coins", 2);
+    EXPECT_EQ(p.GetInt("Coins"), 2) << "kept in memory";
+    EXPECT_EQ(seen, (std::vector<std::string>{"Coins=1"}));
+    EXPECT_EQ(ReadText(file), "Coins int 1\n");
+}
+
+TEST_F(PrefsTest, EveryAsideNameTakenIsSaidAndTheDamagedFileStays) {
+    std::ofstream(file + ".bad") << "old";
+    for (int n = 2; n < 1000; ++n) std::ofstream(file + ".bad." + std::to_string(n)) << "old";
+    std::ofstream(file) << "not a pref\n";
+    PrefStore p;
+    std::string error;
+    EXPECT_FALSE(p.Open(file, error));
+    EXPECT_NE(error.find(file + ".bad"), std::string::npos) << error;
+    EXPECT_NE(error.find("all taken"), std::string::npos) << error;
+    p.SetInt("x", 1); // in memory only: the damaged file is never written over
+    EXPECT_EQ(ReadText(file), "not a pref\n");
 }
 
 TEST_F(PrefsTest, WorksInMemoryBeforeOpen) {

@@ -6,6 +6,7 @@
 #include "state/SaveDataScript.hpp"
 #include "test_hud_fixture.hpp"
 
+#include <limits>
 #include <random>
 
 namespace rf::hudtest {
@@ -204,6 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
                            Level(3, 0, false, false), Level(4, 0, false, false)}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(SaveData, PhaseTimesNearIntMaxAverageWithoutOverflow) {
+    const int big = std::numeric_limits<int>::max();
+    WinBoss(0, {big, big, big - 3});
+    const CustomData d = OnDisk();
+    ASSERT_EQ(d.scoresBoss1.size(), 1u);
+    EXPECT_EQ(d.scoresBoss1.back(), Score({big, big, big - 3}, big - 1));
+    EXPECT_TRUE(d.levels[0].Completed);
+}
+
 TEST_F(SaveData, TwelfthRunIsNotStoredButStillCompletes) {
     for (int run = 0; run < 12; ++run) WinBoss(1, {10 + run, 20, 30});
     const CustomData d = OnDisk();
@@ -307,7 +317,23 @@ INSTANTIATE_TEST_SUITE_P(
                             [](const std::string&) {
                                 return SaveStorage::Frame(CustomData::kVersion, "\x03\0\0\0\xff\xff\xff\x7f");
                             },
-                            "not a save record"}),
+                            "not a save record"},
+                      // a sound record without the levels would take no win from here on
+                      Fault{"NoLevelsField",
+                            [](const std::string& g) {
+                                // the field renamed: a reader skips it as a later game's field
+                                std::string payload = g.substr(SaveStorage::kHeaderSize);
+                                payload.replace(payload.find("levels"), 6, "levelz");
+                                return SaveStorage::Frame(CustomData::kVersion, payload);
+                            },
+                            "levels"},
+                      Fault{"EmptyLevels",
+                            [](const std::string&) {
+                                CustomData d;
+                                d.levels.clear();
+                                return SaveStorage::Frame(CustomData::kVersion, d.Encode());
+                            },
+                            "levels"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // The game killed while writing the last phase's score, after any number of bytes: the next

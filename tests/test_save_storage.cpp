@@ -163,6 +163,32 @@ TEST_F(SaveStorageTest, AWriteCutShortAtAnyByteLeavesThePreviousRecord) {
     EXPECT_EQ(store.Read("rec", 1).payload, after);
 }
 
+// What a killed process or another program may leave where the temporary file goes: the write
+// removes it (a link itself, never what it points to) and creates its own file afresh.
+TEST_F(SaveStorageTest, AnythingInPlaceOfTheTemporaryFileIsReplacedNotWrittenThrough) {
+    const fs::path victim = dir / "victim";
+    const struct {
+        const char* label;
+        void (*plant)(const fs::path& tmp, const fs::path& victim);
+    } cases[] = {
+        {"a stale temporary file", [](const fs::path& tmp, const fs::path&) { WriteFile(tmp, "half a rec"); }},
+        {"a link to another file", [](const fs::path& tmp, const fs::path& v) { fs::create_symlink(v, tmp); }},
+        {"a dangling link",
+         [](const fs::path& tmp, const fs::path& v) { fs::create_symlink(v.string() + "-missing", tmp); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteFile(victim, "someone else's file");
+        c.plant(dir / "rec.tmp", victim);
+        Write("new progress");
+        EXPECT_EQ(store.Read("rec", 1).payload, "new progress");
+        EXPECT_EQ(ReadFile(victim), "someone else's file");
+        EXPECT_FALSE(fs::is_symlink(dir / "rec")) << "the record is a file of its own";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "rec.tmp")));
+        EXPECT_FALSE(fs::exists(victim.string() + "-missing"));
+    }
+}
+
 TEST_F(SaveStorageTest, SetAsideKeepsEveryBadCopy) {
     std::string err;
     for (int i = 0; i < 3; ++i) {

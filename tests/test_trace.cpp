@@ -37,12 +37,24 @@ TEST(Trace, ValuesPrintAsTheirKind) {
         {"text", "\"text\""},
         {std::string("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\""},
         {std::string_view("ü"), "\"ü\""},
+        // bytes that are not UTF-8 (a stray byte, a cut sequence, an overlong form) become U+FFFD
+        {std::string("a\xff"
+                     "b"),
+         "\"a\xEF\xBF\xBD"
+         "b\""},
+        {std::string("\xC3"), "\"\xEF\xBF\xBD\""},
+        {std::string("\xC0\xAF!"), "\"\xEF\xBF\xBD\xEF\xBF\xBD!\""},
         {TraceValue(), "null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Line({{"v", c.value}}), std::string(R"({"t":1.25,"frame":7,"event":"e","v":)") + c.text + "}");
     }
+}
+
+TEST(Trace, AnEventNameOrFieldNameThatIsNotUtf8IsWrittenReplaced) {
+    EXPECT_EQ(Line({{"k\xfe", 1}}, "tap\xff"),
+              "{\"t\":1.25,\"frame\":7,\"event\":\"tap\xEF\xBF\xBD\",\"k\xEF\xBF\xBD\":1}");
 }
 
 TEST(Trace, FieldsKeepTheirOrderAndTheFirstOfARepeatedName) {

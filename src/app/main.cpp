@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -72,11 +73,14 @@ int Fail(int code, const std::string& msg) {
     return code;
 }
 
+// A finite number, the whole text of `s` (nan, inf and 1e999 are not numbers here).
 bool ParseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == 0;
+    return !s.empty() && end && *end == 0 && std::isfinite(out);
 }
+
+bool Whole(double v) { return v == std::floor(v); }
 
 std::string DefaultGameData(const char* argv0) {
     if (const char* env = std::getenv("RINGFIRE_GAME_DATA")) return env;
@@ -110,6 +114,8 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
                  a == "--at" || a == "--width" || a == "--height" || a == "--max-frames" || a == "--log-level") {
             v = need(i, a.c_str());
             if (!v) return a + " needs a value";
+            // an empty folder or file name would mean the defaults (the player's real folders)
+            if (v->empty()) return a + " needs a value, not an empty one";
             if (a == "--scene") o.scene = *v;
             else if (a == "--data-dir") o.dataDir = *v;
             else if (a == "--game-data") o.gameData = *v;
@@ -127,10 +133,12 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
                     if (num < 0) return "--seconds must be 0 or more";
                     o.seconds = num;
                 } else if (a == "--fps") {
-                    if (num < 1 || num > 1000 || num != int(num)) return "--fps must be a whole number from 1 to 1000";
+                    if (num < 1 || num > 1000 || !Whole(num)) return "--fps must be a whole number from 1 to 1000";
                     o.fps = int(num);
                 } else if (a == "--seed") {
-                    if (num < 0 || num != double(uint64_t(num))) return "--seed must be a whole number, 0 or more";
+                    // below 2^64, so that the conversion holds it
+                    if (num < 0 || num >= 18446744073709551616.0 || !Whole(num))
+                        return "--seed must be a whole number from 0 to 2^64 - 1";
                     o.seed = uint64_t(num);
                 } else if (a == "--at") {
                     if (o.shots.empty() || o.shots.back().at >= 0) return "--at must follow a --screenshot";
@@ -138,10 +146,11 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
                     o.shots.back().at = num;
                     o.shots.back().realTime = real;
                 } else if (a == "--width" || a == "--height") {
-                    if (num < 64 || num > 16384) return a + " must be between 64 and 16384";
+                    if (num < 64 || num > 16384 || !Whole(num)) return a + " must be a whole number from 64 to 16384";
                     (a == "--width" ? o.width : o.height) = int(num);
                 } else if (a == "--max-frames") {
-                    if (num < 1) return "--max-frames must be 1 or more";
+                    if (num < 1 || num > 9007199254740992.0 || !Whole(num))
+                        return "--max-frames must be a whole number from 1 to 2^53";
                     o.maxFrames = uint64_t(num);
                 }
             }
@@ -446,7 +455,7 @@ int main(int argc, char** argv) {
     int startIndex = world.BuildIndexOf(opt.scene);
     if (startIndex < 0) {
         double num = 0;
-        if (ParseNumber(opt.scene, num) && num == int(num) && num >= 0 && num < double(world.buildList().size()))
+        if (ParseNumber(opt.scene, num) && num >= 0 && num < double(world.buildList().size()) && Whole(num))
             startIndex = int(num);
         else return Fail(2, "--scene: no scene named or numbered '" + opt.scene + "' in the build list");
     }
@@ -547,14 +556,18 @@ int main(int argc, char** argv) {
                 if (!due(s)) continue;
                 s.done = true;
                 std::string err;
-                if (!presenter->Screenshot(s.file, err)) rf::Log("screenshot " + s.file + ": " + err);
-                else world.Trace("screenshot", {{"file", s.file}});
+                if (!presenter->Screenshot(s.file, err)) return Fail(1, "screenshot " + s.file + ": " + err);
+                world.Trace("screenshot", {{"file", s.file}});
             }
         }
         if (rf::Device().quitRequested) break;
         if (opt.seconds && runTime() + 1e-9 >= *opt.seconds) break;
         if (opt.maxFrames && world.time().frame >= opt.maxFrames) break;
     }
+    // a --set that met nothing is most likely a misspelt name
+    for (size_t i = 0; i < world.overrides().size() && i < opt.sets.size(); ++i)
+        if (world.overrides()[i].applied == 0)
+            rf::Log("--set " + opt.sets[i] + ": matched no object in the scenes this run loaded");
     world.Trace("exit");
     rf::GlobalTracer().Close();
     return 0;

@@ -11,6 +11,10 @@
 #include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 namespace rf {
 
 // ---- start of the scene ----
@@ -259,7 +263,8 @@ void Ingame_UI::LevelFinish() {
     if (saveData) {
         const auto& scores = saveData->customData.scorePhase;
         for (size_t i = 0; i < 3; ++i) {
-            totalTime += scores[i];
+            // saturated: a record may hold times near INT_MAX
+            totalTime = int(std::clamp<int64_t>(int64_t(totalTime) + scores[i], INT_MIN, INT_MAX));
             if (i < PhaseScoreText.size() && PhaseScoreText[i]) PhaseScoreText[i]->text = FormatPhaseTime(scores[i]);
         }
     }

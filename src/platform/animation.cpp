@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 namespace rf {
@@ -51,6 +52,17 @@ int AnimController::FindState(std::string_view n) const {
 
 namespace {
 
+// The shortest clip with a length: anything shorter is a typo, and a looping clip that short would
+// wrap billions of times a frame.
+constexpr float kMinClipLength = 0.001f;
+
+// A number the parser takes: finite and within float range (JSON allows 1e39, a float does not).
+bool IsFloat(const nlohmann::json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+}
+
 using json = nlohmann::json;
 
 // Collects the first fault as "<source>: <what>"; every parse step returns false after it.
@@ -85,7 +97,7 @@ std::optional<AnimProperty> PropertyFromName(const std::string& s) {
 bool ReadNumbers(const json& v, size_t minCount, size_t maxCount, float* out) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
+        if (!IsFloat(v[i])) return false;
         out[i] = v[i].get<float>();
     }
     return true;
@@ -102,7 +114,7 @@ bool ReadKeyValue(AnimProperty prop, const json& v, Vec4& out) {
         return true;
     case AnimProperty::Active:
         if (v.is_boolean()) out = Vec4(v.get<bool>() ? 1.f : 0.f, 0, 0, 0);
-        else if (v.is_number()) out = Vec4(v.get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
+        else if (IsFloat(v)) out = Vec4(v.get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
         else return false;
         return true;
     case AnimProperty::Color:
@@ -110,7 +122,7 @@ bool ReadKeyValue(AnimProperty prop, const json& v, Vec4& out) {
         out = Vec4(n[0], n[1], n[2], n[3]);
         return true;
     case AnimProperty::Alpha:
-        if (!v.is_number()) return false;
+        if (!IsFloat(v)) return false;
         out = Vec4(v.get<float>(), 0, 0, 0);
         return true;
     }
@@ -146,7 +158,7 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
     for (size_t k = 0; k < keys->size(); ++k) {
         const json& key = (*keys)[k];
         const std::string kw = where + ".keys[" + std::to_string(k) + "]";
-        if (!key.is_array() || key.size() != 2 || !key[0].is_number()) return err.Fail(kw + ": must be [time, value]");
+        if (!key.is_array() || key.size() != 2 || !IsFloat(key[0])) return err.Fail(kw + ": must be [time, value]");
         AnimKey ak;
         ak.time = key[0].get<float>();
         if (!ReadKeyValue(track.property, key[1], ak.value))
@@ -162,7 +174,7 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
 bool ParseEvent(const json& j, const std::string& where, float length, AnimEvent& ev, Errors& err) {
     if (!j.is_object()) return err.Fail(where + ": must be an object");
     auto time = j.find("time");
-    if (time == j.end() || !time->is_number()) return err.Fail(where + ": missing \"time\"");
+    if (time == j.end() || !IsFloat(*time)) return err.Fail(where + ": missing \"time\" (a number of seconds)");
     ev.time = time->get<float>();
     if (ev.time < 0 || ev.time > length)
         return err.Fail(where + ": time " + std::to_string(ev.time) + " is outside the clip (0.." +
@@ -178,7 +190,7 @@ bool ParseEvent(const json& j, const std::string& where, float length, AnimEvent
         ++args;
     }
     if (auto it = j.find("float"); it != j.end()) {
-        if (!it->is_number()) return err.Fail(where + ": \"float\" must be a number");
+        if (!IsFloat(*it)) return err.Fail(where + ": \"float\" must be a number");
         ev.arg = it->get<float>();
         ++args;
     }
@@ -213,11 +225,16 @@ std::optional<AnimClip> ParseClipJson(const json& j, const std::string& defaultN
         clip.name = it->get<std::string>();
     }
     auto length = j.find("length");
-    if (length == j.end() || !length->is_number() || length->get<float>() < 0) {
-        err.Fail(where + "\"length\" must be a number of seconds >= 0");
+    if (length == j.end() || !IsFloat(*length) || length->get<float>() < 0) {
+        err.Fail(where + "\"length\" must be a number of seconds >= 0 (and within float range)");
         return std::nullopt;
     }
     clip.length = length->get<float>();
+    if (clip.length > 0 && clip.length < kMinClipLength) {
+        err.Fail(where + "\"length\" " + std::to_string(clip.length) +
+                 " is shorter than a clip can be (0 for a pose, or at least " + std::to_string(kMinClipLength) + " s)");
+        return std::nullopt;
+    }
     if (auto it = j.find("loop"); it != j.end()) {
         if (!it->is_boolean()) {
             err.Fail(where + "\"loop\" must be true or false");
@@ -291,7 +308,7 @@ bool ParseParameter(const std::string& name, const json& j, AnimParameter& p, Er
         p.i = def->get<int>();
         return true;
     case AnimParamKind::Float:
-        if (!def->is_number()) return err.Fail(where + ": default must be a number");
+        if (!IsFloat(*def)) return err.Fail(where + ": default must be a number");
         p.f = def->get<float>();
         return true;
     case AnimParamKind::Trigger: return err.Fail(where + ": a trigger has no default (it starts unset)");
@@ -338,7 +355,7 @@ bool ParseCondition(const json& j, const AnimController& c, const std::string& w
         if (op == "greater") cond.op = AnimCondOp::Greater;
         else if (op == "less") cond.op = AnimCondOp::Less;
         else return err.Fail(where + ": float '" + name + "' tests are greater, less");
-        if (!value || !value->is_number()) return err.Fail(where + ": float test needs a number");
+        if (!value || !IsFloat(*value)) return err.Fail(where + ": float test needs a number");
         cond.floatValue = value->get<float>();
         return true;
     }
@@ -394,7 +411,7 @@ bool ParseBlend(const json& j, const std::string& where, const AnimController& c
     for (int k = 0; k < 2; ++k) {
         const json& e = (*clips)[k];
         const std::string ew = where + ".clips[" + std::to_string(k) + "]";
-        if (!e.is_array() || e.size() != 2 || !e[0].is_number()) return err.Fail(ew + ": must be [threshold, clip]");
+        if (!e.is_array() || e.size() != 2 || !IsFloat(e[0])) return err.Fail(ew + ": must be [threshold, clip]");
         blend.threshold[k] = e[0].get<float>();
         if (!ResolveClip(e[1], ew, "blend" + std::to_string(k), cache, blend.clips[k], err)) return false;
         if (!blend.clips[k]) return err.Fail(ew + ": needs a clip");
@@ -444,7 +461,7 @@ std::optional<AnimController> ParseControllerJson(const json& j, const std::stri
         AnimState st;
         st.name = s.key();
         if (auto sp = s.value().find("speed"); sp != s.value().end()) {
-            if (!sp->is_number() || sp->get<float>() < 0) {
+            if (!IsFloat(*sp) || sp->get<float>() < 0) {
                 err.Fail(where + ": \"speed\" must be a number >= 0");
                 return std::nullopt;
             }
@@ -522,7 +539,7 @@ std::optional<AnimController> ParseControllerJson(const json& j, const std::stri
                 }
             }
             if (auto et = t.find("exitTime"); et != t.end() && !et->is_null()) {
-                if (!et->is_number() || et->get<float>() < 0) {
+                if (!IsFloat(*et) || et->get<float>() < 0) {
                     err.Fail(where + ": \"exitTime\" must be a number >= 0");
                     return std::nullopt;
                 }

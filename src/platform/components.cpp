@@ -272,7 +272,11 @@ bool FieldTraits<UIBinding>::Set(UIBinding& d, const Json& j, FieldContext& ctx,
             return err = "unknown key '" + it.key() + "' in a binding", false;
     if (!j.contains("op") || !j["op"].is_string()) return err = "a binding needs an \"op\"", false;
     d.op = j["op"].get<std::string>();
-    d.component = j.value("component", std::string("GameObject"));
+    d.component = "GameObject";
+    if (j.contains("component")) {
+        if (!j["component"].is_string()) return err = "a binding's \"component\" must be a class name", false;
+        d.component = j["component"].get<std::string>();
+    }
     std::string path;
     bool isNull = false;
     if (!j.contains("target") || !detail::ParseObjectPath(j["target"], path, isNull, err) || isNull)

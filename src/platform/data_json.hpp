@@ -14,7 +14,16 @@ namespace rf {
 
 using Json = nlohmann::json;
 
-// Parses text read from `file` (named in the error).
+// How deep arrays and objects may nest in a data file. The game's own files stay under a dozen
+// levels; the limit keeps anything that walks a JSON value recursively (copies, comparisons,
+// template expansion) far from the end of the stack.
+constexpr int kMaxJsonDepth = 128;
+
+// True when `j` nests no deeper than `maxDepth` (a scalar is depth 0). Walks without recursion.
+bool WithinJsonDepth(const Json& j, int maxDepth = kMaxJsonDepth);
+
+// Parses text read from `file` (named in the error); refuses text nested deeper than
+// kMaxJsonDepth before parsing it.
 std::optional<Json> ParseDataJson(std::string_view text, const std::string& file, std::string& error);
 // Reads (file_kind::kData) and parses a data file.
 std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);

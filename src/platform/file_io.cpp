@@ -99,7 +99,13 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
                            const WriteFault* fault) {
     // Same folder as the real file, so the rename cannot cross file systems.
     const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file left by a killed process goes first (unlink removes a link planted there,
+    // never what it points to); the new one is created afresh, never through a link.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+        error = tmp + ": cannot remove the stale temporary file: " + std::strerror(errno);
+        return false;
+    }
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = tmp + ": cannot create: " + std::strerror(errno);
         return false;

@@ -123,7 +123,9 @@ void Tracer::Emit(double t, uint64_t frame, std::string_view event, const TraceF
     line["frame"] = frame;
     line["event"] = event;
     for (const TraceField& f : fields.fields()) line[f.name] = ToJson(f.value);
-    std::string text = line.dump();
+    // Names come from outside (input scripts, --set values): bytes that are not UTF-8 are written
+    // as U+FFFD rather than refused, so the trace stays one valid JSON object a line.
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     if (memory_) lines_.push_back(text);
     if (file_) {
         std::fputs(text.c_str(), file_);

@@ -118,6 +118,12 @@ bool PrefStore::Open(const std::string& filePath, std::string& error) {
     }
 
     std::string bad = FreeAsideName(filePath);
+    if (bad.empty()) {
+        error = problem + "; could not move it aside: " + filePath + ".bad, " + filePath +
+                ".bad.2 ... .bad.999 are all taken, so preferences will not be saved this run";
+        path_.clear();
+        return false;
+    }
     if (std::rename(filePath.c_str(), bad.c_str()) != 0) {
         // Writing over a file we could neither read nor move would destroy it.
         error = problem + "; could not move it to " + bad + " (" + std::strerror(errno) +
@@ -162,14 +168,15 @@ void PrefStore::Set(const std::string& key, const Entry& e, const std::string& v
                      Quote(key).c_str());
         return;
     }
-    if (onWrite) onWrite(key, valueText);
     auto it = entries_.find(key);
     // Games set the same value every frame sometimes; don't hit the disk for those.
     bool same = it != entries_.end() && it->second.isFloat == e.isFloat &&
                 (e.isFloat ? std::memcmp(&it->second.f, &e.f, sizeof e.f) == 0 : it->second.i == e.i);
-    if (same && onDisk_) return;
-    entries_[key] = e;
-    SaveOrLog();
+    if (!(same && onDisk_)) {
+        entries_[key] = e;
+        if (!SaveOrLog()) return; // kept in memory, but not written: not reported as written
+    }
+    if (onWrite) onWrite(key, valueText);
 }
 
 void PrefStore::DeleteKey(const std::string& key) {
@@ -185,9 +192,11 @@ void PrefStore::DeleteAll() {
     SaveOrLog();
 }
 
-void PrefStore::SaveOrLog() {
+bool PrefStore::SaveOrLog() {
     std::string error;
-    if (!Save(error)) std::fprintf(stderr, "prefs: %s\n", error.c_str());
+    if (Save(error)) return true;
+    std::fprintf(stderr, "prefs: %s\n", error.c_str());
+    return false;
 }
 
 bool PrefStore::Save(std::string& error) {

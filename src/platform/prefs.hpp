@@ -33,8 +33,9 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    // Called on every accepted Set with the key and the value as written to the file
-    // (the engine traces these for headless runs). Not called for deletes.
+    // Called on every accepted Set with the key and the value as written to the file, once the
+    // file holds it (the engine traces these for headless runs). Not called for deletes, nor when
+    // the write fails.
     std::function<void(const std::string& key, const std::string& valueText)> onWrite;
 
 private:
@@ -46,7 +47,7 @@ private:
 
     void Set(const std::string& key, const Entry& e, const std::string& valueText);
     bool Save(std::string& error);
-    void SaveOrLog();
+    bool SaveOrLog();
 
     std::map<std::string, Entry, std::less<>> entries_;
     std::string path_;

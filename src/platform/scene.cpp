@@ -75,17 +75,32 @@ void TagFieldRefs(std::vector<D>& deferred, size_t from, const Behaviour* b, con
 } // namespace
 
 void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
-    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign)});
+    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign), file_});
 }
 
 bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
+    if (!LoadTemplateDesc(j, out, err)) return false;
+    fieldTemplates_.push_back(out);
+    return true;
+}
+
+bool SceneBuilder::LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err) {
     if (j.is_string()) {
         out.name = j.get<std::string>();
         out.desc = LoadTemplateFile(w_.dataDir(), out.name, err);
         return bool(out.desc);
     }
     if (j.is_object()) {
-        out.name = j.value("name", std::string("inline"));
+        out.name = "inline";
+        if (auto name = j.find("name"); name != j.end()) {
+            if (!name->is_string()) return err = "an inline template's 'name' must be a string", false;
+            out.name = name->get<std::string>();
+        }
+        // the copy below, and building, walk the description recursively
+        if (!WithinJsonDepth(j, kMaxJsonDepth - 1))
+            return err = "inline template '" + out.name + "' nested deeper than " + std::to_string(kMaxJsonDepth) +
+                         " levels",
+                   false;
         out.desc = std::make_shared<const Json>(j);
         return true;
     }
@@ -127,7 +142,7 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
 }
 
 bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::string& error) {
-    for (const FieldOverride& ov : w_.overrides()) {
+    for (FieldOverride& ov : w_.overrides()) {
         if (ov.className != b->className()) continue;
         if (!ov.object.empty() && ov.object != b->gameObject()->name()) continue;
         const FieldInfo* f = b->classInfo()->FindField(ov.field);
@@ -145,7 +160,10 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) value = ov.value;
         bool ok = f->set(b, value, *this, err);
-        if (ok) TagFieldRefs(deferred_, firstRef, b, ov.field);
+        if (ok) {
+            TagFieldRefs(deferred_, firstRef, b, ov.field);
+            ++ov.applied;
+        }
         curScope_ = savedScope;
         if (!ok) {
             error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
@@ -187,7 +205,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     if (jIn.contains("template")) {
         TemplateRef t;
         std::string err;
-        if (!LoadTemplate(jIn["template"], t, err)) {
+        if (!LoadTemplateDesc(jIn["template"], t, err)) {
             error = file_ + ": " + whereParent + ": " + err;
             return nullptr;
         }
@@ -211,6 +229,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                 (d.path.empty() || (d.path[0] != '/' && d.path[0] != '.')))
                 d.scope = root;
         file_ = savedFile;
+        if (jIn.contains("name") && !jIn["name"].is_string())
+            return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
         const std::string where =
             whereParent.empty() ? jIn.value("name", root->name()) : whereParent + "/" + jIn.value("name", root->name());
         if (jIn.contains("name") && jIn["name"].is_string()) root->name_ = jIn["name"].get<std::string>();
@@ -329,12 +349,12 @@ bool SceneBuilder::ResolveAll(std::string& error) {
     for (auto& d : deferred_) {
         GameObject* target = ResolvePath(d);
         if (!target) {
-            error = file_ + ": " + d.where + ": no object at path '" + d.path + "'";
+            error = d.file + ": " + d.where + ": no object at path '" + d.path + "'";
             return false;
         }
         std::string err;
         if (!d.assign(target, err)) {
-            error = file_ + ": " + d.where + ": " + err;
+            error = d.file + ": " + d.where + ": " + err;
             return false;
         }
     }

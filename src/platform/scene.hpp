@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rf {
 
@@ -41,7 +42,11 @@ public:
     GameObject* BuildTemplate(const Json& desc, GameObject* parent, std::string& error);
 
     void DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) override;
+    // For fields: the template is kept to copy from later (in play), and listed below.
     bool LoadTemplate(const Json& j, TemplateRef& out, std::string& err) override;
+    // The templates fields were given while building: what the built objects may copy in play
+    // (bullets, pooled objects). The data check builds each of them too.
+    const std::vector<TemplateRef>& fieldTemplates() const { return fieldTemplates_; }
 
 private:
     struct Deferred {
@@ -50,7 +55,9 @@ private:
         GameObject* scope; // template root, or nullptr for the scene
         std::string where;
         std::function<bool(GameObject*, std::string&)> assign;
+        std::string file; // the scene or template file the reference is written in
     };
+    bool LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err);
     GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const std::string& where,
                             std::string& error);
     bool ApplyFields(Behaviour* b, const Json& j, const std::string& where, std::string& error, bool isComponentDesc);
@@ -67,6 +74,7 @@ private:
     std::vector<GameObject*> built_;
     int depth_ = 0;
     std::vector<std::string> expanding_; // the stored templates being built, outermost first
+    std::vector<TemplateRef> fieldTemplates_;
 };
 
 } // namespace rf

@@ -44,6 +44,7 @@ struct FieldOverride {
     std::string className;
     std::string field;
     std::string value; // as written: JSON, or else taken as a string
+    int applied = 0;   // the components it was set on so far
 };
 
 class World {

@@ -3,6 +3,8 @@
 
 #include "platform/save_storage.hpp"
 
+#include <cstdint>
+
 namespace rf {
 namespace {
 
@@ -46,6 +48,11 @@ void SaveDataScript::Load() {
     std::string error;
     if (!CustomData::Decode(r.payload, loaded, error)) {
         StartFresh(storage.PathOf(identifier) + ": " + error);
+        return;
+    }
+    if (loaded.levels.empty()) {
+        // every win would find no level entry and be dropped
+        StartFresh(storage.PathOf(identifier) + ": the record has no levels");
         return;
     }
     customData = std::move(loaded);
@@ -111,7 +118,7 @@ void SaveDataScript::SaveHighScorePhaseProcess(int boss, int phase) {
         // "10 or fewer": a list ends up holding at most 11 runs
         if (runs && runs->size() <= 10) {
             const auto& s = customData.scorePhase;
-            runs->push_back(Score(s, (s[0] + s[1] + s[2]) / 3));
+            runs->push_back(Score(s, int((int64_t(s[0]) + s[1] + s[2]) / 3))); // summed wide: times near INT_MAX
         }
         LevelCompleted(boss, 2, true);
     } else {

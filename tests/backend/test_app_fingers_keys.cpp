@@ -9,6 +9,14 @@ namespace {
 
 class AppFingersKeys : public AppTest {};
 
+TEST_F(AppFingersKeys, AScreenshotThatCannotBeWrittenFailsTheRunNamingTheFile) {
+    const std::string shot = (dir / "no-such-folder" / "menu.png").string();
+    const RunResult r = RunScript("--scene 0 --seconds 2 --screenshot " + shot + " --at 0.5", "");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find(shot), std::string::npos) << r.output;
+    EXPECT_TRUE(Events(trace, "screenshot").empty()) << "not traced as written";
+}
+
 TEST_F(AppFingersKeys, StickAndArrowKeysSteerTheShip) {
     struct Case {
         const char* name;

@@ -300,7 +300,8 @@ TEST(Render, LabelsAndScreenshotFaults) {
 
     std::string err;
     EXPECT_FALSE(Window().Screenshot("/nonexistent-folder/x.png", err));
-    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_NE(err.find("/nonexistent-folder/x.png"), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot create"), std::string::npos) << err;
 }
 
 } // namespace

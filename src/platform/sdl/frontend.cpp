@@ -1,5 +1,6 @@
 #include "platform/sdl/frontend.hpp"
 
+#include "platform/file_io.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
@@ -352,13 +353,20 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
         for (size_t k = 0; k < 3; ++k) px[i * 3 + k] = rgba[i * 4 + k];
     stbi_flip_vertically_on_write(1); // GL rows run bottom to top
-    const int ok = stbi_write_png(path.c_str(), w, h, 3, px.data(), w * 3);
+    // Encoded in memory and written like a save, so a full disk or an unwritable folder is
+    // reported (the library's own file writer does not check its writes).
+    std::string png;
+    const int encoded = stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(data), size_t(size));
+        },
+        &png, w, h, 3, px.data(), w * 3);
     stbi_flip_vertically_on_write(0);
-    if (!ok) {
-        error = "cannot write " + path;
+    if (!encoded) {
+        error = path + ": cannot encode the picture";
         return false;
     }
-    return true;
+    return ReplaceFileAtomically(path, png, error);
 }
 
 double Frontend::FrameTime() {
