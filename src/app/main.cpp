@@ -28,6 +28,7 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,9 @@ struct Options {
     std::optional<double> seconds; // unscaled: frames x frame time headless, wall time in a window
     int fps = 60;
     uint64_t seed = 1;
-    std::string dataDir;  // saves and preferences
-    std::string gameData; // the game's own data (scenes, templates, sounds)
+    bool seedGiven = false; // a window without --seed draws one, so sessions differ
+    std::string dataDir;    // saves and preferences
+    std::string gameData;   // the game's own data (scenes, templates, sounds)
     std::string inputFile;
     std::string traceFile;
     std::vector<std::string> sets;
@@ -140,6 +142,7 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
                     if (num < 0 || num >= 18446744073709551616.0 || !Whole(num))
                         return "--seed must be a whole number from 0 to 2^64 - 1";
                     o.seed = uint64_t(num);
+                    o.seedGiven = true;
                 } else if (a == "--at") {
                     if (o.shots.empty() || o.shots.back().at >= 0) return "--at must follow a --screenshot";
                     if (num < 0) return "--at must be 0 or more";
@@ -439,6 +442,14 @@ int main(int argc, char** argv) {
             else f["value"] = value;
             world.Trace("pref_written", f);
         };
+    }
+    if (!opt.headless && !opt.seedGiven) {
+        // every windowed session gets its own tips and patterns; the seed is logged and traced so
+        // that the session can be played again with --seed
+        opt.seed = std::random_device{}();
+        rf::Log(rf::LogLevel::Info,
+                "session seed " + std::to_string(opt.seed) + " (again with --seed " + std::to_string(opt.seed) + ")");
+        world.Trace("session_seed", {{"seed", double(opt.seed)}});
     }
     rf::GlobalRandom().Seed(opt.seed);
     world.SetSaveDir(paths.dataDir);

@@ -108,3 +108,31 @@ TEST_F(AppFingersKeys, TapOnTheTitleButtonLandsAndATapOnNothingFails) {
 
 } // namespace
 } // namespace rf::apptest
+
+namespace rf::apptest {
+namespace {
+
+// A windowed session draws its own seed (every session its own tips and patterns) and says which,
+// so it can be played again; a seed asked for, or a headless run, keeps to what it was given.
+TEST_F(AppFingersKeys, AWindowDrawsItsSeedAndTracesIt) {
+    auto run = [&](const std::string& args) {
+        const auto file = dir / "w.jsonl";
+        const RunResult r =
+            RunGame("--data-dir " + (dir / "user").string() + " --seconds 0.5 " + args + " --trace " + file.string());
+        EXPECT_EQ(r.code, 0) << r.output;
+        const auto seeds = Events(ReadTrace(file), "session_seed");
+        return std::pair{r.output, seeds};
+    };
+    const auto [out1, drawn1] = run("");
+    const auto [out2, drawn2] = run("");
+    ASSERT_EQ(drawn1.size(), 1u) << out1;
+    ASSERT_EQ(drawn2.size(), 1u) << out2;
+    const auto seed = uint64_t(drawn1[0]["seed"].get<double>());
+    EXPECT_NE(out1.find("--seed " + std::to_string(seed)), std::string::npos) << "the log says how to replay it";
+    EXPECT_NE(drawn1[0]["seed"], drawn2[0]["seed"]) << "two sessions, two seeds";
+    EXPECT_TRUE(run("--seed 5").second.empty()) << "a seed asked for is kept";
+    EXPECT_TRUE(run("--headless").second.empty()) << "headless runs keep seed 1";
+}
+
+} // namespace
+} // namespace rf::apptest
