@@ -394,7 +394,10 @@ void GuiLabel(float x, float y, float w, float h, std::string text, int fontSize
 // ---- registration ----
 // Called once, by the registry as it is first used: the engine's classes are there before any
 // scene data or game code asks for them, however the engine library is linked.
+void RegisterShotClasses(Registry& r); // shots.cpp
+
 void RegisterEngineClasses(Registry& r) {
+    RegisterShotClasses(r);
     r.Define<BoxCollider>("BoxCollider", [](ClassBuilder<BoxCollider>& c) {
         c.Field("layer", &BoxCollider::layer).Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
     });
