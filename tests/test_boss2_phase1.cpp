@@ -3,12 +3,17 @@
 // the phase's animation events.
 #include "test_boss2_fixture.hpp"
 
+#include "bosses/boss1/Boss1_Audio.hpp"
 #include "bosses/boss2/Boss_2_NormalShoot.hpp"
 #include "bosses/boss2/Boss_2_Phase_1_Anim_Trigger.hpp"
 #include "bosses/boss2/Boss_2_Phase_1_Behav.hpp"
 #include "bosses/boss2/Boss_2_Stats.hpp"
 #include "bosses/boss2/Lazor_Follow_Player.hpp"
+#include "platform/project.hpp"
 #include "platform/shots.hpp"
+#include "player/Player_Controller.hpp"
+#include "stage/RoadParentScript.hpp"
+#include "state/_GameManager.hpp"
 
 #include <map>
 
@@ -351,6 +356,112 @@ INSTANTIATE_TEST_SUITE_P(Boss2Table, Boss2Aim,
                                            AimCase{600, false, 0, 0.05f},
                                            // a tenth of the rest a frame: 15 degrees to go become about 5
                                            AimCase{6, true, 4, 6.5f}));
+
+} // namespace
+} // namespace rf::boss2test
+
+namespace rf::boss2test {
+namespace {
+
+// The phase as shipped: the wiring the code finds by position and name, the authoring rules of the
+// patterns and the laser, and a minute of the fight.
+class Boss2Phase1Scene : public Boss2Phase1 {
+protected:
+    GameObject* boss = nullptr;
+    void SetUp() override {
+        std::string err;
+        ASSERT_TRUE(LoadProject(w, RINGFIRE_DATA_DIR, err)) << err;
+        ASSERT_TRUE(w.LoadSceneNow(w.BuildIndexOf(PhaseScene(0)), err)) << err;
+        // the first phase opens behind its loading cover: lift it as a player would
+        w.Frame(kFrame);
+        ASSERT_TRUE(ClickObjectNamed(w, "Play"));
+        for (int i = 0; i < 120 && w.time().timeScale < 1; ++i) w.Frame(kFrame);
+        ASSERT_EQ(w.time().timeScale, 1.f);
+        boss = O("Boss2/Boss");
+        ASSERT_NE(boss, nullptr);
+    }
+    bool InBulletParent(const GameObject* o) const {
+        for (const ObjRef& p : boss->Get<Boss_2_Stats>()->bulletParent)
+            if (p && (p.get() == o || o->IsDescendantOf(p.get()))) return true;
+        return false;
+    }
+};
+
+TEST_F(Boss2Phase1Scene, BossIsWiredAsTheCodeExpects) {
+    auto* stats = boss->Get<Boss_2_Stats>();
+    auto* behav = boss->Get<Boss_2_Phase_1_Behav>();
+    auto* gun = boss->Get<Boss_2_NormalShoot>();
+    ASSERT_TRUE(stats && behav && gun && boss->Get<Boss_2_Phase_1_Anim_Trigger>());
+    EXPECT_TRUE(stats->healthBar && stats->gamemanager && stats->roadParentScript && stats->playerCon);
+    EXPECT_EQ(stats->bossBehav.get(), static_cast<Boss2PhaseBehav*>(behav));
+    ASSERT_NE(boss->parent()->Get<Boss1_Audio>(), nullptr) << "the sound player sits on the parent";
+    const auto& clips = boss->parent()->Get<Boss1_Audio>()->aclip;
+    ASSERT_GE(clips.size(), 5u);
+    EXPECT_FALSE(clips[0].name.empty() || clips[4].name.empty());
+    EXPECT_GE(gun->BulletSpawnLocation.size(), 3u);
+    // the laser: its first child is the hit volume named "Laser", off until the warning is over
+    ASSERT_TRUE(gun->LazorParent);
+    GameObject* beam = gun->LazorParent->child(0);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->name(), "Laser");
+    EXPECT_EQ(beam->tag(), "Bullet_Boss_1");
+    ASSERT_NE(beam->Get<BoxCollider>(), nullptr);
+    EXPECT_FALSE(beam->Get<BoxCollider>()->enabled());
+    EXPECT_TRUE(InBulletParent(gun->LazorParent.get()));
+    EXPECT_TRUE(InBulletParent(gun->Bullet1Parent.get()));
+    // every package pattern fires into a pool that dies with the boss
+    ASSERT_FALSE(behav->touhouAttackOBJ.empty());
+    EXPECT_GE(behav->touhouAttackWeight.size(), behav->touhouAttackOBJ.size());
+    for (const auto& c : behav->touhouAttackOBJ) {
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->pool) << c->gameObject()->name();
+        EXPECT_TRUE(InBulletParent(c->pool->gameObject())) << c->gameObject()->name();
+        EXPECT_FALSE(c->gameObject()->activeSelf());
+    }
+    // the draw: only package attacks, the laser on its own timer (nothing ends the others here)
+    EXPECT_EQ(behav->shootNormal, 0);
+    EXPECT_TRUE(behav->allowRandomlyFired);
+}
+
+// Each ring pattern meets the waypoint ring at the ship's depth and leaves a hole in every volley.
+TEST_F(Boss2Phase1Scene, RingPatternsMeetTheWaypointRingWithAHole) {
+    GameObject* wp = O("Ring/WP0");
+    const float ringRadius = glm::length(Vec2(wp->position().x, wp->position().y));
+    int rings = 0;
+    for (const auto& c : boss->Get<Boss_2_Phase_1_Behav>()->touhouAttackOBJ) {
+        if (c->kind != "Ring" || c->aimAtPlayer) continue;
+        ++rings;
+        const Vec3 p = c->gameObject()->position();
+        const Vec3 f = c->gameObject()->forward();
+        EXPECT_LT(f.z, -0.99f) << "fires toward the ship";
+        const float radius = std::tan(glm::radians(c->cone)) * (p.z - wp->position().z);
+        EXPECT_NEAR(radius, ringRadius, 0.4f) << c->gameObject()->name();
+        EXPECT_LT(glm::length(Vec2(p.x, p.y)), 0.6f) << "centred on the ring's axis";
+        EXPECT_GE(c->gap, 2) << "a hole the ship can reach";
+        EXPECT_LT(c->gap, c->count);
+    }
+    EXPECT_GE(rings, 2);
+    // the laser's sweep rakes the lower ring at the ship's depth
+    auto* behav = boss->Get<Boss_2_Phase_1_Behav>();
+    for (const ObjRef& g : {behav->leftRotGoal, behav->rightRotGoal}) {
+        ASSERT_TRUE(g);
+        EXPECT_FLOAT_EQ(g->position().z, wp->position().z);
+    }
+    EXPECT_NEAR(behav->leftRotGoal->position().y, wp->position().y, 0.5f);
+}
+
+TEST_F(Boss2Phase1Scene, AMinuteOfTheFightKeepsItsCycleWithoutDataFaults) {
+    SetLogCapture(true);
+    ClearCapturedLog();
+    RunUntil(Now() + 60);
+    for (const std::string& line : CapturedLog()) EXPECT_EQ(line.find("no receiver"), std::string::npos) << line;
+    SetLogCapture(false);
+    const auto picks = Picks();
+    EXPECT_GE(picks.size(), 5u) << "the cycle never waits for a StopAttack that nothing calls";
+    for (const std::string& k : picks) EXPECT_EQ(k, "package");
+    EXPECT_GE(Count("boss_laser_sweep"), 3);
+    EXPECT_GE(Count("player_hit"), 1) << "a ship that holds still at its start is hit";
+}
 
 } // namespace
 } // namespace rf::boss2test
