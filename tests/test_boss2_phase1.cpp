@@ -463,5 +463,27 @@ TEST_F(Boss2Phase1Scene, AMinuteOfTheFightKeepsItsCycleWithoutDataFaults) {
     EXPECT_GE(Count("player_hit"), 1) << "a ship that holds still at its start is hit";
 }
 
+// The ship's own bullets win the phase (with a bar worth 20 points): the boss blows up once, the
+// bullets go with it, and the next phase loads behind the tunnel.
+TEST_F(Boss2Phase1Scene, TheShipsBulletsEndThePhaseIntoTheTunnel) {
+    auto* stats = boss->Get<Boss_2_Stats>();
+    stats->health = 20;
+    while (stats->DoSpawnTunnel && Now() < 40) Frames(1);
+    ASSERT_FALSE(stats->DoSpawnTunnel) << "20 hits of the ship's bullets";
+    EXPECT_EQ(Count("boss_phase_end"), 1);
+    ASSERT_EQ(Count("score_submitted"), 1);
+    EXPECT_EQ(Events("score_submitted")[0]["boss"], 1);
+    EXPECT_TRUE(O("Boss2/Boss/Blast")->activeSelf());
+    EXPECT_FALSE(O("Boss2/Boss/Model")->activeSelf());
+    EXPECT_FALSE(O("Boss2Patterns")->activeSelf());
+    auto* road = C<RoadParentScript>("Road");
+    EXPECT_TRUE(road->SpawnTunnel && road->StartTunnel);
+    Frames(2);
+    ASSERT_EQ(Count("scene_load_started"), 1);
+    EXPECT_EQ(Events("scene_load_started")[0]["name"], PhaseScene(1));
+    RunUntil(Now() + 10);
+    EXPECT_EQ(Count("boss_phase_end"), 1) << "the wreck's later hits end nothing again";
+}
+
 } // namespace
 } // namespace rf::boss2test
