@@ -21,7 +21,7 @@
 namespace rf {
 
 namespace {
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -47,12 +47,12 @@ void Advance(size_t n, float dt, float* __restrict x, float* __restrict y, float
 // Lowest and highest of v[0..n).
 void MinMax(const float* v, size_t n, float& lo, float& hi) {
     size_t i = 0;
-    lo = kInf;
-    hi = -kInf;
+    lo = kUnbounded;
+    hi = -kUnbounded;
 #if defined(__SSE2__)
     // four lanes at a time: the compiler may not turn a < b ? a : b into a vector minimum itself,
     // since it must assume NaN
-    __m128 l = _mm_set1_ps(kInf), h = _mm_set1_ps(-kInf);
+    __m128 l = _mm_set1_ps(kUnbounded), h = _mm_set1_ps(-kUnbounded);
     for (; i + 4 <= n; i += 4) {
         const __m128 x = _mm_loadu_ps(v + i);
         l = _mm_min_ps(l, x);
@@ -86,7 +86,7 @@ bool ShotPool::Fire(const Vec3& position, const Vec3& velocity, float lifetime) 
     vy_.push_back(velocity.y);
     vz_.push_back(velocity.z);
     age_.push_back(0);
-    life_.push_back(lifetime > 0 ? lifetime : kInf); // NaN too: no lifetime
+    life_.push_back(lifetime > 0 ? lifetime : kUnbounded); // NaN too: no lifetime
     serial_.push_back(nextSerial_++);
     dead_.push_back(0);
     return true;
@@ -277,12 +277,12 @@ void ShotPool::Contacts() {
 
 namespace {
 
-enum class Kind { Ring, Fan, Scatter, Unknown };
-Kind KindOf(const std::string& k) {
-    if (k == "Ring") return Kind::Ring;
-    if (k == "Fan") return Kind::Fan;
-    if (k == "Scatter") return Kind::Scatter;
-    return Kind::Unknown;
+enum class VolleyKind { Ring, Fan, Scatter, Unknown };
+VolleyKind VolleyKindOf(const std::string& k) {
+    if (k == "Ring") return VolleyKind::Ring;
+    if (k == "Fan") return VolleyKind::Fan;
+    if (k == "Scatter") return VolleyKind::Scatter;
+    return VolleyKind::Unknown;
 }
 
 // Two unit vectors across the centre direction d: u the controller's right as seen along d, v its
@@ -308,7 +308,8 @@ Vec3 Tilted(const Vec3& d, const Vec3& u, const Vec3& v, float tilt, float turn)
 float Sane(float f, float fallback = 0) { return std::isfinite(f) ? f : fallback; }
 
 bool CheckController(const ShotController& c, std::string& err) {
-    if (KindOf(c.kind) == Kind::Unknown) return err = "unknown kind '" + c.kind + "' (Ring, Fan or Scatter)", false;
+    if (VolleyKindOf(c.kind) == VolleyKind::Unknown)
+        return err = "unknown kind '" + c.kind + "' (Ring, Fan or Scatter)", false;
     if (!c.pool) return err = "no pool: 'pool' must name an object with a ShotPool", false;
     return true;
 }
@@ -337,7 +338,7 @@ Sequence ShotController::Routine() {
 int ShotController::FireVolley() {
     GameObject* self = gameObject();
     if (!self->activeInHierarchy()) return 0;
-    const Kind k = KindOf(kind);
+    const VolleyKind k = VolleyKindOf(kind);
     const int volley = volleysFired++;
     const Vec3 origin = self->position();
     const Quat rot = self->rotation();
@@ -359,13 +360,13 @@ int ShotController::FireVolley() {
     };
     const int n = std::max(0, count);
     switch (k) {
-    case Kind::Ring: {
+    case VolleyKind::Ring: {
         const float tilt = std::clamp(Sane(cone), 0.f, 180.f);
         const float turn = Sane(spin) * float(volley);
         for (int j = 0; j < n - std::max(0, gap); ++j) shoot(Tilted(d, u, v, tilt, turn + 360.f * float(j) / float(n)));
         break;
     }
-    case Kind::Fan: {
+    case VolleyKind::Fan: {
         const float across = Sane(spread);
         const float turn = Sane(roll) + Sane(sweep) * float(volley);
         for (int j = 0; j < n; ++j) {
@@ -374,7 +375,7 @@ int ShotController::FireVolley() {
         }
         break;
     }
-    case Kind::Scatter: {
+    case VolleyKind::Scatter: {
         // uniform over the cap within `cone` degrees of d
         const float c = std::cos(glm::radians(std::clamp(Sane(cone), 0.f, 180.f)));
         Random& rng = GlobalRandom();
@@ -385,7 +386,7 @@ int ShotController::FireVolley() {
         }
         break;
     }
-    case Kind::Unknown: LogOnce("ShotController on " + self->name() + ": unknown kind '" + kind + "'"); break;
+    case VolleyKind::Unknown: LogOnce("ShotController on " + self->name() + ": unknown kind '" + kind + "'"); break;
     }
     if (fired > 0)
         if (AudioSource* src = source.get()) src->PlayOneShot(shotClip.empty() ? src->clip : shotClip);
