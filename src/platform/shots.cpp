@@ -2,7 +2,6 @@
 #include "platform/shots.hpp"
 
 #include "platform/log.hpp"
-#include "platform/mathx.hpp"
 #include "platform/random.hpp"
 #include "platform/registry.hpp"
 #include "platform/sequence_helpers.hpp"
