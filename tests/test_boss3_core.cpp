@@ -84,9 +84,11 @@ TEST_P(Boss3Death, EndsThePhaseOnceAndSpeedsTheRoad) {
     Json bullet = Tagged(
         Obj("B", {{{"type", "SphereCollider"}, {"radius", 0.3}}, {{"type", "BulletBehav"}, {"bulletNormal", false}}}),
         "BulletNormal");
-    Load(Boss3Stage(Boss3Object(300,
-                                {{{"type", "Boss_3_Normal_Shoot"}, {"bulletParent", Ref("Pool")}},
-                                 {{"type", "Boss_3_Parry_Shoot"}}},
+    Json fighters = {{{"type", "Boss_3_Normal_Shoot"}, {"bulletParent", Ref("Pool")}},
+                     {{"type", "Boss_3_Parry_Shoot"}}};
+    const bool firstPhase = std::string(c.phaseBehaviour) == "Boss_3_Phase_1_Behav";
+    if (firstPhase) fighters.push_back({{"type", "Boss_3_Phase_1_Behav"}});
+    Load(Boss3Stage(Boss3Object(300, fighters,
                                 {Obj("Hit", {{{"type", "BoxCollider"}, {"size", {4, 4, 4}}},
                                              {{"type", "Boss_3_DamageDetector"}, {"BossStat", Ref("Boss")}}})}),
                     {Obj("Pool", {}, {Obj("P0")}), At(Inactive(bullet), 1, 0, 0), At(Inactive(bullet), -1, 0, 0)}),
@@ -108,6 +110,9 @@ TEST_P(Boss3Death, EndsThePhaseOnceAndSpeedsTheRoad) {
     EXPECT_EQ(anim->GetBool("dead"), std::string(c.deadBool) == "dead");
     EXPECT_FALSE(C<Boss_3_Normal_Shoot>("Boss")->enabled());
     EXPECT_FALSE(C<Boss_3_Parry_Shoot>("Boss")->enabled());
+    if (firstPhase) {
+        EXPECT_FALSE(O("Boss")->GetByClass(c.phaseBehaviour)->enabled());
+    }
     EXPECT_FALSE(O("Pool")->activeSelf()) << "the bullets go with the boss";
     auto* road = C<RoadParentScript>("Road");
     EXPECT_EQ(road->SpawnTunnel && road->StartTunnel, c.tunnel);
