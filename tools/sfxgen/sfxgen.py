@@ -296,6 +296,35 @@ def boss2_death(rng):
     return out
 
 
+def boss3_arrival(rng):
+    # the carrier's horn: two detuned saws gliding up, over a low motor
+    n = 1.8
+    horn = add(osc("saw", lambda t: 98 + 30 * min(1.0, t * 1.5), n), osc("saw", lambda t: 99.5 + 30 * min(1.0, t * 1.5), n))
+    motor = lowpass(noise(n, rng), 220)
+    return envelope(add(scale(lowpass(horn, 900), 0.6), scale(motor, 1.2)), 0.25, 0.5, 0.8, 0.5)
+
+
+def boss3_step(rng):
+    # one footfall: a heavy thud and a hiss of hydraulics
+    thud = expdecay(osc("sine", lambda t: 90 * math.exp(-t * 9) + 38, 0.5), 9)
+    hiss = envelope(bandpass(noise(0.5, rng), 1800, 5000), 0.06, 0.2, 0.0, 0.2)
+    return add(scale(drive(thud, 1.8), 0.9), scale(hiss, 0.18))
+
+
+def boss3_gun(rng):
+    # a drone's shot: a short zap falling from high to mid
+    zap = expdecay(osc("square", lambda t: 1400 * math.exp(-t * 28) + 300, 0.14, duty=0.3), 26)
+    return lowpass(add(scale(zap, 0.5), scale(expdecay(highpass(noise(0.05, rng), 3000), 90), 0.3)), 5000)
+
+
+def boss3_walls(rng):
+    # the obstacle rows rise: a grinding rumble that climbs
+    n = 1.1
+    grind = lowpass(osc("saw", lambda t: 45 + 70 * t, n), 700)
+    rock = lowpass(noise(n, rng), lambda t: 300 + 900 * t)
+    return envelope(add(scale(grind, 0.6), scale(rock, 1.0)), 0.05, 0.3, 0.8, 0.3)
+
+
 def ui_click(rng):
     return expdecay(add(osc("sine", 1800, 0.06), scale(osc("sine", 3600, 0.06), 0.3)), 70)
 
@@ -435,6 +464,10 @@ CLIPS = {
     "boss_rumble": boss_rumble,
     "boss2_arrival": boss2_arrival,
     "boss2_death": boss2_death,
+    "boss3_arrival": boss3_arrival,
+    "boss3_step": boss3_step,
+    "boss3_gun": boss3_gun,
+    "boss3_walls": boss3_walls,
     # interface
     "ui_click": ui_click,
     "ui_back": ui_back,

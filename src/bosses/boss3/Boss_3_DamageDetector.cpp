@@ -1,0 +1,44 @@
+// Boss 3's hit volumes.
+#include "bosses/boss3/Boss_3_DamageDetector.hpp"
+
+#include "bosses/boss3/Boss_3_Stats.hpp"
+#include "player/BulletBehav.hpp"
+#include "state/StaticVal.hpp"
+
+namespace rf {
+
+namespace {
+const TagId kBullet = InternTag("BulletNormal");
+const TagId kReturned = InternTag("PlayerBulletSuccessParry");
+} // namespace
+
+void Boss_3_DamageDetector::OnContactEnter(GameObject* other) {
+    if (!enabled()) return;
+    BulletBehav* shot = other->Get<BulletBehav>();
+    if (other->CompareTag(kBullet)) {
+        if (!ShieldDamage) {
+            if (shot) shot->PlayHitParticle();
+            other->SetActive(false);
+            if (BossStat) BossStat->UpdateHealth(StaticVal::cpd + float(baseDamage));
+        } else {
+            if (shot) shot->PlayBulletShieldParryEnemy();
+            other->SetActive(false);
+        }
+        return;
+    }
+    if (other->CompareTag(kReturned)) {
+        // the shot is the boss's again for its next throw
+        other->SetTag("Bullet_Boss_Special_1");
+        if (shot) shot->PlayBulletEnemyParrySucceedParent();
+        other->SetActive(false);
+        if (BossStat) BossStat->UpdateHealth(StaticVal::cpd + kReturnedBonus);
+    }
+}
+
+RF_CLASS(Boss_3_DamageDetector) {
+    c.Field("ShieldDamage", &Boss_3_DamageDetector::ShieldDamage)
+        .Field("BossStat", &Boss_3_DamageDetector::BossStat)
+        .Field("baseDamage", &Boss_3_DamageDetector::baseDamage);
+}
+
+} // namespace rf
