@@ -389,6 +389,37 @@ def music_menu(rng):
     return song(rng, 96, 16, chords, melody, drums=False, bass_pattern="arp", pad_cut=1000, lead_gain=0.14)
 
 
+def boss3_arrival(rng):
+    # the walker powers up: a servo whine climbing over two heavy stomps
+    n = 1.6
+    out = silence(n)
+    whine = envelope(osc("saw", lambda t: 140 + 260 * t, n), 0.2, 0.3, 0.7, 0.4)
+    mix_into(out, lowpass(whine, 2200), 0, 0.35)
+    for start in (0.25, 0.85):
+        thud = expdecay(osc("sine", lambda t: 90 * math.exp(-t * 6) + 35, 0.6), 7)
+        clank = expdecay(bandpass(noise(0.6, rng), 600, 2600), 14)
+        mix_into(out, add(scale(thud, 1.0), scale(clank, 0.45)), start)
+    return drive(out, 1.4)
+
+
+def boss3_run(rng):
+    # three quick footfalls of the walker, each a low thud and a metal scrape
+    out = silence(0.9)
+    for k in range(3):
+        thud = expdecay(osc("sine", lambda t: 75 * math.exp(-t * 9) + 30, 0.3), 10)
+        scrape = expdecay(bandpass(noise(0.3, rng), 900, 3200), 20)
+        mix_into(out, add(thud, scale(scrape, 0.35)), k * 0.27, 0.9 - 0.15 * k)
+    return out
+
+
+def boss3_obstacle(rng):
+    # the road's blocks grind up out of the floor
+    n = 1.1
+    grind = lowpass(noise(n, rng), 700)
+    rise = osc("square", lambda t: 60 + 90 * t, n, duty=0.3)
+    return envelope(add(scale(grind, 1.0), scale(lowpass(rise, 900), 0.35)), 0.08, 0.3, 0.7, 0.35)
+
+
 CLIPS = {
     # the player's ship
     "ship_shot": ship_shot,
@@ -410,6 +441,9 @@ CLIPS = {
     "boss_laser": boss_laser,
     "boss_hurt": boss_hurt,
     "boss_rumble": boss_rumble,
+    "boss3_arrival": boss3_arrival,
+    "boss3_run": boss3_run,
+    "boss3_obstacle": boss3_obstacle,
     # interface
     "ui_click": ui_click,
     "ui_back": ui_back,
