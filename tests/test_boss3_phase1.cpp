@@ -7,6 +7,7 @@
 #include "bosses/boss3/Boss_3_Parry_Shoot.hpp"
 #include "bosses/boss3/Boss_3_Phase_1_Behav.hpp"
 #include "bosses/boss3/Boss_3_Stats.hpp"
+#include "platform/project.hpp"
 #include "stage/ObstacleManager.hpp"
 
 namespace rf::boss3test {
@@ -227,6 +228,80 @@ TEST_F(Boss3Phase1, DeathStopsThePatternAndEveryPlanButNotTheRows) {
     EXPECT_EQ(Events("boss_attack").size(), picks);
     EXPECT_EQ(laterPicks, 1u);
     EXPECT_GT(Times("obstacle_row").size(), rows) << "the manager is not this behaviour's to stop";
+}
+
+} // namespace
+} // namespace rf::boss3test
+
+// ---- the shipped scene ----
+
+namespace rf::boss3test {
+namespace {
+
+class Boss3Phase1Scene : public Boss3World {
+protected:
+    void Open() {
+        std::string err;
+        ASSERT_TRUE(LoadProject(w, RINGFIRE_DATA_DIR, err)) << err;
+        ASSERT_TRUE(w.LoadSceneNow(w.BuildIndexOf("Boss_3_Phase_1"), err)) << err;
+        w.Frame(1.0 / 60);
+        ASSERT_TRUE(ClickObjectNamed(w, "Play")) << "the first phase opens behind its loading cover";
+        for (int i = 0; i < 120 && w.time().timeScale < 1; ++i) w.Frame(1.0 / 60);
+    }
+};
+
+// What the code expects of the scene: rows of enough hidden walls, nozzles on the flying drones,
+// and every holder of the boss's shots hidden at the death, so nothing comes at the ship in the
+// tunnel.
+TEST_F(Boss3Phase1Scene, RowsDronesAndHoldersAreWiredAsTheCodeExpects) {
+    Open();
+    auto* phase = C<Boss_3_Phase_1_Behav>("Boss3");
+    auto* stats = C<Boss_3_Stats>("Boss3");
+    auto* gun = C<Boss_3_Normal_Shoot>("Boss3");
+    ASSERT_TRUE(phase && stats && gun);
+    ASSERT_TRUE(phase->obstacleParentOBJ);
+    GameObject* rows = phase->obstacleParentOBJ->gameObject();
+    ASSERT_GT(rows->childCount(), 0);
+    for (GameObject* row : rows->children()) {
+        EXPECT_FALSE(row->activeSelf());
+        EXPECT_GE(row->childCount(), phase->maxAppear - 1) << row->name();
+        for (GameObject* b : row->children()) {
+            EXPECT_FALSE(b->activeSelf());
+            EXPECT_EQ(b->tag(), "Wall_Boss3");
+            EXPECT_NE(b->Get<Collider>(), nullptr);
+        }
+    }
+    ASSERT_TRUE(phase->flyDroneParent);
+    for (const ObjRef& n : gun->nozzleShot) {
+        ASSERT_TRUE(n);
+        EXPECT_TRUE(n->IsDescendantOf(phase->flyDroneParent.get())) << "the nozzles ride on the drones";
+    }
+    std::vector<GameObject*> holders;
+    for (const ObjRef& h : stats->bulletParent) holders.push_back(h.get());
+    auto hidden = [&](GameObject* o) {
+        for (GameObject* h : holders)
+            if (h && (o == h || o->IsDescendantOf(h))) return true;
+        return false;
+    };
+    EXPECT_TRUE(hidden(gun->bulletParent.get()));
+    EXPECT_TRUE(hidden(rows));
+    for (const rf::Ref<ShotController>& p : phase->touhouAttackOBJ) {
+        ASSERT_TRUE(p && p->pool);
+        EXPECT_TRUE(hidden(p->pool->gameObject())) << p->gameObject()->name();
+    }
+    EXPECT_GT(phase->timingParryShoot, 0) << "the phase throws special shots";
+}
+
+// The phase plays: the drones fly out, the gun fires, attacks are picked.
+TEST_F(Boss3Phase1Scene, PlaysItsOpeningWithoutDataFaults) {
+    Open();
+    RunUntil(Now() + 16);
+    EXPECT_EQ(Count("drone_fly_out"), 6);
+    EXPECT_GT(Count("boss_volley"), 5);
+    EXPECT_GT(Count("boss_damage"), 10) << "the ship's bullets reach the boss";
+    int picks = 0;
+    for (const Json& e : Events("boss_attack")) picks += e["kind"].get<std::string>().rfind("pick_", 0) == 0;
+    EXPECT_GE(picks, 1);
 }
 
 } // namespace

@@ -14,6 +14,8 @@ void EnemyParentController::OnStart() {
 void EnemyParentController::ResumeSingles() { ScheduleRepeating("SpawnEnemyMethod", 3.f, 1.f); }
 
 void EnemyParentController::SpawnEnemyMethod() {
+    // hidden with its pools (the boss is beaten): nothing more comes down the road
+    if (!gameObject()->activeInHierarchy()) return;
     const int draw = GlobalRandom().Range(0, 10);
     if (draw != 0) {
         spawnEnemy1();

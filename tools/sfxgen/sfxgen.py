@@ -273,6 +273,35 @@ def boss_rumble(rng):
     return envelope(add(scale(low, 1.4), scale(lowpass(growl, 400), 0.5)), 0.3, 0.4, 0.8, 0.6)
 
 
+def boss3_arrival(rng):
+    # the carrier's horn: two detuned saws gliding up, over a low motor
+    n = 1.8
+    horn = add(osc("saw", lambda t: 98 + 30 * min(1.0, t * 1.5), n), osc("saw", lambda t: 99.5 + 30 * min(1.0, t * 1.5), n))
+    motor = lowpass(noise(n, rng), 220)
+    return envelope(add(scale(lowpass(horn, 900), 0.6), scale(motor, 1.2)), 0.25, 0.5, 0.8, 0.5)
+
+
+def boss3_step(rng):
+    # one footfall: a heavy thud and a hiss of hydraulics
+    thud = expdecay(osc("sine", lambda t: 90 * math.exp(-t * 9) + 38, 0.5), 9)
+    hiss = envelope(bandpass(noise(0.5, rng), 1800, 5000), 0.06, 0.2, 0.0, 0.2)
+    return add(scale(drive(thud, 1.8), 0.9), scale(hiss, 0.18))
+
+
+def boss3_gun(rng):
+    # a drone's shot: a short zap falling from high to mid
+    zap = expdecay(osc("square", lambda t: 1400 * math.exp(-t * 28) + 300, 0.14, duty=0.3), 26)
+    return lowpass(add(scale(zap, 0.5), scale(expdecay(highpass(noise(0.05, rng), 3000), 90), 0.3)), 5000)
+
+
+def boss3_walls(rng):
+    # the obstacle rows rise: a grinding rumble that climbs
+    n = 1.1
+    grind = lowpass(osc("saw", lambda t: 45 + 70 * t, n), 700)
+    rock = lowpass(noise(n, rng), lambda t: 300 + 900 * t)
+    return envelope(add(scale(grind, 0.6), scale(rock, 1.0)), 0.05, 0.3, 0.8, 0.3)
+
+
 def ui_click(rng):
     return expdecay(add(osc("sine", 1800, 0.06), scale(osc("sine", 3600, 0.06), 0.3)), 70)
 
@@ -389,37 +418,6 @@ def music_menu(rng):
     return song(rng, 96, 16, chords, melody, drums=False, bass_pattern="arp", pad_cut=1000, lead_gain=0.14)
 
 
-def boss3_arrival(rng):
-    # the walker powers up: a servo whine climbing over two heavy stomps
-    n = 1.6
-    out = silence(n)
-    whine = envelope(osc("saw", lambda t: 140 + 260 * t, n), 0.2, 0.3, 0.7, 0.4)
-    mix_into(out, lowpass(whine, 2200), 0, 0.35)
-    for start in (0.25, 0.85):
-        thud = expdecay(osc("sine", lambda t: 90 * math.exp(-t * 6) + 35, 0.6), 7)
-        clank = expdecay(bandpass(noise(0.6, rng), 600, 2600), 14)
-        mix_into(out, add(scale(thud, 1.0), scale(clank, 0.45)), start)
-    return drive(out, 1.4)
-
-
-def boss3_run(rng):
-    # three quick footfalls of the walker, each a low thud and a metal scrape
-    out = silence(0.9)
-    for k in range(3):
-        thud = expdecay(osc("sine", lambda t: 75 * math.exp(-t * 9) + 30, 0.3), 10)
-        scrape = expdecay(bandpass(noise(0.3, rng), 900, 3200), 20)
-        mix_into(out, add(thud, scale(scrape, 0.35)), k * 0.27, 0.9 - 0.15 * k)
-    return out
-
-
-def boss3_obstacle(rng):
-    # the road's blocks grind up out of the floor
-    n = 1.1
-    grind = lowpass(noise(n, rng), 700)
-    rise = osc("square", lambda t: 60 + 90 * t, n, duty=0.3)
-    return envelope(add(scale(grind, 1.0), scale(lowpass(rise, 900), 0.35)), 0.08, 0.3, 0.7, 0.35)
-
-
 CLIPS = {
     # the player's ship
     "ship_shot": ship_shot,
@@ -442,8 +440,9 @@ CLIPS = {
     "boss_hurt": boss_hurt,
     "boss_rumble": boss_rumble,
     "boss3_arrival": boss3_arrival,
-    "boss3_run": boss3_run,
-    "boss3_obstacle": boss3_obstacle,
+    "boss3_step": boss3_step,
+    "boss3_gun": boss3_gun,
+    "boss3_walls": boss3_walls,
     # interface
     "ui_click": ui_click,
     "ui_back": ui_back,
