@@ -4,6 +4,7 @@
 
 #include "bosses/boss3/Boss_3_Normal_Shoot.hpp"
 #include "bosses/boss3/Boss_3_Parry_Shoot.hpp"
+#include "platform/project.hpp"
 
 #include <set>
 
@@ -243,6 +244,62 @@ TEST_F(Boss3Cycle, DeathStopsTheCycleWhereItIs) {
     EXPECT_EQ(O("Rig/Boss")->localPosition(), at) << "no rise after the death";
     EXPECT_EQ(Count("boss3_drones_out"), 0);
 }
+
+// The shipped phase 2 and 3 scenes: what the code finds by name, index and position is there.
+class Boss3SceneData : public Boss3World, public ::testing::WithParamInterface<int> {
+protected:
+    void Open(int phase) {
+        std::string err;
+        ASSERT_TRUE(LoadProject(w, RINGFIRE_DATA_DIR, err)) << err;
+        ASSERT_TRUE(w.LoadSceneNow(w.BuildIndexOf("Boss_3_Phase_" + std::to_string(phase)), err)) << err;
+    }
+};
+
+TEST_P(Boss3SceneData, DronesRowsAndNozzlesAreWiredAsTheCodeExpects) {
+    Open(GetParam());
+    auto* boss = C<Boss_3_Phase_2_Behav>("Boss3/Boss");
+    ASSERT_NE(boss, nullptr);
+    EXPECT_GT(boss->timingParryShoot, 0);
+    GameObject* ground = boss->groundDroneParent.get();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(ground->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        GameObject* d = ground->child(i);
+        SCOPED_TRACE(d->name());
+        EXPECT_EQ(d->name(), std::to_string(i + 1));
+        auto* drone = d->Get<Boss_3_Drone>();
+        ASSERT_NE(drone, nullptr);
+        EXPECT_TRUE(drone->anim && drone->anim->HasParameter("shoot") && drone->anim->HasParameter("damage"));
+        EXPECT_FALSE(d->child(0)->activeSelf()) << "the drone's look shows when it moves out";
+        EXPECT_GE(drone->shootWeight.size(), drone->shootType.size());
+        for (auto& c : drone->shootType) EXPECT_TRUE(c && c->pool);
+    }
+    auto* gun = C<Boss_3_Normal_Shoot>("Boss3/Boss");
+    ASSERT_FALSE(gun->nozzleShot.empty());
+    for (auto& n : gun->nozzleShot) EXPECT_TRUE(n && n->IsDescendantOf(boss->flyDroneParent.get()));
+    GameObject* rows = w.Find("Obstacles");
+    ASSERT_NE(rows, nullptr);
+    for (GameObject* row : rows->children()) {
+        EXPECT_GE(row->childCount(), boss->maxAppear - 1) << row->name();
+        for (GameObject* b : row->children()) EXPECT_EQ(b->tag(), "Wall_Boss3");
+    }
+    auto* anim = O("Boss3/Boss")->Get<Animator>();
+    EXPECT_TRUE(anim->HasParameter(GetParam() == 3 ? "deadEnd" : "dead"));
+    for (const char* p : {"descend", "ascend", "obstacle", "move", "touhou"}) EXPECT_TRUE(anim->HasParameter(p)) << p;
+}
+
+TEST_P(Boss3SceneData, FortySecondsOfPlaySendTheDronesOutAndRaiseRows) {
+    Open(GetParam());
+    ClearTrace();
+    for (int i = 0; i < 60 * 40; ++i) w.Frame(kFrame);
+    EXPECT_TRUE(w.fatalError().empty()) << w.fatalError();
+    EXPECT_EQ(Count("boss3_drones_out"), 1);
+    EXPECT_GT(Count("drone_pattern"), 0);
+    EXPECT_GT(Count("shot_volley"), 0);
+    EXPECT_GT(Count("boss3_obstacle"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boss3Phases, Boss3SceneData, ::testing::Values(2, 3));
 
 } // namespace
 } // namespace rf::boss3test
