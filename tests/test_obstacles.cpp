@@ -233,6 +233,21 @@ TEST_P(CraftWave, FliesItsFigureFromTheWaveOriginSkippingCraftStillOut) {
     EXPECT_FALSE(waves->child(5)->activeSelf()) << "a wave is five slots";
 }
 
+// The ship switches off a wave craft that rams it, inside its container; the container comes
+// back to the pool at the end of the road and must fly its next wave whole.
+TEST_F(Boss1World, CraftRammedByTheShipIsSentWholeInTheNextWave) {
+    Load(CraftScene());
+    auto* spawner = C<EnemyParentController>("Craft");
+    Frames(1);
+    spawner->CancelAllScheduled();
+    GameObject* box = O("Waves")->child(0);
+    box->child(0)->SetActive(false); // rammed; its container flies on and passes
+    spawner->StartSequence(spawner->spawnEnemy2(1));
+    EXPECT_TRUE(box->activeSelf());
+    EXPECT_TRUE(box->child(0)->activeSelf());
+    EXPECT_TRUE(box->child(0)->Get<Collider>()->enabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Craft, CraftWave,
                          ::testing::Values(FigureCase{1, {1, 1, 1, 1}}, FigureCase{2, {2, 2, 2, 2}},
                                            FigureCase{3, {3, 2, 3, 2}}, FigureCase{4, {3, 2, 3, 2}}));
