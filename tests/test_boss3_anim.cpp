@@ -1,5 +1,5 @@
 // Boss 3's effect events, its homing missiles and the rack that sends them.
-#include "test_boss1_fixture.hpp"
+#include "test_boss3_fixture.hpp"
 
 #include "bosses/boss3/Boss_3_Anim.hpp"
 #include "bosses/boss3/Boss_3_Missile_Launcher.hpp"
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace rf::boss1test {
+namespace rf::boss3test {
 namespace {
 
 Json Sfx() {
@@ -33,7 +33,7 @@ struct EffectCase {
     const char* clip; // nullptr: silent
 };
 
-class Boss3Effects : public Boss1World, public ::testing::WithParamInterface<EffectCase> {};
+class Boss3Effects : public Boss3World, public ::testing::WithParamInterface<EffectCase> {};
 
 TEST_P(Boss3Effects, ShowsTheEffectAndPlaysOnlyTheExplosionSounds) {
     const EffectCase& c = GetParam();
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Boss3Table, Boss3Effects,
                                            EffectCase{2, true, nullptr}, EffectCase{0, false, nullptr},
                                            EffectCase{1, false, nullptr}));
 
-TEST_F(Boss1World, Boss3EffectIndexOutsideTheListDoesNothing) {
+TEST_F(Boss3World, Boss3EffectIndexOutsideTheListDoesNothing) {
     Load(AnimScene(true, false), "Boss_3_Phase_2");
     Frames(1);
     auto* anim = C<Boss_3_Anim>("Boss");
@@ -70,7 +70,7 @@ TEST_F(Boss1World, Boss3EffectIndexOutsideTheListDoesNothing) {
     for (GameObject* c : O("Fx")->children()) EXPECT_FALSE(c->activeSelf());
 }
 
-TEST_F(Boss1World, Boss3ForcedRotationOnShowAndHide) {
+TEST_F(Boss3World, Boss3ForcedRotationOnShowAndHide) {
     Load(AnimScene(false, true), "Boss_3_Phase_2");
     Frames(1);
     auto* anim = C<Boss_3_Anim>("Boss");
@@ -88,7 +88,7 @@ Json MissileAt(const Json& target, float rotationSpeed, float x, float z) {
     return At(Obj("Missile", {m}), x, 0, z);
 }
 
-TEST_F(Boss1World, MissileWithTargetStraightAheadFliesStraightAtItsSpeed) {
+TEST_F(Boss3World, MissileWithTargetStraightAheadFliesStraightAtItsSpeed) {
     Load(Json::array({MissileAt(Ref("Target"), 5, 0, 0), At(Obj("Target"), 0, 0, 100)}));
     Frames(60);
     const Vec3 p = O("Missile")->position();
@@ -97,7 +97,7 @@ TEST_F(Boss1World, MissileWithTargetStraightAheadFliesStraightAtItsSpeed) {
     EXPECT_NEAR(p.y, 0, 1e-4);
 }
 
-TEST_F(Boss1World, MissileWithoutTargetKeepsItsHeading) {
+TEST_F(Boss3World, MissileWithoutTargetKeepsItsHeading) {
     Load(Json::array({MissileAt(nullptr, 5, 0, 0)}));
     O("Missile")->SetEulerAngles(Vec3(0, 90, 0)); // along +x
     Frames(30);
@@ -108,7 +108,7 @@ TEST_F(Boss1World, MissileWithoutTargetKeepsItsHeading) {
 // Each frame turns a share (rotationSpeed x frame time) of what is left of the turn: a target behind
 // the missile gives a wide arc, not a turn on the spot, and the turn of one frame shrinks as the
 // missile comes round.
-TEST_F(Boss1World, MissileTargetBehindTurnsThroughAWideArc) {
+TEST_F(Boss3World, MissileTargetBehindTurnsThroughAWideArc) {
     Load(Json::array({MissileAt(Ref("Target"), 2, 0, 0), At(Obj("Target"), 3, 0, -30)}));
     auto angleToTarget = [&] {
         const Vec3 to = glm::normalize(O("Target")->position() - O("Missile")->position());
@@ -151,7 +151,7 @@ Json RackScene(float period) {
     });
 }
 
-TEST_F(Boss1World, MissileRackSendsFromEachPointInTurnAfterTheOpening) {
+TEST_F(Boss3World, MissileRackSendsFromEachPointInTurnAfterTheOpening) {
     Load(RackScene(1));
     for (GameObject* p : {O("Boss/Left"), O("Boss/Right")}) p->SetEulerAngles(Vec3(0, 180, 0)); // toward the ship
     auto* rack = C<Boss_3_Missile_Launcher>("Boss");
@@ -171,7 +171,7 @@ TEST_F(Boss1World, MissileRackSendsFromEachPointInTurnAfterTheOpening) {
     EXPECT_FALSE(O("Missiles/M0")->activeSelf()) << "gone once it has flown past the ship";
 }
 
-TEST_F(Boss1World, MissileRackLifetimeEndsAMissileThatNeverPasses) {
+TEST_F(Boss3World, MissileRackLifetimeEndsAMissileThatNeverPasses) {
     Load(RackScene(0));
     auto* rack = C<Boss_3_Missile_Launcher>("Boss");
     Frames(1);
@@ -184,7 +184,7 @@ TEST_F(Boss1World, MissileRackLifetimeEndsAMissileThatNeverPasses) {
     EXPECT_EQ(rack->launched, 1) << "period 0: only events launch";
 }
 
-TEST_F(Boss1World, MissileRackHiddenSendsNothing) {
+TEST_F(Boss3World, MissileRackHiddenSendsNothing) {
     Load(RackScene(0));
     Frames(1);
     O("Missiles")->SetActive(false);
@@ -193,4 +193,4 @@ TEST_F(Boss1World, MissileRackHiddenSendsNothing) {
 }
 
 } // namespace
-} // namespace rf::boss1test
+} // namespace rf::boss3test
