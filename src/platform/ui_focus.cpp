@@ -84,7 +84,10 @@ int NearestInDirection(const std::vector<FocusItem>& items, int from, NavDir dir
     const FocusItem& a = items[size_t(from)];
     const Vec2 ca = (a.min + a.max) * 0.5f, u = Unit(dir);
     const bool vertical = u.x == 0;
+    // Controls in line with this one (overlapping it across the move) come first: right from a
+    // button in a row goes along the row, whatever lies a little higher nearby.
     int best = -1;
+    bool bestInLine = false;
     float bestScore = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const FocusItem& b = items[i];
@@ -94,9 +97,14 @@ int NearestInDirection(const std::vector<FocusItem>& items, int from, NavDir dir
         if (along < 0.5f) continue;
         const float across =
             vertical ? Gap(a.min.x, a.max.x, b.min.x, b.max.x) : Gap(a.min.y, a.max.y, b.min.y, b.max.y);
+        // in line: overlapping by more than a pixel (two controls that only touch are not)
+        const float overlap = vertical ? std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x)
+                                       : std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+        const bool inLine = overlap > 1;
         const float score = along + 2 * across;
-        if (best < 0 || score < bestScore) {
+        if (best < 0 || (inLine && !bestInLine) || (inLine == bestInLine && score < bestScore)) {
             best = int(i);
+            bestInLine = inLine;
             bestScore = score;
         }
     }

@@ -70,9 +70,10 @@ using FocusPlacer = std::function<void(World&, std::vector<FocusItem>&)>;
 void SetFocusPlacer(FocusPlacer placer);
 
 // The item a move from items[from] in direction dir lands on, or -1 when none lies that way. A
-// candidate lies that way when its centre is past the current centre in that direction; the
-// nearest wins by the distance along the direction plus twice the gap across it (0 when the two
-// overlap across), ties going to the earlier item.
+// candidate lies that way when its centre is past the current centre in that direction. Those in
+// line (overlapping the current item across the move) win over the others; among either kind the
+// nearest wins by the distance along the direction plus twice the gap across it, ties going to the
+// earlier item.
 int NearestInDirection(const std::vector<FocusItem>& items, int from, NavDir dir);
 
 class UiFocus {

@@ -46,6 +46,16 @@ struct Picture {
 };
 bool ReadPng(const std::string& path, Picture& out);
 
+// A key event into SDL's queue, as the keyboard sends it (the window reads it at its next poll).
+inline void PushKey(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    SDL_PushEvent(&e);
+}
+
 // Renders the world's current frame and reads it back.
 Picture Grab(World& w, const std::string& name);
 
