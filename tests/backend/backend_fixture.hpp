@@ -56,6 +56,18 @@ inline void PushKey(SDL_Scancode sc, bool down) {
     SDL_PushEvent(&e);
 }
 
+// A virtual game controller with every button and axis of SDL's standard pad, under this name.
+inline SDL_VirtualJoystickDesc PadDesc(const char* name) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    return desc;
+}
+
 // Renders the world's current frame and reads it back.
 Picture Grab(World& w, const std::string& name);
 

@@ -215,13 +215,7 @@ TEST(FocusNav, EscapePausesTheSoundPanelGoesBackFirstAndEscapeResumes) {
 class PadEvents {
 public:
     PadEvents() {
-        SDL_VirtualJoystickDesc desc;
-        SDL_zero(desc);
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "Nav Pad";
+        SDL_VirtualJoystickDesc desc = PadDesc("Nav Pad");
         index_ = SDL_JoystickAttachVirtualEx(&desc);
         joy_ = index_ >= 0 ? SDL_JoystickOpen(index_) : nullptr;
         id_ = joy_ ? SDL_JoystickInstanceID(joy_) : -1;

@@ -158,13 +158,7 @@ TEST_F(Devices, KeysSteerWithEasingAndPressOncePerPress) {
 int g_rumbles = 0;
 
 TEST_F(Devices, VirtualControllerSteersPressesAndComesAndGoes) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test Pad";
+    SDL_VirtualJoystickDesc desc = PadDesc("Test Pad");
     desc.Rumble = [](void*, Uint16, Uint16) {
         ++g_rumbles;
         return 0;
