@@ -419,20 +419,70 @@ TEST_F(MenuWorld, LinksOpenInTheBrowserOnlyWhenPlainWebAddresses) {
     EXPECT_FALSE(links[2]["opened"].get<bool>());
 }
 
-TEST_F(MenuWorld, BackKeyAndQuitLeaveKeepingTheVolumes) {
+// Back (Escape, a phone's Back, a controller's east button: the input button "Cancel") closes the
+// panel on top first; at the menu's top level it asks before quitting, with NO focused.
+TEST_F(MenuWorld, BackClosesPanelsFirstAndAsksBeforeQuitting) {
     StaticVal::firstLaunch = false;
     OpenMenu();
     Comp<Slider>("Canvas/SettingPanel/Box/MusicRow/musicvol")->SetValue(0.9f);
     Frames(5);
-    EXPECT_FALSE(device->quitRequested);
-    GlobalInput().SetButton(InputSource::Script, "Escape", true);
-    Frames(1);
-    EXPECT_TRUE(device->quitRequested);
-    EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("MusicVol"), 0.9f);
+    auto press = [&](const char* button) {
+        GlobalInput().SetButton(InputSource::Script, button, true);
+        Frames(1);
+        GlobalInput().SetButton(InputSource::Script, button, false);
+        Frames(1);
+    };
+    GameObject* question = At("Canvas/QuitPanel");
+    EXPECT_EQ(w.focus().focused(), At(kPlay)) << "the level selection opens on PLAY";
 
+    // settings, credits and the leaderboard each close on back, and nothing asks to quit
+    struct Case {
+        const char* open;  // the button that opens the panel (none: shown directly)
+        const char* panel; // the panel, shown until back closes it
+        double settle;     // seconds the opening and closing take
+    };
+    for (const Case& c :
+         {Case{"opensetting", "Canvas/SettingPanel", 2.2}, Case{"opencredit", "Canvas/CreditPanel", 0.1},
+          Case{nullptr, "Canvas/LeaderboardPanel", 0.1}}) {
+        SCOPED_TRACE(c.panel);
+        if (c.open) Click(c.open);
+        else At(c.panel)->SetActive(true); // its button shows from the first boss's page on
+        RunFor(c.settle);
+        ASSERT_TRUE(Shown(c.panel));
+        EXPECT_EQ(w.focus().panel()->gameObject(), At(c.panel));
+        press("Cancel");
+        RunFor(c.settle);
+        EXPECT_FALSE(Shown(c.panel));
+        EXPECT_TRUE(Shown(kPanel));
+        EXPECT_FALSE(question->activeSelf());
+        EXPECT_FALSE(device->quitRequested);
+    }
+    EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("MusicVol"), 0.9f) << "leaving Settings by back stores the volumes";
+
+    press("Cancel");
+    ASSERT_TRUE(question->activeSelf()) << "back at the top level asks";
+    EXPECT_FALSE(device->quitRequested);
+    EXPECT_EQ(w.focus().focused(), At("Canvas/QuitPanel/Box/No"));
+    press("Cancel");
+    EXPECT_FALSE(question->activeSelf()) << "back on the question is NO";
+    EXPECT_FALSE(device->quitRequested);
+
+    press("Cancel");
+    press("Submit");
+    EXPECT_FALSE(question->activeSelf()) << "the press goes to NO, the default";
+    EXPECT_FALSE(device->quitRequested);
+
+    press("Cancel");
+    press("NavLeft");
+    EXPECT_EQ(w.focus().focused(), At("Canvas/QuitPanel/Box/Yes"));
+    press("Submit");
+    EXPECT_TRUE(device->quitRequested);
+
+    // Escape alone (a controller's Start) no longer quits from the menu; the QUIT button still does
     device->quitRequested = false;
-    GlobalInput().SetButton(InputSource::Script, "Escape", false);
-    Frames(1);
+    question->SetActive(false);
+    press("Escape");
+    EXPECT_FALSE(device->quitRequested);
     Click("ExitGame");
     EXPECT_TRUE(device->quitRequested);
 }

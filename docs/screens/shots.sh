@@ -46,3 +46,37 @@ for shape in 640x360 360x640; do
         --screenshot "$out/hud_result_$tag.png" --at 13r
 done
 echo "screenshots in $out"
+# Full size (1280x720 and upright 720x1280): the menu and the pause panel with the keyboard and
+# controller focus on their defaults, and boss 1's three phases with the ship at the bottom, the
+# side and the top of its ring (steered right from its start at the bottom, let go on the way).
+printf '0.5r waitclick Play\n10r key Escape\n' > "$scripts/pause.txt"
+printf '0.5 key Return\n3.2 key Right\n' > "$scripts/keys.txt" # START by Enter; then the focus goes right of PLAY
+for shape in 1280x720 720x1280; do
+    w=${shape%x*} h=${shape#*x}
+    tag=$([ "$w" -gt "$h" ] && echo 16x9 || echo 9x16)
+    fresh=$(mktemp -d)
+    env -u DISPLAY SDL_VIDEODRIVER=offscreen "$bin" --headless --scene MainMenu --data-dir "$fresh" --width "$w" \
+        --height "$h" --seconds 4 --input "$scripts/keys.txt" --screenshot "$out/focus_title_$tag.png" --at 0.4 \
+        --screenshot "$out/focus_menu_$tag.png" --at 3.1 --screenshot "$out/focus_menu_right_$tag.png" --at 3.5 \
+        >/dev/null 2>&1
+    rm -rf "$fresh"
+    run x "$w" "$h" --scene Boss_1_Phase_1 --seconds 12 --input "$scripts/pause.txt" \
+        --screenshot "$out/focus_pause_$tag.png" --at 11r
+    for phase in 1 2 3; do
+        # controls from 5 s in the first phase (behind its cover), from 3 s in the others
+        go=$([ "$phase" = 1 ] && echo 5.5 || echo 3.5)
+        for spot in bottom side top; do
+            hold=$(case $spot in bottom) echo 0 ;; side) echo 0.8 ;; top) echo 1.5 ;; esac)
+            {
+                [ "$phase" = 1 ] && printf '0.5r waitclick Play\n'
+                [ "$hold" != 0 ] && printf '%s axis Horizontal 1\n' "$go" &&
+                    printf "%s axis Horizontal 0\n" "$(awk "BEGIN { print $go + $hold }")"
+                true
+            } > "$scripts/steer.txt"
+            at=$(awk "BEGIN { print $go + 3 }")
+            run x "$w" "$h" --scene "Boss_1_Phase_$phase" --seconds 16 --input "$scripts/steer.txt" \
+                --screenshot "$out/boss1_phase${phase}_${spot}_$tag.png" --at "$at"
+        done
+    done
+done
+echo "full-size screenshots in $out"

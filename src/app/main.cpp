@@ -210,9 +210,14 @@ bool IsKey(const rf::ScriptEvent& e) {
     return e.verb == V::Key || e.verb == V::KeyDown || e.verb == V::KeyUp;
 }
 
+bool IsPadButton(const rf::ScriptEvent& e) {
+    using V = rf::ScriptEvent::Verb;
+    return e.verb == V::Button || e.verb == V::ButtonDown || e.verb == V::ButtonUp;
+}
+
 bool NeedsDevice(const rf::ScriptEvent& e) {
     using V = rf::ScriptEvent::Verb;
-    return IsKey(e) || e.verb == V::Tap || e.verb == V::Hold || e.verb == V::Drag;
+    return IsKey(e) || IsPadButton(e) || e.verb == V::Tap || e.verb == V::Hold || e.verb == V::Drag;
 }
 
 // Plays an input script into the game: buttons and axes into the input state, clicks through the
@@ -235,6 +240,9 @@ public:
         }
         clicks_.clear();
         if (!fault_.empty()) return;
+        // a pad button pressed and let go in one line is let go a frame later, once the press went out
+        for (const std::string& b : padReleases_) p_->PadButton(b, false);
+        padReleases_.clear();
         Fingers();
         for (Wait& wt : waits_)
             if (!wt.done && !wt.queued) Queue(wt.e, &wt);
@@ -295,6 +303,12 @@ private:
         case V::KeyUp:
             if (e.verb != V::KeyUp) p_->Key(w_, in_, e.name, true);
             if (e.verb != V::KeyDown) p_->Key(w_, in_, e.name, false);
+            break;
+        case V::Button:
+        case V::ButtonDown:
+        case V::ButtonUp:
+            p_->PadButton(e.name, e.verb != V::ButtonUp);
+            if (e.verb == V::Button) padReleases_.push_back(e.name);
             break;
         case V::Quit: quit_ = true; break;
         }
@@ -387,6 +401,7 @@ private:
     std::deque<Wait> waits_; // a deque keeps their addresses
     std::deque<Click> clicks_;
     std::vector<Finger> fingers_;
+    std::vector<std::string> padReleases_;
     bool quit_ = false;
     std::string fault_;
 };
@@ -504,6 +519,14 @@ int main(int argc, char** argv) {
             if (IsKey(e) && !presenter->HasKey(e.name))
                 return Fail(1, opt.inputFile + ":" + std::to_string(e.line) + ": no key named '" + e.name +
                                    "' (Escape, F11, Left, Space, J, ...)");
+    if (parsed && std::any_of(parsed->events.begin(), parsed->events.end(), IsPadButton)) {
+        for (const rf::ScriptEvent& e : parsed->events)
+            if (IsPadButton(e) && !presenter->HasPadButton(e.name))
+                return Fail(1, opt.inputFile + ":" + std::to_string(e.line) + ": no controller button named '" +
+                                   e.name + "' (a, b, x, y, start, back, dpup, dpdown, dpleft, dpright, ...)");
+        std::string err;
+        if (!presenter->ConnectPad(err)) return Fail(1, err);
+    }
 
 #if RINGFIRE_HAS_WINDOW
     // Model bounds (the road chains its pieces by them) are needed headless too.

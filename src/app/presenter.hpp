@@ -44,6 +44,14 @@ public:
     // window system's key names: "Escape", "F11", "Left", "Space", "J". False for a name no key has.
     virtual bool Key(World& world, Input& input, const std::string& name, bool down) = 0;
     virtual bool HasKey(const std::string& name) const = 0;
+    // A game controller for scripts: ConnectPad plugs in a virtual one (before the first frame, so
+    // that it is open by the time a script presses anything); PadButton holds or lets go of one of
+    // its buttons by SDL's name ("a", "b", "start", "dpup", ...). What it does reaches the game
+    // through the window's event queue in the next frame, as a real pad's events do. False for a
+    // name no button has, or with no pad connected.
+    virtual bool ConnectPad(std::string& error) = 0;
+    virtual bool PadButton(const std::string& name, bool down) = 0;
+    virtual bool HasPadButton(const std::string& name) const = 0;
 };
 
 // A point of a frame of asked size (askedW x askedH) on a frame of frameW x frameH pixels.

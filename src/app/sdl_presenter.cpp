@@ -53,6 +53,34 @@ public:
         return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
     }
 
+    bool ConnectPad(std::string& error) override {
+        if (pad_) return true;
+        SDL_VirtualJoystickDesc desc;
+        SDL_zero(desc);
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Script Pad";
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index < 0 || !(pad_ = SDL_JoystickOpen(index))) {
+            error = std::string("no virtual game controller: ") + SDL_GetError();
+            return false;
+        }
+        return true;
+    }
+    bool PadButton(const std::string& name, bool down) override {
+        const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+        if (!pad_ || b == SDL_CONTROLLER_BUTTON_INVALID) return false;
+        return SDL_JoystickSetVirtualButton(pad_, b, down ? 1 : 0) == 0;
+    }
+    bool HasPadButton(const std::string& name) const override {
+        return SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
+    }
+    ~SdlPresenter() override {
+        if (pad_) SDL_JoystickClose(pad_);
+    }
+
 private:
     Vec2 ToFrame(float x, float y) const {
         ScaleToFrame(x, y, askedW_, askedH_, f_->width(), f_->height());
@@ -63,6 +91,7 @@ private:
     int askedW_, askedH_;
     std::map<int64_t, Vec2> last_; // each scripted finger's last point, in frame pixels
     std::set<SDL_Scancode> held_;  // keys the script holds down
+    SDL_Joystick* pad_ = nullptr;  // the scripts' virtual controller
 };
 
 } // namespace

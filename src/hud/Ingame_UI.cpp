@@ -4,6 +4,7 @@
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "hud/Stat_Up_Script.hpp"
 #include "platform/sequence_helpers.hpp"
+#include "platform/ui_focus.hpp"
 #include "player/Player_Audio.hpp"
 #include "state/LoadingScreenScript.hpp"
 #include "state/SaveDataScript.hpp"
@@ -26,6 +27,11 @@ void Ingame_UI::OnCreate() {
         // a named controller replaces the on-screen stick and buttons
         if (ControlUI) ControlUI->SetActive(pads[0].empty());
     }
+    const StageEntry& stage = CurrentStage();
+    if (PauseBut && stage.IsTutorial()) PauseBut->SetActive(false);
+    if (BossName && stage.IsPhase())
+        if (const std::string_view name = StageTable::Boss(stage.boss).name; !name.empty())
+            BossName->text = std::string(name);
     EnableTransitionTableToOpening();
 }
 
@@ -36,12 +42,21 @@ void Ingame_UI::OnStart() {
     if (MusicSource) MusicSource->SetVolume(GlobalPrefs().GetFloat("MusicVol"));
 }
 
-// The pause key (not in the tutorial, which teaches with the clock stopped itself). A second
-// press resumes, from the sound panel too.
+// The pause key (not in the tutorial, which teaches with the clock stopped itself): Escape (a
+// controller's Start) pauses and a second press resumes, from the sound panel too. While paused,
+// back (a controller's east button) resumes as well, unless a panel over the pause took it (the
+// sound panel goes back to the pause panel first).
 void Ingame_UI::OnUpdate() {
-    if (!GlobalInput().GetButtonDown("Escape") || CurrentStage().IsTutorial() || !PausePanel) return;
+    const Input& in = GlobalInput();
+    const bool pressed = in.GetButtonDown("Escape") || (paused_ && in.GetButtonDown(kNavCancel));
+    if (!pressed || world().focus().backTaken() || CurrentStage().IsTutorial() || !PausePanel) return;
     if (paused_) Unpause();
     else Pause();
+}
+
+// The HUD's pause button, for touch: the same pause as the key.
+void Ingame_UI::PauseGame() {
+    if (!paused_ && PausePanel && !CurrentStage().IsTutorial()) Pause();
 }
 
 // Behind the loading cover the phase has not begun (its button starts it), and behind the lose
@@ -342,10 +357,13 @@ RF_CLASS(Ingame_UI) {
         .Field("TotalPhaseScore", &Ingame_UI::TotalPhaseScore)
         .Field("totalTime", &Ingame_UI::totalTime)
         .Field("angle", &Ingame_UI::angle)
+        .Field("PauseBut", &Ingame_UI::PauseBut)
+        .Field("BossName", &Ingame_UI::BossName)
         .Op("EnableTransitionTableToOpening", &Ingame_UI::EnableTransitionTableToOpening)
         .Op("DisableTransitionTableToOpening", &Ingame_UI::DisableTransitionTableToOpening)
         .Op("EnableTransitionTableToClose", &Ingame_UI::EnableTransitionTableToClose)
         .Op("Resume", &Ingame_UI::Resume)
+        .Op("PauseGame", &Ingame_UI::PauseGame)
         .Op("BackToMenu", &Ingame_UI::BackToMenu)
         .Op("Replay", &Ingame_UI::Replay)
         .Op("SoundSetting", &Ingame_UI::SoundSetting)

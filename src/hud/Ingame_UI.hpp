@@ -43,8 +43,10 @@ public:
     Ref<AudioSource> MusicSource;
     std::vector<Ref<Text>> PhaseScoreText; // phases 1, 2, 3
     Ref<Text> TotalPhaseScore;
-    int totalTime = 0; // seconds, summed by LevelFinish
-    float angle = 0;   // the health panel's tilt, degrees in -180..180
+    int totalTime = 0;  // seconds, summed by LevelFinish
+    float angle = 0;    // the health panel's tilt, degrees in -180..180
+    ObjRef PauseBut;    // the pause button for touch; hidden in the tutorial, which has its own
+    Ref<Text> BossName; // over the boss's bar: the boss of this scene, as the stage table names it
 
     void OnCreate() override;
     void OnStart() override;
@@ -54,6 +56,7 @@ public:
     void DisableTransitionTableToOpening();
     void EnableTransitionTableToClose() override;
     void Resume();
+    void PauseGame(); // the pause button
     void BackToMenu();
     void Replay();
     void SoundSetting();

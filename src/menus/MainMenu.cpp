@@ -68,11 +68,6 @@ void MainMenu::OnStart() {
     world().Trace("menu_opened", {{"page", levelSelectVal}, {"unlocked", initialUnlockedVal}, {"title", title}});
 }
 
-// The back key leaves the game from the menu.
-void MainMenu::OnUpdate() {
-    if (GlobalInput().GetButtonDown("Escape")) ExitGame();
-}
-
 // Works out the pages the player may reach from the bosses the save marks completed, and opens
 // the stored page ("levelSelection"), lowered to the reachable one.
 void MainMenu::initialLevelSelection() {

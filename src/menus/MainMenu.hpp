@@ -51,7 +51,6 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
-    void OnUpdate() override;
 
     void initialLevelSelection();
     void LevelSelectButton(std::string val);

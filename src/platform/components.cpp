@@ -394,10 +394,12 @@ void GuiLabel(float x, float y, float w, float h, std::string text, int fontSize
 // ---- registration ----
 // Called once, by the registry as it is first used: the engine's classes are there before any
 // scene data or game code asks for them, however the engine library is linked.
-void RegisterShotClasses(Registry& r); // shots.cpp
+void RegisterShotClasses(Registry& r);  // shots.cpp
+void RegisterFocusClasses(Registry& r); // ui_focus.cpp
 
 void RegisterEngineClasses(Registry& r) {
     RegisterShotClasses(r);
+    RegisterFocusClasses(r);
     r.Define<BoxCollider>("BoxCollider", [](ClassBuilder<BoxCollider>& c) {
         c.Field("layer", &BoxCollider::layer).Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
     });
@@ -490,7 +492,8 @@ void RegisterEngineClasses(Registry& r) {
             .Field("fillMethod", &Image::fillMethod)
             .Field("fillOrigin", &Image::fillOrigin)
             .Field("raycastTarget", &Image::raycastTarget)
-            .Field("onClick", &Image::onClick);
+            .Field("onClick", &Image::onClick)
+            .Field("trackColor", &Image::trackColor);
     });
     r.Define<Text>("Text", [](ClassBuilder<Text>& c) {
         c.Field("text", &Text::text)

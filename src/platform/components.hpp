@@ -333,6 +333,7 @@ public:
     int fillOrigin = 0;
     bool raycastTarget = true;      // takes touches (blocks what is beneath)
     std::vector<UIBinding> onClick; // a tap on the image
+    Color trackColor{0, 0, 0, 0};   // a filled image's empty part shows this (alpha 0: nothing)
 
     // Within 0..1 however it was written (scene data sets fill_ directly).
     float fillAmount() const { return std::clamp(fill_, 0.f, 1.f); }

@@ -36,6 +36,9 @@ constexpr VerbInfo kVerbs[] = {
     {"key", V::Key, 1, 0, "key NAME"},
     {"keydown", V::KeyDown, 1, 0, "keydown NAME"},
     {"keyup", V::KeyUp, 1, 0, "keyup NAME"},
+    {"button", V::Button, 1, 0, "button NAME"},
+    {"buttondown", V::ButtonDown, 1, 0, "buttondown NAME"},
+    {"buttonup", V::ButtonUp, 1, 0, "buttonup NAME"},
 };
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
@@ -158,7 +161,10 @@ std::optional<InputScript> ParseInputScriptText(std::string_view text, const std
         case V::Click:
         case V::Key:
         case V::KeyDown:
-        case V::KeyUp: ev.name = words[2]; break;
+        case V::KeyUp:
+        case V::Button:
+        case V::ButtonDown:
+        case V::ButtonUp: ev.name = words[2]; break;
         case V::WaitClick:
             ev.name = words[2];
             if (given > 1 && !duration(3, "waitclick seconds")) return std::nullopt;

@@ -16,6 +16,7 @@ namespace rf {
 //   6    drag 100 600 300 600 0.5   # a finger from one point to another in 0.5 s
 //   7    key Escape
 //   8    waitclick NextBoss 30      # as soon as it can take the click, within 30 s
+//   9    button a                   # a game controller's button (SDL's names: a, b, start, dpup...)
 //   30   quit
 // A NAME or OBJECT with spaces in it may be written in double quotes: click "Play Button".
 struct ScriptEvent {
@@ -34,7 +35,10 @@ struct ScriptEvent {
         Drag,
         Key,
         KeyDown,
-        KeyUp
+        KeyUp,
+        Button,
+        ButtonDown,
+        ButtonUp
     } verb = Verb::Quit;
     std::string name;     // button, axis, key or scene object name
     float value = 0;      // Axis: the value, held until changed

@@ -12,4 +12,5 @@
 #include "platform/registry.hpp"
 #include "platform/sequence.hpp"
 #include "platform/services.hpp"
+#include "platform/ui_focus.hpp"
 #include "platform/world.hpp"

@@ -4,8 +4,10 @@
 #include "platform/components.hpp"
 #include "platform/contacts.hpp"
 #include "platform/data_json.hpp"
+#include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
+#include "platform/ui_focus.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +23,7 @@ constexpr double kMaxFrame = 1.0 / 3.0;
 World* World::Current() { return g_current; }
 void World::MakeCurrent() { g_current = this; }
 
-World::World() : contacts_(std::make_unique<ContactWorld>()) {
+World::World() : contacts_(std::make_unique<ContactWorld>()), focus_(std::make_unique<UiFocus>()) {
     Registry::Get().Finish();
     for (auto& m : layerMasks_) m = 0xffffffffu;
     layerNames_ = {"Default"};
@@ -268,6 +270,7 @@ void World::ClearScene() {
     scheduler_.Clear();
     destroyQueue_.clear();
     clickQueue_.clear();
+    focus_->Clear();
     all_.clear();
     updates_.clear();
     lates_.clear();
@@ -320,6 +323,7 @@ void World::Frame(double realDt) {
         for (auto& c : clicks)
             if (onClick) onClick(c);
     }
+    focus_->Step(*this, GlobalInput());
     // 4
     RunStartHooks();
     // 5

@@ -6,7 +6,8 @@
 // Frame order:
 //  1 scene switch if one is due           7 scheduled-call pass (game time)
 //  2 clocks                               8 sequence pass (game, real, next-frame and load waits)
-//  3 input sampled, interface events      9 animation pass
+//  3 input sampled, interface events,     9 animation pass
+//    keyboard and controller focus
 //  4 first-frame hooks                   10 immediate-mode labels (the app draws once Frame returns)
 //  5 physics steps with contacts         11 end-of-frame sequences
 //  6 per-frame hooks                     12 deferred destroys, audio advanced
@@ -37,6 +38,7 @@ class Animator;
 class Input;
 class PrefStore;
 struct Services;
+class UiFocus;
 
 // Overrides of scene-set values, from the command line: [OBJECT/]Class.field=VALUE.
 struct FieldOverride {
@@ -93,6 +95,9 @@ public:
     // Interface clicks by object name (scripts, tests); dispatched in step 3.
     void QueueClick(std::string objectName);
     std::function<void(const std::string&)> onClick; // the UI layer performs the click
+    // Keyboard and controller navigation of the panels (ui_focus.hpp); stepped in step 3, after the clicks.
+    UiFocus& focus() { return *focus_; }
+    const UiFocus& focus() const { return *focus_; }
 
     // ---- scenes ----
     void SetBuildList(std::vector<std::string> sceneNames, std::string dataDir) {
@@ -211,6 +216,7 @@ private:
     std::vector<std::string> clickQueue_;
 
     std::unique_ptr<ContactWorld> contacts_;
+    std::unique_ptr<UiFocus> focus_;
     std::vector<std::string> layerNames_;
     uint32_t layerMasks_[32];
 

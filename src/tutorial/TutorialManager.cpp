@@ -1,6 +1,8 @@
 // The tutorial's stages.
 #include "tutorial/TutorialManager.hpp"
 
+#include "platform/ui_focus.hpp"
+
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "platform/sequence_helpers.hpp"
 #include "player/Player_Audio.hpp"
@@ -283,8 +285,11 @@ void TutorialManager::SkipTextAndNext() {
 
 void TutorialManager::OnUpdate() {
     Input& in = GlobalInput();
-    // Escape (Start on a controller) pauses; the pause panel's buttons resume or leave
-    if (in.GetButtonDown("Escape") && PausePanel) {
+    // Escape (Start on a controller) pauses and resumes, and back (the east button) resumes too;
+    // the pause panel's buttons resume or leave
+    const bool paused = PausePanel && PausePanel->activeSelf();
+    if ((in.GetButtonDown("Escape") || (paused && in.GetButtonDown(kNavCancel))) && PausePanel &&
+        !world().focus().backTaken()) {
         if (PausePanel->activeSelf()) ResumeTutorial();
         else PauseTutorial();
         return;

@@ -46,6 +46,28 @@ struct Picture {
 };
 bool ReadPng(const std::string& path, Picture& out);
 
+// A key event into SDL's queue, as the keyboard sends it (the window reads it at its next poll).
+inline void PushKey(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    SDL_PushEvent(&e);
+}
+
+// A virtual game controller with every button and axis of SDL's standard pad, under this name.
+inline SDL_VirtualJoystickDesc PadDesc(const char* name) {
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = name;
+    return desc;
+}
+
 // Renders the world's current frame and reads it back.
 Picture Grab(World& w, const std::string& name);
 

@@ -25,15 +25,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    SDL_PushEvent(&e);
-}
-
 void Mouse(bool down, int x, int y) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -108,23 +99,23 @@ protected:
 };
 
 TEST_F(Devices, KeysSteerWithEasingAndPressOncePerPress) {
-    Key(SDL_SCANCODE_RIGHT, true);
+    PushKey(SDL_SCANCODE_RIGHT, true);
     Step(0.1f);
     EXPECT_NEAR(in.GetAxis("Horizontal"), 0.3f, 1e-4);
     EXPECT_EQ(in.GetAxisRaw("Horizontal"), 1);
-    Key(SDL_SCANCODE_RIGHT, false);
+    PushKey(SDL_SCANCODE_RIGHT, false);
     for (int i = 0; i < 30; ++i) Step();
     EXPECT_EQ(in.GetAxis("Horizontal"), 0.f) << "eases back to exactly 0";
 
     // left held, then right: the eased value passes through 0 at once
-    Key(SDL_SCANCODE_A, true);
+    PushKey(SDL_SCANCODE_A, true);
     Step(0.2f);
     EXPECT_LT(in.GetAxis("Horizontal"), -0.5f);
-    Key(SDL_SCANCODE_A, false);
-    Key(SDL_SCANCODE_D, true);
+    PushKey(SDL_SCANCODE_A, false);
+    PushKey(SDL_SCANCODE_D, true);
     Step(0.05f);
     EXPECT_NEAR(in.GetAxis("Horizontal"), 0.15f, 1e-4);
-    Key(SDL_SCANCODE_D, false);
+    PushKey(SDL_SCANCODE_D, false);
 
     struct Bind {
         SDL_Scancode key;
@@ -133,33 +124,33 @@ TEST_F(Devices, KeysSteerWithEasingAndPressOncePerPress) {
     for (Bind b : {Bind{SDL_SCANCODE_J, "Fire1"}, Bind{SDL_SCANCODE_SPACE, "Fire1"}, Bind{SDL_SCANCODE_K, "Fire2"},
                    Bind{SDL_SCANCODE_L, "Fire3"}, Bind{SDL_SCANCODE_ESCAPE, "Escape"}}) {
         SCOPED_TRACE(b.button);
-        Key(b.key, true);
+        PushKey(b.key, true);
         Step();
         EXPECT_TRUE(in.GetButtonDown(b.button));
         Step();
         EXPECT_FALSE(in.GetButtonDown(b.button)) << "pressed for one frame only";
         EXPECT_TRUE(in.GetButton(b.button));
-        Key(b.key, false);
+        PushKey(b.key, false);
         Step();
         EXPECT_TRUE(in.GetButtonUp(b.button));
         Step();
         EXPECT_FALSE(in.GetButtonUp(b.button));
     }
     // a tap shorter than a frame is still one press and one release
-    Key(SDL_SCANCODE_K, true);
-    Key(SDL_SCANCODE_K, false);
+    PushKey(SDL_SCANCODE_K, true);
+    PushKey(SDL_SCANCODE_K, false);
     Step();
     EXPECT_TRUE(in.GetButtonDown("Fire2"));
     EXPECT_TRUE(in.GetButtonUp("Fire2"));
     // two keys of one button: letting go of one keeps it held
-    Key(SDL_SCANCODE_J, true);
-    Key(SDL_SCANCODE_SPACE, true);
+    PushKey(SDL_SCANCODE_J, true);
+    PushKey(SDL_SCANCODE_SPACE, true);
     Step();
-    Key(SDL_SCANCODE_J, false);
+    PushKey(SDL_SCANCODE_J, false);
     Step();
     EXPECT_TRUE(in.GetButton("Fire1"));
     EXPECT_FALSE(in.GetButtonUp("Fire1"));
-    Key(SDL_SCANCODE_SPACE, false);
+    PushKey(SDL_SCANCODE_SPACE, false);
     Step();
     EXPECT_TRUE(in.GetButtonUp("Fire1"));
 }
@@ -167,13 +158,7 @@ TEST_F(Devices, KeysSteerWithEasingAndPressOncePerPress) {
 int g_rumbles = 0;
 
 TEST_F(Devices, VirtualControllerSteersPressesAndComesAndGoes) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test Pad";
+    SDL_VirtualJoystickDesc desc = PadDesc("Test Pad");
     desc.Rumble = [](void*, Uint16, Uint16) {
         ++g_rumbles;
         return 0;
@@ -196,10 +181,10 @@ TEST_F(Devices, VirtualControllerSteersPressesAndComesAndGoes) {
     EXPECT_EQ(in.GetAxis("Horizontal"), 0.f);
     // a held key and the stick: the larger wins
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, -16384);
-    Key(SDL_SCANCODE_RIGHT, true);
+    PushKey(SDL_SCANCODE_RIGHT, true);
     Step(0.1f);
     EXPECT_NEAR(in.GetAxis("Horizontal"), -0.5f, 0.01f);
-    Key(SDL_SCANCODE_RIGHT, false);
+    PushKey(SDL_SCANCODE_RIGHT, false);
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 0);
     SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
     Step();
@@ -401,8 +386,8 @@ TEST_F(Devices, LosingFocusPausesAndLetsGo) {
         SDL_PushEvent(&e);
     };
     Window().SetPauseOnFocusLoss(true);
-    Key(SDL_SCANCODE_RIGHT, true);
-    Key(SDL_SCANCODE_J, true);
+    PushKey(SDL_SCANCODE_RIGHT, true);
+    PushKey(SDL_SCANCODE_J, true);
     Step();
     ASSERT_TRUE(in.GetButton("Fire1"));
     window(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -415,8 +400,8 @@ TEST_F(Devices, LosingFocusPausesAndLetsGo) {
     Step();
     EXPECT_FALSE(Window().paused());
     Window().SetPauseOnFocusLoss(false);
-    Key(SDL_SCANCODE_RIGHT, false); // the key's own release, after the return, changes nothing
-    Key(SDL_SCANCODE_J, false);
+    PushKey(SDL_SCANCODE_RIGHT, false); // the key's own release, after the return, changes nothing
+    PushKey(SDL_SCANCODE_J, false);
     Step();
     EXPECT_FALSE(in.GetButtonUp("Fire1"));
 }

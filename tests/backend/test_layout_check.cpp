@@ -192,6 +192,10 @@ std::vector<Panel> MenuPanels() {
                      s.Show({"Canvas/SettingPanel"}, {"Canvas/MainMenuPanel", "Canvas/FirstLaunchPanel"});
                      return s.At("Canvas/SettingPanel");
                  }});
+    p.push_back({"menu quit", [](GameScene& s) {
+                     s.Show({"Canvas/MainMenuPanel", "Canvas/QuitPanel"}, {"Canvas/FirstLaunchPanel"});
+                     return s.At("Canvas/QuitPanel");
+                 }});
     p.push_back({"menu leaderboard", [](GameScene& s) {
                      s.Show({"Canvas/LeaderboardPanel"}, {"Canvas/MainMenuPanel", "Canvas/FirstLaunchPanel"});
                      return s.At("Canvas/LeaderboardPanel");

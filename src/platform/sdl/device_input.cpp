@@ -1,6 +1,7 @@
 #include "platform/sdl/device_input.hpp"
 
 #include "platform/log.hpp"
+#include "platform/ui_focus.hpp"
 #include "platform/world.hpp"
 
 #include <algorithm>
@@ -13,30 +14,55 @@ namespace {
 constexpr int64_t kMouseId = -1;
 constexpr float kStickReach = 0.4f; // of the stick's width: full deflection
 
-const char* PadButtonName(int b) {
+// A pad button works the game and the interface at once: south fires and presses the focused
+// control, east dashes and goes back, the d-pad steers and moves the focus.
+struct PadBinding {
+    const char* game;
+    const char* nav;
+};
+PadBinding PadButtonNames(int b) {
     switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return "Fire1";
-    case SDL_CONTROLLER_BUTTON_B: return "Fire2";
-    case SDL_CONTROLLER_BUTTON_X: return "Fire3";
-    case SDL_CONTROLLER_BUTTON_START: return "Escape";
-    default: return nullptr;
+    case SDL_CONTROLLER_BUTTON_A: return {"Fire1", kNavSubmit};
+    case SDL_CONTROLLER_BUTTON_B: return {"Fire2", kNavCancel};
+    case SDL_CONTROLLER_BUTTON_X: return {"Fire3", nullptr};
+    case SDL_CONTROLLER_BUTTON_START: return {"Escape", nullptr};
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return {nullptr, kNavUp};
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return {nullptr, kNavDown};
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return {nullptr, kNavLeft};
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return {nullptr, kNavRight};
+    default: return {nullptr, nullptr};
     }
 }
 
-const char* KeyButtonName(SDL_Scancode sc) {
+// Keys likewise: Space fires and presses, Esc (a phone's Back) pauses and goes back, the arrows and
+// WASD steer and move the focus.
+PadBinding KeyButtonNames(SDL_Scancode sc) {
     switch (sc) {
-    case SDL_SCANCODE_J:
-    case SDL_SCANCODE_SPACE: return "Fire1";
-    case SDL_SCANCODE_K: return "Fire2";
-    case SDL_SCANCODE_L: return "Fire3";
+    case SDL_SCANCODE_J: return {"Fire1", nullptr};
+    case SDL_SCANCODE_SPACE: return {"Fire1", kNavSubmit};
+    case SDL_SCANCODE_K: return {"Fire2", nullptr};
+    case SDL_SCANCODE_L: return {"Fire3", nullptr};
     case SDL_SCANCODE_ESCAPE:
-    case SDL_SCANCODE_AC_BACK: return "Escape";
-    case SDL_SCANCODE_F3: return "FrameRate";
+    case SDL_SCANCODE_AC_BACK: return {"Escape", kNavCancel};
+    case SDL_SCANCODE_F3: return {"FrameRate", nullptr};
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return "Submit";
-    default: return nullptr;
+    case SDL_SCANCODE_KP_ENTER: return {nullptr, kNavSubmit};
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_W: return {nullptr, kNavUp};
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_S: return {nullptr, kNavDown};
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_A: return {nullptr, kNavLeft};
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_D: return {nullptr, kNavRight};
+    default: return {nullptr, nullptr};
     }
 }
+
+// The stick moves the focus once it is pushed this far along one axis, and again only after it
+// came back under kStickRest (so a held stick is one press, repeated by the focus itself).
+constexpr float kStickPush = 0.6f;
+constexpr float kStickRest = 0.35f;
 
 // A ray from the camera through a pixel of the render target.
 bool PixelRay(World& w, Vec2 px, Vec2 size, Vec3& origin, Vec3& dir) {
@@ -146,7 +172,9 @@ void DeviceInput::Key(SDL_Scancode sc, bool down, Input& in) {
     }
     in.SetAxis(InputSource::Keyboard, "Horizontal", float(right_) - float(left_), false);
     in.SetAxis(InputSource::Keyboard, "Vertical", float(up_) - float(down_), false);
-    if (const char* b = KeyButtonName(sc)) SetMerged(InputSource::Keyboard, b, keyCounts_, down ? 1 : -1, in);
+    const PadBinding b = KeyButtonNames(sc);
+    for (const char* name : {b.game, b.nav})
+        if (name) SetMerged(InputSource::Keyboard, name, keyCounts_, down ? 1 : -1, in);
 }
 
 void DeviceInput::AddPad(int index) {
@@ -168,6 +196,10 @@ void DeviceInput::AddPad(int index) {
     const char* name = SDL_GameControllerName(gc);
     names_[slot] = name && *name ? name : "Controller";
     p.slot = int(slot);
+    p.stickX = float(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.f;
+    p.stickY = float(SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY)) / 32767.f;
+    p.dpadLeft = SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
+    p.dpadRight = SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0;
     pads_.push_back(std::move(p));
     namesDirty_ = true;
     Log(LogLevel::Info, std::string("controller connected: ") + names_[slot]);
@@ -197,8 +229,18 @@ void DeviceInput::RemovePad(SDL_JoystickID id, Input& in) {
 }
 
 void DeviceInput::PadButton(SDL_JoystickID id, int button, bool down, Input& in) {
-    const char* name = PadButtonName(button);
-    if (!name) return;
+    Pad* pad = nullptr;
+    for (Pad& p : pads_)
+        if (p.id == id) pad = &p;
+    if (!pad) return;
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) pad->dpadLeft = down;
+    if (button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) pad->dpadRight = down;
+    const PadBinding b = PadButtonNames(button);
+    for (const char* name : {b.game, b.nav})
+        if (name) PadHold(id, name, down, in);
+}
+
+void DeviceInput::PadHold(SDL_JoystickID id, const std::string& name, bool down, Input& in) {
     bool before = false, after = false;
     for (Pad& p : pads_) {
         bool& h = p.held[name];
@@ -208,6 +250,14 @@ void DeviceInput::PadButton(SDL_JoystickID id, int button, bool down, Input& in)
     }
     // Input keeps both edges of a press and release that fall within one frame
     if (before != after) in.SetButton(InputSource::Controller, name, after);
+}
+
+void DeviceInput::PadAxis(SDL_JoystickID id, int axis, int16_t value) {
+    for (Pad& p : pads_)
+        if (p.id == id) {
+            if (axis == SDL_CONTROLLER_AXIS_LEFTX) p.stickX = float(value) / 32767.f;
+            if (axis == SDL_CONTROLLER_AXIS_LEFTY) p.stickY = float(value) / 32767.f;
+        }
 }
 
 void DeviceInput::Handle(const SDL_Event& e, World& w, Input& in) {
@@ -227,6 +277,7 @@ void DeviceInput::Handle(const SDL_Event& e, World& w, Input& in) {
     case SDL_CONTROLLERBUTTONUP:
         PadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, in);
         break;
+    case SDL_CONTROLLERAXISMOTION: PadAxis(e.caxis.which, e.caxis.axis, e.caxis.value); break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         PointerDown(kMouseId,
@@ -269,14 +320,16 @@ void DeviceInput::Handle(const SDL_Event& e, World& w, Input& in) {
     }
 }
 
+// The sticks and the d-pad as their events left them (so events pushed into SDL's queue act as a
+// real pad's would).
 void DeviceInput::Sample(Input& in) {
     float h = 0;
-    for (const Pad& p : pads_) {
-        float v = float(SDL_GameControllerGetAxis(p.gc, SDL_CONTROLLER_AXIS_LEFTX)) / 32767.f;
-        const float pad = float(SDL_GameControllerGetButton(p.gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) -
-                          float(SDL_GameControllerGetButton(p.gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT));
+    for (Pad& p : pads_) {
+        float v = p.stickX;
+        const float pad = float(p.dpadRight) - float(p.dpadLeft);
         if (std::fabs(pad) > std::fabs(v)) v = pad;
         if (std::fabs(v) > std::fabs(h)) h = v;
+        StickNav(p, in);
     }
     in.SetAxis(InputSource::Controller, "Horizontal", std::clamp(h, -1.f, 1.f), true);
     if (accel_) {
@@ -286,6 +339,23 @@ void DeviceInput::Sample(Input& in) {
     if (namesDirty_) {
         in.SetControllerNames(names_);
         namesDirty_ = false;
+    }
+}
+
+// The stick as a d-pad for the focus: one direction at a time, the axis pushed furthest.
+void DeviceInput::StickNav(Pad& p, Input& in) {
+    const char* want = nullptr;
+    const float ax = std::fabs(p.stickX), ay = std::fabs(p.stickY);
+    if (std::max(ax, ay) >= kStickPush)
+        want = ax >= ay ? (p.stickX > 0 ? kNavRight : kNavLeft) : (p.stickY > 0 ? kNavDown : kNavUp);
+    const bool rested = std::max(ax, ay) < kStickRest;
+    if (!p.stickNav.empty() && (rested || (want && p.stickNav != want))) {
+        PadHold(p.id, p.stickNav, false, in);
+        p.stickNav.clear();
+    }
+    if (want && p.stickNav.empty()) {
+        p.stickNav = want;
+        PadHold(p.id, want, true, in);
     }
 }
 
@@ -346,6 +416,22 @@ void DeviceInput::UpdateSlider(Pointer& p, Vec2 px, World& w) {
     s->SetValue(s->minValue + (s->maxValue - s->minValue) * t);
 }
 
+void DeviceInput::PlaceFocusItems(World& w, std::vector<FocusItem>& items) {
+    LayoutUi(w, targetSize, &feedback_.offsets, layout_);
+    for (FocusItem& it : items) {
+        const UiNode* n = FindNode(layout_, it.obj);
+        it.placed = n != nullptr;
+        if (!n) continue;
+        it.min = Vec2(1e30f);
+        it.max = Vec2(-1e30f);
+        for (Vec2 c : {n->rmin, n->rmax, Vec2(n->rmin.x, n->rmax.y), Vec2(n->rmax.x, n->rmin.y)}) {
+            const Vec2 s = Vec2(n->toScreen * glm::vec3(c, 1));
+            it.min = glm::min(it.min, s);
+            it.max = glm::max(it.max, s);
+        }
+    }
+}
+
 GameObject* DeviceInput::PickCollider(World& w, Vec2 px) {
     Vec3 o, d;
     if (!PixelRay(w, px, targetSize, o, d)) return nullptr;
@@ -370,8 +456,14 @@ bool DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
             SetMerged(InputSource::Touch, p.control.inputButton, touchCounts_, 1, in);
             break;
         case UiControlKind::Button:
-        case UiControlKind::TapImage: feedback_.pressed.insert(p.control.obj->id().Bits()); break;
-        case UiControlKind::Slider: UpdateSlider(p, px, w); break;
+        case UiControlKind::TapImage:
+            feedback_.pressed.insert(p.control.obj->id().Bits());
+            w.focus().Focus(w, p.control.obj); // keys and pad go on from what the finger chose
+            break;
+        case UiControlKind::Slider:
+            w.focus().Focus(w, p.control.obj);
+            UpdateSlider(p, px, w);
+            break;
         case UiControlKind::None: break; // an element that only blocks
         }
     } else if (GameObject* hit = PickCollider(w, px)) {

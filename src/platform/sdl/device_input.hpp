@@ -1,11 +1,15 @@
 // Turns SDL's device events into the engine's input state and interface events.
 //
 // Keyboard: Left/Right arrows and A/D steer ("Horizontal", eased like a key), Up/Down and W/S give
-// "Vertical"; J or Space "Fire1", K "Fire2", L "Fire3", Esc (and a phone's Back) "Escape".
-// F11 toggles full screen and F12 saves a screenshot (both handled by the window).
+// "Vertical"; J or Space "Fire1", K "Fire2", L "Fire3", Esc (and a phone's Back) "Escape", F3
+// "FrameRate". F11 toggles full screen and F12 saves a screenshot (both handled by the window).
+// The interface focus (ui_focus.hpp): the arrows and WASD also hold "NavUp/Down/Left/Right", Enter
+// and Space "Submit", Esc and Back "Cancel".
 // Game controllers (hot-plugged): the left stick and the d-pad steer as an analog "Horizontal"
 // (the larger of the two wins; several pads merge the same way); south "Fire1", east "Fire2",
-// west "Fire3", start "Escape". Their names go to Input::SetControllerNames, one slot per pad that
+// west "Fire3", start "Escape"; for the focus the d-pad and the stick (pushed past 0.6) hold the
+// "Nav" directions, south "Submit" and east "Cancel". Sticks and buttons are read from their events.
+// Their names go to Input::SetControllerNames, one slot per pad that
 // has been connected ("" once it left; a new pad takes the first free slot).
 // Tilt: an accelerometer sensor, if the device has one, feeds Input::SetTilt in g.
 //
@@ -29,6 +33,7 @@
 #include "platform/input.hpp"
 #include "platform/sdl/renderer.hpp"
 #include "platform/sdl/ui_layout.hpp"
+#include "platform/ui_focus.hpp"
 
 #include <SDL.h>
 
@@ -69,6 +74,9 @@ public:
     bool PointerDown(int64_t id, Vec2 px, World& w, Input& in);
     void PointerMove(int64_t id, Vec2 px, Vec2 deltaPx, World& w, Input& in);
     void PointerUp(int64_t id, Vec2 px, World& w, Input& in);
+    // Where the focus's controls are on screen (the focus placer of ui_focus.hpp); a press on a
+    // button or slider also moves the focus to it.
+    void PlaceFocusItems(World& w, std::vector<FocusItem>& items);
 
 private:
     struct Pointer {
@@ -82,9 +90,15 @@ private:
         SDL_JoystickID id = -1;
         int slot = 0;
         std::map<std::string, bool> held;
+        float stickX = 0, stickY = 0; // the left stick, -1..1 (y down), from its events
+        bool dpadLeft = false, dpadRight = false;
+        std::string stickNav; // the focus direction the stick holds, "" none
     };
     void Key(SDL_Scancode sc, bool down, Input& in);
     void PadButton(SDL_JoystickID id, int button, bool down, Input& in);
+    void PadHold(SDL_JoystickID id, const std::string& name, bool down, Input& in);
+    void PadAxis(SDL_JoystickID id, int axis, int16_t value);
+    void StickNav(Pad& p, Input& in);
     void SetMerged(InputSource src, const std::string& button, std::map<std::string, int>& counts, int delta,
                    Input& in);
     void UpdateJoystick(Pointer& p, Vec2 px, World& w, Input& in);

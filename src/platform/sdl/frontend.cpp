@@ -135,6 +135,7 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
     input_.fingerToPixels = [this](float x, float y) {
         return input_.pointToPixels(x * float(winW_), y * float(winH_));
     };
+    SetFocusPlacer([this](World& w, std::vector<FocusItem>& items) { input_.PlaceFocusItems(w, items); });
     if (opts_.installDeviceService) {
         auto d = std::make_unique<WindowDevice>(this);
         d->vsync = vsync_;
@@ -148,6 +149,7 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
 }
 
 Frontend::~Frontend() {
+    if (renderer_) SetFocusPlacer({});
     if (opts_.installDeviceService)
         if (auto* d = dynamic_cast<WindowDevice*>(&Device()); d && d->f_ == this) {
             auto plain = std::make_unique<DeviceService>();

@@ -170,6 +170,7 @@ private:
              const std::vector<Vec2>& pts);
     void DrawImage(const UiNode& n, const Image& img, Color tint);
     void DrawSlider(const UiNode& n, const Slider& s, const Image* img);
+    void DrawFocusRing(const UiNode& n);
     void DrawText(const UiNode& n, const Text& t, const RichText* rich);
     void DrawLabels();
     void UploadAtlases();

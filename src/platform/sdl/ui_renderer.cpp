@@ -4,6 +4,7 @@
 
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
+#include "platform/ui_focus.hpp"
 #include "platform/world.hpp"
 
 #include <algorithm>
@@ -240,6 +241,12 @@ void UiRenderer::DrawImage(const UiNode& n, const Image& img, Color tint) {
     }
     const int method = FillMethodCode(img.fillMethod);
     const float f = img.fillAmount();
+    if (method != 0 && f < 1 && img.trackColor.a > 0) {
+        Color track = img.trackColor;
+        track.a *= tint.a * n.alpha;
+        const Vec2 w = sprites_.whiteUv();
+        Quad(n.toScreen, n.rmin, n.rmax, w, w, track);
+    }
     if (method == 0 || f >= 1) {
         Quad(n.toScreen, n.rmin, n.rmax, uv0, uv1, c);
         return;
@@ -278,6 +285,23 @@ void UiRenderer::DrawSlider(const UiNode& n, const Slider& s, const Image* img) 
     const Vec2 u0 = circle.ok ? circle.uv0 : w, u1 = circle.ok ? circle.uv1 : w;
     Quad(n.toScreen, Vec2(kx - knobR, cy - knobR), Vec2(kx + knobR, cy + knobR), u0, u1,
          Color{0.95f * dim, 0.97f * dim, 1.0f * dim, n.alpha});
+}
+
+// The keyboard and controller focus: a bright amber frame just outside the control, over a dark
+// edge so that it reads on light plates and on the dark scene alike.
+void UiRenderer::DrawFocusRing(const UiNode& n) {
+    const float px = 1.f / std::max(n.pixelScale, 1e-3f); // local units per screen pixel
+    const Vec2 w = sprites_.whiteUv();
+    auto frame = [&](float gap, float thick, const Color& c) {
+        const Vec2 a = n.rmin - Vec2(gap * px), b = n.rmax + Vec2(gap * px);
+        const float t = thick * px;
+        Quad(n.toScreen, a, Vec2(b.x, a.y + t), w, w, c);
+        Quad(n.toScreen, Vec2(a.x, b.y - t), b, w, w, c);
+        Quad(n.toScreen, Vec2(a.x, a.y + t), Vec2(a.x + t, b.y - t), w, w, c);
+        Quad(n.toScreen, Vec2(b.x - t, a.y + t), Vec2(b.x, b.y - t), w, w, c);
+    };
+    frame(4, 10, Color{0.02f, 0.02f, 0.06f, 0.55f * n.alpha});
+    frame(6, 5, Color{1.0f, 0.82f, 0.22f, n.alpha});
 }
 
 void UiRenderer::DrawText(const UiNode& n, const Text& t, const RichText* rich) {
@@ -336,6 +360,7 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
     runs_.clear();
     textSeen_.clear();
     LayoutUi(w, Vec2(float(width), float(height)), &fb.offsets, layout_);
+    const GameObject* focused = w.focus().focused();
     for (const UiNode& n : layout_.nodes) {
         if (n.alpha <= 0.002f) continue;
         const GameObject* o = n.obj;
@@ -353,6 +378,7 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
             }
             DrawImage(n, *img, tint);
         }
+        if (o == focused) DrawFocusRing(n);
         if (const Text* t = o->Get<Text>(); t && t->enabled()) DrawText(n, *t, dynamic_cast<const RichText*>(t));
     }
     // forget the layouts of texts that are gone
