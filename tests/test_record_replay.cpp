@@ -163,6 +163,13 @@ TEST_F(RecordReplay, ABrokenRecordIsRefusedNamingTheFileAndLine) {
         EXPECT_NE(r.output.find("ringfire: " + Rec().string() + c.error), std::string::npos)
             << r.output << "\nwanted: " << c.error;
     }
+    // a record that cannot be written is said before the session, not after it
+    const RunResult unwritable =
+        RunGame(Common() + " --seconds 1 --record " + (dir / "no" / "such" / "x.rec").string());
+    EXPECT_EQ(unwritable.code, 2);
+    EXPECT_NE(unwritable.output.find("--record: " + (dir / "no" / "such" / "x.rec.tmp").string() + ": cannot create"),
+              std::string::npos)
+        << unwritable.output;
     const RunResult missing = RunGame("--headless --replay " + (dir / "nothing.rec").string());
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.output.find((dir / "nothing.rec").string() + ": cannot read the recorded run: missing"),

@@ -603,6 +603,8 @@ int main(int argc, char** argv) {
             recordHeader.height = presenter->FrameHeight();
         }
         recorder.emplace(std::move(recordHeader));
+        std::string err;
+        if (!recorder->Start(opt.recordFile, err)) return Fail(2, "--record: " + err);
     }
     std::optional<rf::RecordPlayer> player;
     if (replay) player.emplace(*replay);

@@ -122,6 +122,10 @@ void SessionRecorder::FrameTime(uint64_t frame, double dt) {
 
 void SessionRecorder::Add(RecordedInput e) { lines_ += RecordInputLine(e); }
 
+bool SessionRecorder::Start(const std::string& path, std::string& error) const {
+    return ReplaceFileAtomically(path, RecordHeaderText(rec_), error);
+}
+
 bool SessionRecorder::Finish(const std::string& path, uint64_t frames, RecordEnd end, std::string& error) {
     const char* how = end == RecordEnd::AfterFrame ? "after" : end == RecordEnd::BeforeFrame ? "before" : "top";
     const std::string text = RecordHeaderText(rec_) + lines_ + "end " + std::to_string(frames) + " " + how + "\n";

@@ -29,6 +29,9 @@ public:
     void Arm(Input& in, Presenter* p, uint64_t frame);
     void Disarm(Input& in);
     void FrameTime(uint64_t frame, double dt);
+    // Writes the header alone, so that a path that cannot be written fails before the session (and
+    // a session that dies leaves a record that says it stops short); false with error.
+    bool Start(const std::string& path, std::string& error) const;
     // Writes the whole record; false with error naming the file.
     bool Finish(const std::string& path, uint64_t frames, RecordEnd end, std::string& error);
 
