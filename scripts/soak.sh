@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Soak: every scene of the build list played headless for a long stretch by a scripted player
-# (steering back and forth, dashing, shielding, firing, and clicking through the loading cover,
-# the lose panel's replay, the stat-up choice and the result panel as they come up), under
-# AddressSanitizer and UBSan. A run fails on any sanitizer report, a leak at exit, a data fault, a
-# crash or a hang; each scene's line shows its frames, wall time, peak memory and the scenes the
-# play went through.
+# (steering back and forth, dashing, shielding, firing, and clicking through the menu's title, the
+# loading cover, the lose panel's replay, the stat-up choice and the result panel as they come up),
+# under AddressSanitizer and UBSan. A run fails on any sanitizer report, a leak at exit, a data
+# fault, a crash or a hang; each scene's line shows its frames, wall time, peak memory and the
+# scenes the play went through. (Peak memory under the sanitizers includes the freed memory they
+# hold back to catch late use, a quarter of a gigabyte: scripts/memory_run.py measures a release
+# build.)
 #
 #   scripts/soak.sh [--seconds S] [--game BINARY] [--build-dir DIR] [--jobs N] [--keep DIR]
 #
@@ -55,6 +57,7 @@ mkdir -p "$out"
 # waits for each button that ends a panel, so every death, stat-up and win is played through.
 player_script() { # SECONDS
     awk -v total="$1" 'BEGIN {
+        print "0r waitclick EnableFirstLaunchPanel"
         for (t = 0; t < total; t += 20) {
             printf "%dr waitclick Play\n%dr waitclick Replay\n%dr waitclick UseHealthStatUp\n", t, t, t
             printf "%dr waitclick NextBoss\n%dr waitclick ContinueGame\n", t, t

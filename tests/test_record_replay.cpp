@@ -1,43 +1,14 @@
 // Recorded runs: --record keeps the seed, the version, the start files and every input with its
 // frame; --replay plays the record to the same trace, byte for byte. A record of another build
 // says so; a broken record is refused naming the file and the line.
-#include "app_runner.hpp"
-
-#include <fstream>
-#include <regex>
+#include "record_replay_fixture.hpp"
 
 namespace rf::apptest {
 namespace {
 
-namespace fs = std::filesystem;
-
-class RecordReplay : public AppTest {
-protected:
-    fs::path Rec() const { return dir / "run.rec"; }
-    // A headless run recorded, then its record replayed; both traces kept.
-    void RecordAndReplay(const std::string& args, const std::string& script, int expectCode = 0) {
-        std::ofstream(ScriptPath()) << script;
-        const RunResult rec = RunGame(Common() + " " + args + (script.empty() ? "" : " --input " + ScriptPath()) +
-                                      " --trace " + (dir / "rec.jsonl").string() + " --record " + Rec().string());
-        ASSERT_EQ(rec.code, expectCode) << rec.output;
-        ASSERT_TRUE(fs::exists(Rec())) << rec.output;
-        fs::remove(ScriptPath()); // the replay needs nothing but the record
-        const RunResult play =
-            RunGame("--headless --replay " + Rec().string() + " --trace " + (dir / "play.jsonl").string());
-        ASSERT_EQ(play.code, expectCode) << play.output;
-        EXPECT_FALSE(ReadAll(dir / "rec.jsonl").empty());
-        EXPECT_EQ(ReadAll(dir / "play.jsonl"), ReadAll(dir / "rec.jsonl"));
-    }
-    void Replace(const std::string& from, const std::string& to) {
-        std::string text = ReadAll(Rec());
-        text = std::regex_replace(text, std::regex(from), to);
-        std::ofstream(Rec(), std::ios::binary | std::ios::trunc) << text;
-    }
-};
-
 // Scripted runs of each way they end: after a frame (--seconds), before one (the script quits), and
-// failing (a click that finds nothing); with keys, taps and drags through the offscreen window,
-// overrides, and a stand-in boss that dies.
+// failing (a click that finds nothing); with overrides and real-time lines. (Keys and fingers,
+// which need the window's input, are the back end's tests.)
 TEST_F(RecordReplay, AHeadlessRecordedRunReplaysToTheSameTrace) {
     struct Case {
         const char* label;
@@ -47,7 +18,7 @@ TEST_F(RecordReplay, AHeadlessRecordedRunReplaysToTheSameTrace) {
     };
     const Case cases[] = {
         {"steering a phase", "--scene Boss_1_Phase_1 --seconds 12 --set StandInBoss.dieAfter=10.5",
-         "0.5r click Play\n6.0 axis Horizontal 1\n9.0 axis Horizontal 0\n9.5 keydown Left\n11 keyup Left\n", 0},
+         "0.5r click Play\n6.0 axis Horizontal 1\n9.0 axis Horizontal 0\n9.5 axis Horizontal -1\n11 press Fire2\n", 0},
         {"the menu, quitting", "--seconds 20",
          "0 waitclick EnableFirstLaunchPanel\n0 waitclick PlayBut 5\n2 key Escape\n4 quit\n", 0},
         {"the stick by finger, then a click that finds nothing", "--scene Boss_1_Phase_2 --seconds 9",
@@ -146,8 +117,7 @@ TEST_F(RecordReplay, ABrokenRecordIsRefusedNamingTheFileAndLine) {
          ":4: the contents of ruzare-1 are not base64"},
         {"a file outside its folder", std::regex_replace(good, std::regex("\\nseed "), "\nfile data ../x QUFB\nseed "),
          ":4: '../x' is not a plain file name"},
-        {"a script shorter than it says",
-         std::regex_replace(good, std::regex("\\nscript ([^ ]*) 3\\n"), "\nscript $1 30\n"),
+        {"a script shorter than it says", std::regex_replace(good, std::regex("\\nscript 3 "), "\nscript 30 "),
          ":" + std::to_string(events) + ": a script line should begin with '| '"},
         {"no seed", std::regex_replace(good, std::regex("\\nseed [^\\n]*\\n"), "\n"),
          ": the header lacks its seed line"},

@@ -483,6 +483,12 @@ int main(int argc, char** argv) {
     // A recording keeps what the session starts from: the player's files as they are now.
     rf::RunRecord recordHeader;
     if (!opt.recordFile.empty()) {
+        for (const std::string* text : {&opt.scene, &opt.inputFile})
+            if (!text->empty() && !rf::RecordableText(*text))
+                return Fail(2, "--record: a line break in '" + *text + "' cannot be recorded");
+        for (const std::string& set : opt.sets)
+            if (!rf::RecordableText(set))
+                return Fail(2, "--record: a line break in --set " + set + " cannot be recorded");
         recordHeader.version = rf::GameVersion();
         recordHeader.dataFingerprint = rf::DataFingerprint(opt.gameData);
         recordHeader.scene = opt.scene;

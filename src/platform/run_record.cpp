@@ -226,6 +226,8 @@ bool FromBase64(std::string_view text, std::string& out) {
     return true;
 }
 
+bool RecordableText(std::string_view s) { return !s.empty() && s.find_first_of("\r\n") == std::string_view::npos; }
+
 std::string RecordHeaderText(const RunRecord& r) {
     std::string s = "ringfire-record " + std::to_string(RunRecord::kFormat) + "\n";
     s += "version " + r.version + "\n";
@@ -245,7 +247,7 @@ std::string RecordHeaderText(const RunRecord& r) {
             lines.push_back(t.substr(0, nl));
             t = nl == std::string_view::npos ? std::string_view() : t.substr(nl + 1);
         }
-        s += "script " + r.scriptName + " " + std::to_string(lines.size()) + "\n";
+        s += "script " + std::to_string(lines.size()) + " " + r.scriptName + "\n";
         for (std::string_view l : lines) s += "| " + std::string(l) + "\n";
     }
     s += "events\n";
@@ -333,8 +335,8 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
             r.seedDrawn = w[2] == "drawn";
             haveSeed = true;
         } else if (key == "scene") {
-            if (w.size() != 2) return fail("expected 'scene NAME|INDEX'");
-            r.scene = std::string(w[1]);
+            if (rest.empty()) return fail("expected 'scene NAME|INDEX'");
+            r.scene = std::string(rest);
         } else if (key == "frame") {
             haveFrame = true;
             if (w.size() == 2 && w[1] == "none") r.window = false;
@@ -360,8 +362,8 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
             r.files.push_back(std::move(f));
         } else if (key == "script") {
             size_t n = 0;
-            if (w.size() != 3 || !Whole(w[2], n)) return fail("expected 'script NAME LINES'");
-            r.scriptName = std::string(w[1]);
+            if (w.size() < 3 || !Whole(w[1], n)) return fail("expected 'script LINES NAME'");
+            r.scriptName = std::string(rest.substr(w[1].size() + 1));
             for (size_t i = 0; i < n; ++i) {
                 if (!next(line))
                     return fail("the script ends after " + std::to_string(i) + " of its " + std::to_string(n) +

@@ -12,7 +12,7 @@
 //     fps N                    the fixed frame rate of a headless recording
 //     set TEXT                 an --set, as given (any number)
 //     file config|data NAME B64   a file of the player's folders at the start, base64
-//     script NAME LINES        an input script of LINES lines, each following as "| TEXT"
+//     script LINES NAME        an input script of LINES lines, each following as "| TEXT"
 //     events
 //     FRAME VERB ARGS...       inputs fed before that frame ran, in the order they came
 //     end FRAMES after|before|top   the number of frames the session ran, and where its last
@@ -68,7 +68,9 @@ struct RunRecord {
     std::string end = "after";
 };
 
-// The header lines (everything up to and including "events").
+// The header lines (everything up to and including "events"). The scene, the sets and the script's
+// name must not hold line breaks (RecordableText).
+bool RecordableText(std::string_view s);
 std::string RecordHeaderText(const RunRecord& r);
 // One event line, with its newline.
 std::string RecordInputLine(const RecordedInput& e);
