@@ -18,6 +18,7 @@ protected:
     fs::path Rec() const { return dir / "run.rec"; }
     // A headless run recorded, then its record replayed; both traces kept.
     void RecordAndReplay(const std::string& args, const std::string& script, int expectCode = 0) {
+        fs::remove(Rec());
         std::ofstream(ScriptPath()) << script;
         const RunResult rec = RunGame(Common() + " " + args + (script.empty() ? "" : " --input " + ScriptPath()) +
                                       " --trace " + (dir / "rec.jsonl").string() + " --record " + Rec().string());

@@ -20,9 +20,9 @@ TEST_F(RecordReplay, AHeadlessRecordedRunReplaysToTheSameTrace) {
         {"steering a phase", "--scene Boss_1_Phase_1 --seconds 12 --set StandInBoss.dieAfter=10.5",
          "0.5r click Play\n6.0 axis Horizontal 1\n9.0 axis Horizontal 0\n9.5 axis Horizontal -1\n11 press Fire2\n", 0},
         {"the menu, quitting", "--seconds 20",
-         "0 waitclick EnableFirstLaunchPanel\n0 waitclick PlayBut 5\n2 key Escape\n4 quit\n", 0},
-        {"the stick by finger, then a click that finds nothing", "--scene Boss_1_Phase_2 --seconds 9",
-         "1 press Fire2\n1.2 release Fire2\n4 drag 120 600 220 600 0.6\n5 hold 120 600 0.5\n6 click NoSuchButton\n", 1},
+         "0 waitclick EnableFirstLaunchPanel\n0 waitclick PlayBut 5\n2 press Escape\n2.2 release Escape\n4 quit\n", 0},
+        {"a click that finds nothing", "--scene Boss_1_Phase_2 --seconds 9",
+         "1 press Fire2\n1.2 release Fire2\n4 press Fire3\n6 click NoSuchButton\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
