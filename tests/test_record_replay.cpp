@@ -1,7 +1,10 @@
 // Recorded runs: --record keeps the seed, the version, the start files and every input with its
 // frame; --replay plays the record to the same trace, byte for byte. A record of another build
 // says so; a broken record is refused naming the file and the line.
+#include "platform/run_record.hpp"
 #include "record_replay_fixture.hpp"
+
+#include <cstdlib>
 
 namespace rf::apptest {
 namespace {
@@ -80,6 +83,36 @@ TEST_F(RecordReplay, ARecordOfAnotherVersionSaysSo) {
     EXPECT_NE(r.output.find("the data differs"), std::string::npos) << r.output;
 }
 
+// A session killed mid-way leaves every input it fed in up to then and a frame time at least every
+// kMarkFrames frames; its record plays past the moment it died, saying so, even when the last line
+// was cut short in the middle.
+TEST_F(RecordReplay, ARecordOfAKilledSessionPlaysPastWhereItDied) {
+    std::ofstream(ScriptPath()) << "0.5r click Play\n3 axis Horizontal 1\n";
+    const std::string cmd = "timeout -s KILL 1 " + std::string(RINGFIRE_BIN) + " " + Common() +
+                            " --scene Boss_1_Phase_1 --seconds 100000 --input " + ScriptPath() + " --record " +
+                            Rec().string() + " >/dev/null 2>&1";
+    ASSERT_NE(std::system(cmd.c_str()), 0) << "the run should have been killed";
+    std::string rec = ReadAll(Rec());
+    ASSERT_EQ(rec.find("\nend "), std::string::npos);
+    ASSERT_EQ(rec.back(), '\n');
+    const size_t lastLine = rec.rfind('\n', rec.size() - 2) + 1;
+    const uint64_t lastFrame = std::stoull(rec.substr(lastLine));
+    ASSERT_GE(lastFrame, RunRecord::kMarkFrames) << rec.substr(lastLine);
+    for (const bool torn : {false, true}) {
+        SCOPED_TRACE(torn ? "a last line cut short" : "whole lines");
+        if (torn) std::ofstream(Rec(), std::ios::app) << lastFrame + 1 << " axis keyb";
+        const RunResult r =
+            RunGame("--headless --replay " + Rec().string() + " --trace " + (dir / "play.jsonl").string());
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find(Rec().string() + ":"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("the recorded session did not finish"), std::string::npos) << r.output;
+        const auto play = ReadTrace(dir / "play.jsonl");
+        ASSERT_FALSE(play.empty());
+        EXPECT_EQ(play.back()["event"], "exit");
+        EXPECT_EQ(play.back()["frame"].get<uint64_t>(), lastFrame + RunRecord::kMarkFrames);
+    }
+}
+
 // Broken records are refused before anything runs, with one message naming the file and the line.
 TEST_F(RecordReplay, ABrokenRecordIsRefusedNamingTheFileAndLine) {
     RecordAndReplay("--scene Boss_1_Phase_2 --seconds 1", "0.1 press Fire2\n0.3 release Fire2\n0.5 quit\n");
@@ -104,8 +137,6 @@ TEST_F(RecordReplay, ABrokenRecordIsRefusedNamingTheFileAndLine) {
         {"not a record", "hello\n", ":1: not a recorded run"},
         {"a later format", "ringfire-record 7\n" + good.substr(good.find('\n') + 1),
          ":1: record format 7, this game reads format 1"},
-        {"cut off (a session that crashed)", body,
-         ":" + std::to_string(next - 1) + ": the record stops without its 'end' line"},
         {"an unknown event", body + "3 jump 1\nend 30 before\n", ":" + std::to_string(next) + ": unknown event 'jump'"},
         {"a bad axis value", body + "3 axis keyboard Horizontal 7 eased\nend 30 before\n",
          ":" + std::to_string(next) + ": '7' is not an axis value from -1 to 1"},

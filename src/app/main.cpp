@@ -444,6 +444,10 @@ int main(int argc, char** argv) {
         std::string err;
         replay = rf::ReadRunRecord(opt.replayFile, err);
         if (!replay) return Fail(1, err);
+        if (!replay->unfinished.empty())
+            rf::Log(replay->unfinished +
+                    ": the recorded session did not finish (it crashed or was killed); playing its " +
+                    std::to_string(replay->frames) + " frames, past the moment it stopped");
         opt.seed = replay->seed;
         opt.seedGiven = true;
         opt.scene = replay->scene;
@@ -618,7 +622,7 @@ int main(int argc, char** argv) {
     auto finishRecord = [&](uint64_t frameCount, rf::RecordEnd how) {
         if (!recorder) return true;
         std::string err;
-        if (recorder->Finish(opt.recordFile, frameCount, how, err)) return true;
+        if (recorder->Finish(frameCount, how, err)) return true;
         rf::Log(rf::LogLevel::Error, "--record: " + err);
         return false;
     };

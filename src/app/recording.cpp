@@ -2,8 +2,13 @@
 #include "app/recording.hpp"
 
 #include "platform/file_io.hpp"
+#include "platform/log.hpp"
 #include "platform/paths.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #ifndef RINGFIRE_VERSION
@@ -111,25 +116,62 @@ void SessionRecorder::CheckSize() {
 }
 
 void SessionRecorder::FrameTime(uint64_t frame, double dt) {
-    if (dt == lastDt_) return;
+    if (dt == lastDt_ && frame < lastDtFrame_ + RunRecord::kMarkFrames) {
+        Flush();
+        return;
+    }
     lastDt_ = dt;
+    lastDtFrame_ = frame;
     RecordedInput e;
     e.frame = frame;
     e.verb = RecordedInput::Verb::Dt;
     e.value = dt;
     Add(std::move(e));
+    Flush();
 }
 
 void SessionRecorder::Add(RecordedInput e) { lines_ += RecordInputLine(e); }
 
-bool SessionRecorder::Start(const std::string& path, std::string& error) const {
-    return ReplaceFileAtomically(path, RecordHeaderText(rec_), error);
+SessionRecorder::~SessionRecorder() {
+    if (file_) std::fclose(file_);
 }
 
-bool SessionRecorder::Finish(const std::string& path, uint64_t frames, RecordEnd end, std::string& error) {
+bool SessionRecorder::Start(const std::string& path, std::string& error) {
+    path_ = path;
+    if (!ReplaceFileAtomically(path, RecordHeaderText(rec_), error)) return false;
+    file_ = std::fopen(path.c_str(), "ab");
+    if (!file_) {
+        error = path + ": cannot open to add the inputs: " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void SessionRecorder::Flush() {
+    if (!file_ || lines_.empty()) return;
+    if (std::fwrite(lines_.data(), 1, lines_.size(), file_) != lines_.size() || std::fflush(file_) != 0) {
+        if (writeError_.empty()) {
+            writeError_ = path_ + ": cannot write: " + std::strerror(errno) + "; the record stops at frame " +
+                          std::to_string(frame_);
+            Log(LogLevel::Error, "--record: " + writeError_);
+        }
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    lines_.clear();
+}
+
+bool SessionRecorder::Finish(uint64_t frames, RecordEnd end, std::string& error) {
     const char* how = end == RecordEnd::AfterFrame ? "after" : end == RecordEnd::BeforeFrame ? "before" : "top";
-    const std::string text = RecordHeaderText(rec_) + lines_ + "end " + std::to_string(frames) + " " + how + "\n";
-    return ReplaceFileAtomically(path, text, error);
+    lines_ += "end " + std::to_string(frames) + " " + how + "\n";
+    Flush();
+    if (file_ && ::fsync(::fileno(file_)) != 0 && writeError_.empty())
+        writeError_ = path_ + ": cannot flush to disk: " + std::strerror(errno);
+    if (file_ && std::fclose(file_) != 0 && writeError_.empty())
+        writeError_ = path_ + ": cannot close: " + std::strerror(errno);
+    file_ = nullptr;
+    error = writeError_;
+    return writeError_.empty();
 }
 
 void CaptureStartFiles(const std::string& configDir, const std::string& dataDir, RunRecord& r) {

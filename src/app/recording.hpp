@@ -6,6 +6,7 @@
 #include "platform/input.hpp"
 #include "platform/run_record.hpp"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,28 +24,38 @@ enum class RecordEnd { AfterFrame, BeforeFrame, AtTop };
 class SessionRecorder {
 public:
     explicit SessionRecorder(RunRecord header) : rec_(std::move(header)) {}
+    ~SessionRecorder();
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
 
     // While armed (the devices are being read), the input's feeds and the presenter's pointer
     // events are kept, each with the frame about to run.
     void Arm(Input& in, Presenter* p, uint64_t frame);
     void Disarm(Input& in);
     void FrameTime(uint64_t frame, double dt);
-    // Writes the header alone, so that a path that cannot be written fails before the session (and
-    // a session that dies leaves a record that says it stops short); false with error.
-    bool Start(const std::string& path, std::string& error) const;
-    // Writes the whole record; false with error naming the file.
-    bool Finish(const std::string& path, uint64_t frames, RecordEnd end, std::string& error);
+    // Writes the header, so that a path that cannot be written fails before the session; the
+    // inputs follow frame by frame (a session that dies leaves all it fed in up to then, which
+    // replays to the moment it died); false with error.
+    bool Start(const std::string& path, std::string& error);
+    // The inputs of the frame about to run go to the file (called before each frame).
+    void Flush();
+    // Writes the end line and closes the record; false with error naming the file.
+    bool Finish(uint64_t frames, RecordEnd end, std::string& error);
 
 private:
     void Add(RecordedInput e);
     void CheckSize();
 
     RunRecord rec_;
-    std::string lines_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::string lines_; // not yet written
+    std::string writeError_;
     uint64_t frame_ = 0;
     Presenter* presenter_ = nullptr;
     int lastW_ = 0, lastH_ = 0;
     double lastDt_ = -1;
+    uint64_t lastDtFrame_ = 0;
     std::map<std::pair<int, std::string>, std::pair<float, bool>> axes_;
     std::map<std::pair<int, std::string>, bool> buttons_;
     bool haveTilt_ = false, havePads_ = false;

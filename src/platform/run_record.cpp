@@ -389,9 +389,15 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
     bool ended = false;
     uint64_t lastFrame = 0;
     while (next(line)) {
+        // the last line of a session that died while writing it may be cut short: not read
+        const bool torn = pos > text.size();
         const auto w = Words(line);
         if (w.empty()) continue;
         if (ended) return fail("more after the end line");
+        if (torn && !ended && w[0] != "end") {
+            r.unfinished = file + ":" + std::to_string(lineNo) + ": a last line cut short";
+            break;
+        }
         if (w[0] == "end") {
             if (w.size() != 3 || !Whole(w[1], r.frames) || (w[2] != "after" && w[2] != "before" && w[2] != "top"))
                 return fail("expected 'end FRAMES after|before|top'");
@@ -408,7 +414,13 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
         lastFrame = e.frame;
         r.inputs.push_back(std::move(e));
     }
-    if (!ended) return fail("the record stops without its 'end' line (the session did not finish writing it)");
+    if (!ended) {
+        // A session that died (a crash, a kill) left what it fed in up to then, and a frame time at
+        // least every kMarkFrames frames: it died within that many frames of its last line.
+        if (r.unfinished.empty()) r.unfinished = file + ":" + std::to_string(lineNo) + ": no 'end' line";
+        r.frames = r.inputs.empty() ? 0 : lastFrame + RunRecord::kMarkFrames;
+        r.end = "after";
+    }
     return r;
 }
 

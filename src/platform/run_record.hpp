@@ -48,6 +48,9 @@ struct RecordedInput {
 
 struct RunRecord {
     static constexpr int kFormat = 1;
+    // A recording states the frame time at least this often, so that a record whose session died
+    // tells within this many frames how far it got.
+    static constexpr uint64_t kMarkFrames = 60;
     std::string version;
     std::string dataFingerprint;
     uint64_t seed = 1;
@@ -66,6 +69,9 @@ struct RunRecord {
     std::vector<RecordedInput> inputs;
     uint64_t frames = 0;
     std::string end = "after";
+    // Set when the record stops short of its end line (its session died): where it stops. Such a
+    // record plays kMarkFrames past its last line, past the moment its session died.
+    std::string unfinished;
 };
 
 // The header lines (everything up to and including "events"). The scene, the sets and the script's
@@ -77,7 +83,7 @@ std::string RecordInputLine(const RecordedInput& e);
 
 // Reads a record file; nullopt with error "FILE:LINE: what is wrong" (or "FILE: ...") when it
 // cannot be read, is not a record, is of a later format, or a line does not parse. A record
-// without its end line (a session that crashed) is refused too, naming the last line read.
+// without its end line (a session that died) is read as far as it goes (see unfinished).
 std::optional<RunRecord> ReadRunRecord(const std::string& path, std::string& error);
 std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string& nameForErrors, std::string& error);
 
