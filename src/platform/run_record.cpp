@@ -16,18 +16,18 @@ namespace {
 
 constexpr uint64_t kMaxRecordBytes = uint64_t(512) << 20;
 
-std::string Num(double v) {
+std::string RecordNum(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return buf;
 }
-std::string Num(float v) {
+std::string RecordNum(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", double(v));
     return buf;
 }
 
-std::vector<std::string_view> Words(std::string_view line) {
+std::vector<std::string_view> RecordWords(std::string_view line) {
     std::vector<std::string_view> out;
     size_t i = 0;
     while (i < line.size()) {
@@ -39,21 +39,21 @@ std::vector<std::string_view> Words(std::string_view line) {
     return out;
 }
 
-template <class T> bool Whole(std::string_view s, T& out) {
+template <class T> bool RecordWhole(std::string_view s, T& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool Real(std::string_view s, double& out) {
+bool RecordReal(std::string_view s, double& out) {
     const std::string text(s);
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
     return !text.empty() && end && *end == 0 && std::isfinite(out);
 }
 
-bool Real(std::string_view s, float& out) {
+bool RecordReal(std::string_view s, float& out) {
     double d = 0;
-    if (!Real(s, d) || std::fabs(d) > 1e30) return false;
+    if (!RecordReal(s, d) || std::fabs(d) > 1e30) return false;
     out = float(d);
     return true;
 }
@@ -85,9 +85,10 @@ const char* VerbWordOf(RecordedInput::Verb v) {
 }
 
 // One event line's words after the frame; false with why.
-bool ParseEvent(std::string_view line, const std::vector<std::string_view>& w, RecordedInput& e, std::string& why) {
+bool ParseRecordEvent(std::string_view line, const std::vector<std::string_view>& w, RecordedInput& e,
+                      std::string& why) {
     using V = RecordedInput::Verb;
-    if (!Whole(w[0], e.frame)) {
+    if (!RecordWhole(w[0], e.frame)) {
         why = "'" + std::string(w[0]) + "' is not a frame number";
         return false;
     }
@@ -108,7 +109,7 @@ bool ParseEvent(std::string_view line, const std::vector<std::string_view>& w, R
     if (verb == "dt") {
         e.verb = V::Dt;
         if (!count(1)) return false;
-        if (!Real(w[2], e.value) || e.value < 0 || e.value > 10) return bad(2, "a frame time (0 to 10 s)");
+        if (!RecordReal(w[2], e.value) || e.value < 0 || e.value > 10) return bad(2, "a frame time (0 to 10 s)");
     } else if (verb == "button" || verb == "axis") {
         const bool button = verb == "button";
         e.verb = button ? V::Button : V::Axis;
@@ -119,14 +120,14 @@ bool ParseEvent(std::string_view line, const std::vector<std::string_view>& w, R
             if (w[4] != "0" && w[4] != "1") return bad(4, "0 or 1");
             e.held = w[4] == "1";
         } else {
-            if (!Real(w[4], e.value) || std::fabs(e.value) > 1) return bad(4, "an axis value from -1 to 1");
+            if (!RecordReal(w[4], e.value) || std::fabs(e.value) > 1) return bad(4, "an axis value from -1 to 1");
             if (w[5] != "analog" && w[5] != "eased") return bad(5, "analog or eased");
             e.analog = w[5] == "analog";
         }
     } else if (verb == "tilt") {
         e.verb = V::Tilt;
         if (!count(1)) return false;
-        if (!Real(w[2], e.value) || std::fabs(e.value) > 1e6) return bad(2, "a tilt in g");
+        if (!RecordReal(w[2], e.value) || std::fabs(e.value) > 1e6) return bad(2, "a tilt in g");
     } else if (verb == "pads") {
         e.verb = V::Pads;
         const size_t at = line.find("pads") + 4;
@@ -146,19 +147,19 @@ bool ParseEvent(std::string_view line, const std::vector<std::string_view>& w, R
         const bool move = verb == "move";
         e.verb = verb == "down" ? V::Down : verb == "up" ? V::Up : V::Move;
         if (!count(move ? 5 : 3)) return false;
-        if (!Whole(w[2], e.id)) return bad(2, "a pointer id");
-        if (!Real(w[3], e.x)) return bad(3, "a coordinate");
-        if (!Real(w[4], e.y)) return bad(4, "a coordinate");
-        if (move && !Real(w[5], e.dx)) return bad(5, "a movement");
-        if (move && !Real(w[6], e.dy)) return bad(6, "a movement");
+        if (!RecordWhole(w[2], e.id)) return bad(2, "a pointer id");
+        if (!RecordReal(w[3], e.x)) return bad(3, "a coordinate");
+        if (!RecordReal(w[4], e.y)) return bad(4, "a coordinate");
+        if (move && !RecordReal(w[5], e.dx)) return bad(5, "a movement");
+        if (move && !RecordReal(w[6], e.dy)) return bad(6, "a movement");
     } else if (verb == "release-all") {
         e.verb = V::ReleaseAll;
         if (!count(0)) return false;
     } else if (verb == "size") {
         e.verb = V::Size;
         if (!count(2)) return false;
-        if (!Whole(w[2], e.w) || e.w < 1 || e.w > 16384) return bad(2, "a width from 1 to 16384");
-        if (!Whole(w[3], e.h) || e.h < 1 || e.h > 16384) return bad(3, "a height from 1 to 16384");
+        if (!RecordWhole(w[2], e.w) || e.w < 1 || e.w > 16384) return bad(2, "a width from 1 to 16384");
+        if (!RecordWhole(w[3], e.h) || e.h < 1 || e.h > 16384) return bad(3, "a height from 1 to 16384");
     } else {
         why = "unknown event '" + std::string(verb) + "'";
         return false;
@@ -258,20 +259,21 @@ std::string RecordInputLine(const RecordedInput& e) {
     using V = RecordedInput::Verb;
     std::string s = std::to_string(e.frame) + " " + VerbWordOf(e.verb);
     switch (e.verb) {
-    case V::Dt: s += " " + Num(e.value); break;
+    case V::Dt: s += " " + RecordNum(e.value); break;
     case V::Button: s += std::string(" ") + SourceWord(e.source) + " " + e.name + (e.held ? " 1" : " 0"); break;
     case V::Axis:
-        s += std::string(" ") + SourceWord(e.source) + " " + e.name + " " + Num(float(e.value)) +
+        s += std::string(" ") + SourceWord(e.source) + " " + e.name + " " + RecordNum(float(e.value)) +
              (e.analog ? " analog" : " eased");
         break;
-    case V::Tilt: s += " " + Num(float(e.value)); break;
+    case V::Tilt: s += " " + RecordNum(float(e.value)); break;
     case V::Pads:
         s += " " + nlohmann::json(e.names).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         break;
     case V::Down:
-    case V::Up: s += " " + std::to_string(e.id) + " " + Num(e.x) + " " + Num(e.y); break;
+    case V::Up: s += " " + std::to_string(e.id) + " " + RecordNum(e.x) + " " + RecordNum(e.y); break;
     case V::Move:
-        s += " " + std::to_string(e.id) + " " + Num(e.x) + " " + Num(e.y) + " " + Num(e.dx) + " " + Num(e.dy);
+        s += " " + std::to_string(e.id) + " " + RecordNum(e.x) + " " + RecordNum(e.y) + " " + RecordNum(e.dx) + " " +
+             RecordNum(e.dy);
         break;
     case V::ReleaseAll: break;
     case V::Size: s += " " + std::to_string(e.w) + " " + std::to_string(e.h); break;
@@ -309,9 +311,9 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
         return std::nullopt;
     }
     {
-        const auto w = Words(line);
+        const auto w = RecordWords(line);
         int format = 0;
-        if (w.size() != 2 || w[0] != "ringfire-record" || !Whole(w[1], format))
+        if (w.size() != 2 || w[0] != "ringfire-record" || !RecordWhole(w[1], format))
             return fail("not a recorded run (it should begin with 'ringfire-record " +
                         std::to_string(RunRecord::kFormat) + "')");
         if (format != RunRecord::kFormat)
@@ -320,7 +322,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
     }
     bool haveVersion = false, haveSeed = false, haveFrame = false, events = false;
     while (!events && next(line)) {
-        const auto w = Words(line);
+        const auto w = RecordWords(line);
         if (w.empty()) continue;
         const std::string_view key = w[0];
         const std::string_view rest = line.size() > key.size() ? line.substr(key.size() + 1) : std::string_view();
@@ -330,7 +332,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
         } else if (key == "data") {
             r.dataFingerprint = std::string(rest);
         } else if (key == "seed") {
-            if (w.size() != 3 || !Whole(w[1], r.seed) || (w[2] != "drawn" && w[2] != "given"))
+            if (w.size() != 3 || !RecordWhole(w[1], r.seed) || (w[2] != "drawn" && w[2] != "given"))
                 return fail("expected 'seed N drawn|given'");
             r.seedDrawn = w[2] == "drawn";
             haveSeed = true;
@@ -340,12 +342,12 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
         } else if (key == "frame") {
             haveFrame = true;
             if (w.size() == 2 && w[1] == "none") r.window = false;
-            else if (w.size() == 3 && Whole(w[1], r.width) && Whole(w[2], r.height) && r.width >= 1 &&
+            else if (w.size() == 3 && RecordWhole(w[1], r.width) && RecordWhole(w[2], r.height) && r.width >= 1 &&
                      r.width <= 16384 && r.height >= 1 && r.height <= 16384)
                 r.window = true;
             else return fail("expected 'frame W H' (1 to 16384) or 'frame none'");
         } else if (key == "fps") {
-            if (w.size() != 2 || !Whole(w[1], r.fps) || r.fps < 1 || r.fps > 1000)
+            if (w.size() != 2 || !RecordWhole(w[1], r.fps) || r.fps < 1 || r.fps > 1000)
                 return fail("expected 'fps N' (1 to 1000)");
         } else if (key == "set") {
             if (rest.empty()) return fail("an empty set");
@@ -362,7 +364,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
             r.files.push_back(std::move(f));
         } else if (key == "script") {
             size_t n = 0;
-            if (w.size() < 3 || !Whole(w[1], n)) return fail("expected 'script LINES NAME'");
+            if (w.size() < 3 || !RecordWhole(w[1], n)) return fail("expected 'script LINES NAME'");
             r.scriptName = std::string(rest.substr(w[1].size() + 1));
             for (size_t i = 0; i < n; ++i) {
                 if (!next(line))
@@ -391,7 +393,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
     while (next(line)) {
         // the last line of a session that died while writing it may be cut short: not read
         const bool torn = pos > text.size();
-        const auto w = Words(line);
+        const auto w = RecordWords(line);
         if (w.empty()) continue;
         if (ended) return fail("more after the end line");
         if (torn && !ended && w[0] != "end") {
@@ -399,7 +401,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
             break;
         }
         if (w[0] == "end") {
-            if (w.size() != 3 || !Whole(w[1], r.frames) || (w[2] != "after" && w[2] != "before" && w[2] != "top"))
+            if (w.size() != 3 || !RecordWhole(w[1], r.frames) || (w[2] != "after" && w[2] != "before" && w[2] != "top"))
                 return fail("expected 'end FRAMES after|before|top'");
             r.end = std::string(w[2]);
             if (r.frames < lastFrame) return fail("the end comes before the last event's frame");
@@ -408,7 +410,7 @@ std::optional<RunRecord> ParseRunRecord(std::string_view text, const std::string
         }
         RecordedInput e;
         std::string why;
-        if (!ParseEvent(line, w, e, why)) return fail(why);
+        if (!ParseRecordEvent(line, w, e, why)) return fail(why);
         if (e.frame < lastFrame)
             return fail("frame " + std::to_string(e.frame) + " comes after frame " + std::to_string(lastFrame));
         lastFrame = e.frame;
