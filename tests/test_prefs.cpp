@@ -1,6 +1,8 @@
 // Tests for the preference store and the user's data folders.
+#include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/prefs.hpp"
+#include "write_faults.hpp"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,37 @@ TEST_F(PrefsTest, AFailedWriteIsNotReportedAsWritten) {
     EXPECT_EQ(p.GetInt("Coins"), 2) << "kept in memory";
     EXPECT_EQ(seen, (std::vector<std::string>{"Coins=1"}));
     EXPECT_EQ(ReadText(file), "Coins int 1\n");
+}
+
+// A disk failing any one step of the write: the change is kept in memory but neither traced nor
+// claimed as written, the log names the file, and the file keeps what it held (only a failed
+// folder flush leaves the new contents in place). Once the disk is well, the next change writes
+// everything the store holds.
+TEST_F(PrefsTest, ASystemCallFailingAtAnyStepIsLoggedAndTheFileKeepsItsLastGoodContents) {
+    SetLogCapture(true);
+    for (const testsupport::StepFailure& f : testsupport::EveryStepFailure()) {
+        SCOPED_TRACE(f.Label());
+        fs::remove(file);
+        PrefStore p = OpenClean();
+        std::vector<std::string> seen;
+        p.onWrite = [&](const std::string& k, const std::string& v) { seen.push_back(k + "=" + v); };
+        p.SetInt("Coins", 1);
+        ClearCapturedLog();
+        {
+            testsupport::FailingStep failing(f);
+            p.SetInt("Coins", 2);
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"Coins=1"}));
+        EXPECT_EQ(p.GetInt("Coins"), 2) << "kept in memory";
+        EXPECT_EQ(ReadText(file), f.newInPlace() ? "Coins int 2\n" : "Coins int 1\n");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp")));
+        ASSERT_EQ(CapturedLog().size(), 1u);
+        EXPECT_NE(CapturedLog()[0].find(file), std::string::npos) << CapturedLog()[0];
+        EXPECT_NE(CapturedLog()[0].find(std::strerror(f.err)), std::string::npos) << CapturedLog()[0];
+        p.SetInt("Volume", 5);
+        EXPECT_EQ(ReadText(file), "Coins int 2\nVolume int 5\n");
+    }
+    SetLogCapture(false);
 }
 
 TEST_F(PrefsTest, EveryAsideNameTakenIsSaidAndTheDamagedFileStays) {

@@ -5,6 +5,7 @@
 #include "state/CustomData.hpp"
 #include "state/SaveDataScript.hpp"
 #include "test_hud_fixture.hpp"
+#include "write_faults.hpp"
 
 #include <limits>
 #include <random>
@@ -355,6 +356,36 @@ TEST_F(SaveData, KilledWhileSavingKeepsTheLastGoodProgress) {
         ASSERT_FALSE(fs::exists(saveDir / "ruzare-1.bad")) << k;
     }
     EXPECT_FALSE(Events("save_write_failed").empty());
+}
+
+// A disk failing any one step of writing the last phase's score: the save is traced as failed,
+// never as written, the log names the file, and the next scene reads the progress saved before
+// (or, when only the folder flush failed, the new progress, whole).
+TEST_F(SaveData, ADiskFailingAtAnyStepIsReportedAndKeepsTheLastGoodProgress) {
+    SetLogCapture(true);
+    for (const testsupport::StepFailure& f : testsupport::EveryStepFailure()) {
+        SCOPED_TRACE(f.Label());
+        fs::remove(File());
+        WinBoss(0, {40, 55, 61});
+        const CustomData good = OnDisk();
+        Scene();
+        const size_t written = Events("save_written").size(), failed = Events("save_write_failed").size();
+        ClearCapturedLog();
+        {
+            testsupport::FailingStep failing(f);
+            save->SaveScoreProcess(2, 99, 1); // would complete boss 1
+        }
+        EXPECT_EQ(Events("save_written").size(), written);
+        EXPECT_EQ(Events("save_write_failed").size(), failed + 1);
+        bool named = false;
+        for (const std::string& line : CapturedLog()) named = named || line.find(File().string()) != std::string::npos;
+        EXPECT_TRUE(named) << "no log line names " << File();
+        const CustomData after = (Scene(), save->customData);
+        if (f.newInPlace()) EXPECT_TRUE(after.levels.at(1).Completed);
+        else EXPECT_EQ(after, good);
+        EXPECT_FALSE(fs::exists(saveDir / "ruzare-1.bad"));
+    }
+    SetLogCapture(false);
 }
 
 } // namespace

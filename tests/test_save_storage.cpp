@@ -2,6 +2,7 @@
 // anything reads their payload, atomic replacement under a crash or a full disk at any byte, and
 // keeping bad files aside without ever overwriting an earlier one.
 #include "platform/save_storage.hpp"
+#include "write_faults.hpp"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,43 @@ TEST_F(SaveStorageTest, AnythingInPlaceOfTheTemporaryFileIsReplacedNotWrittenThr
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "rec.tmp")));
         EXPECT_FALSE(fs::exists(victim.string() + "-missing"));
     }
+}
+
+// A disk that fails any one system call of the write: the write says so, naming the file, and the
+// previous record still reads back whole (or, when only the folder flush failed, the new one).
+// Nothing is left behind, and the next write once the disk is well again succeeds.
+TEST_F(SaveStorageTest, ASystemCallFailingAtAnyStepIsAFailureAndKeepsAWholeRecord) {
+    const std::string before = "the player's last good progress";
+    for (const testsupport::StepFailure& f : testsupport::EveryStepFailure()) {
+        SCOPED_TRACE(f.Label());
+        Write(before);
+        std::string err;
+        {
+            testsupport::FailingStep failing(f);
+            EXPECT_FALSE(store.Write("rec", 1, "newer progress", err));
+        }
+        EXPECT_NE(err.find((dir / "rec").string()), std::string::npos) << err;
+        EXPECT_NE(err.find(std::strerror(f.err)), std::string::npos) << err;
+        auto r = store.Read("rec", 1);
+        ASSERT_EQ(r.status, Status::Ok) << r.problem;
+        EXPECT_EQ(r.payload, f.newInPlace() ? "newer progress" : before);
+        EXPECT_NE(err.find(f.newInPlace() ? "power cut" : "is unchanged"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "rec.tmp")));
+        Write("newer progress");
+        EXPECT_EQ(store.Read("rec", 1).payload, "newer progress");
+    }
+}
+
+// An interrupted write system call is tried again, not reported as a failure.
+TEST_F(SaveStorageTest, AnInterruptedWriteIsRetried) {
+    int interrupted = 0;
+    SetWriteStepFaultForTests(
+        [&](WriteStep s, const std::string&) { return s == WriteStep::Write && interrupted++ < 2 ? EINTR : 0; });
+    std::string err;
+    EXPECT_TRUE(store.Write("rec", 1, "progress", err)) << err;
+    SetWriteStepFaultForTests(nullptr);
+    EXPECT_EQ(interrupted, 3);
+    EXPECT_EQ(store.Read("rec", 1).payload, "progress");
 }
 
 TEST_F(SaveStorageTest, SetAsideKeepsEveryBadCopy) {

@@ -1,7 +1,9 @@
 // The game executable: windowed by default, --headless for tests, benchmarks and automated play
 // (fixed frame time, scripted input, an event trace). See README.md for the command line.
 #include "app/presenter.hpp"
+#include "app/recording.hpp"
 #include "platform/components.hpp"
+#include "platform/file_io.hpp"
 #include "platform/input.hpp"
 #include "platform/input_script.hpp"
 #include "platform/log.hpp"
@@ -9,6 +11,7 @@
 #include "platform/prefs.hpp"
 #include "platform/project.hpp"
 #include "platform/random.hpp"
+#include "platform/run_record.hpp"
 #include "platform/scene.hpp"
 #include "platform/services.hpp"
 #include "platform/world.hpp"
@@ -55,6 +58,7 @@ struct Options {
     std::string gameData;   // the game's own data (scenes, templates, sounds)
     std::string inputFile;
     std::string traceFile;
+    std::string recordFile, replayFile;
     std::vector<std::string> sets;
     std::vector<Shot> shots;
     uint64_t maxFrames = 0;
@@ -68,7 +72,7 @@ const char* kUsage = "usage: ringfire [--headless] [--scene NAME|INDEX] [--secon
                      "                [--data-dir DIR] [--game-data DIR] [--input FILE] [--trace FILE]\n"
                      "                [--set [OBJECT/]Class.field=VALUE]... [--screenshot FILE --at S]...\n"
                      "                [--width W] [--height H] [--fullscreen] [--max-frames N] [--check-data]\n"
-                     "                [--log-level error|warning|info|debug]\n";
+                     "                [--log-level error|warning|info|debug] [--record FILE] [--replay FILE]\n";
 
 int Fail(int code, const std::string& msg) {
     std::fprintf(stderr, "ringfire: %s\n", msg.c_str());
@@ -113,7 +117,8 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
         else if (a == "--help" || a == "-h") return "help";
         else if (a == "--scene" || a == "--seconds" || a == "--fps" || a == "--seed" || a == "--data-dir" ||
                  a == "--game-data" || a == "--input" || a == "--trace" || a == "--set" || a == "--screenshot" ||
-                 a == "--at" || a == "--width" || a == "--height" || a == "--max-frames" || a == "--log-level") {
+                 a == "--at" || a == "--width" || a == "--height" || a == "--max-frames" || a == "--log-level" ||
+                 a == "--record" || a == "--replay") {
             v = need(i, a.c_str());
             if (!v) return a + " needs a value";
             // an empty folder or file name would mean the defaults (the player's real folders)
@@ -123,6 +128,8 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
             else if (a == "--game-data") o.gameData = *v;
             else if (a == "--input") o.inputFile = *v;
             else if (a == "--trace") o.traceFile = *v;
+            else if (a == "--record") o.recordFile = *v;
+            else if (a == "--replay") o.replayFile = *v;
             else if (a == "--set") o.sets.push_back(*v);
             else if (a == "--screenshot") o.shots.push_back({*v, -1, false, false});
             else if (a == "--log-level") {
@@ -163,6 +170,15 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
     }
     for (auto& s : o.shots)
         if (s.at < 0) return "--screenshot " + s.file + " needs --at SECONDS";
+    if (!o.replayFile.empty()) {
+        // a replay starts as the recorded session did
+        if (!o.recordFile.empty()) return "--replay and --record do not go together";
+        if (o.seedGiven) return "--replay takes the seed from the record, not from --seed";
+        if (!o.inputFile.empty()) return "--replay takes its input from the record, not from --input";
+        if (!o.sets.empty()) return "--replay takes its --set values from the record";
+        if (o.scene != "0") return "--replay takes the first scene from the record, not from --scene";
+        if (o.seconds) return "--replay runs as many frames as the record holds, not --seconds";
+    }
     return {};
 }
 
@@ -428,6 +444,45 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     if (opt.gameData.empty()) opt.gameData = DefaultGameData(argv[0]);
 
+    // A replay starts as the recorded session did: its seed, first scene, overrides, frame and the
+    // player's files, in a folder of its own so that the player's real saves are never touched.
+    std::optional<rf::RunRecord> replay;
+    std::string replayFolder;
+    struct RemoveFolder {
+        std::string* dir;
+        ~RemoveFolder() {
+            std::error_code ec;
+            if (!dir->empty()) std::filesystem::remove_all(*dir, ec);
+        }
+    } removeReplayFolder{&replayFolder};
+    if (!opt.replayFile.empty()) {
+        std::string err;
+        replay = rf::ReadRunRecord(opt.replayFile, err);
+        if (!replay) return Fail(1, err);
+        if (!replay->unfinished.empty())
+            rf::Log(replay->unfinished +
+                    ": the recorded session did not finish (it crashed or was killed); playing its " +
+                    std::to_string(replay->frames) + " frames, past the moment it stopped");
+        opt.seed = replay->seed;
+        opt.seedGiven = true;
+        opt.scene = replay->scene;
+        opt.sets = replay->sets;
+        opt.fps = replay->fps;
+        if (replay->window) {
+            opt.width = replay->width;
+            opt.height = replay->height;
+        }
+        std::error_code ec;
+        if (opt.dataDir.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path(ec) / "ringfire-replay-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) return Fail(1, "cannot make a folder for the replay's saves");
+            opt.dataDir = replayFolder = pattern;
+        } else if (std::filesystem::exists(opt.dataDir, ec) && !std::filesystem::is_empty(opt.dataDir, ec)) {
+            return Fail(2, "--data-dir " + opt.dataDir +
+                               " is not empty: a replay starts from the recorded saves and would write over these");
+        }
+    }
+
     if (opt.checkData) {
         std::string err;
         if (!rf::CheckAllScenes(opt.gameData, err)) return Fail(1, err);
@@ -439,6 +494,27 @@ int main(int argc, char** argv) {
     rf::DataPaths paths = rf::ResolveDataPaths(opt.dataDir);
     if (!rf::EnsureDir(paths.dataDir) || !rf::EnsureDir(paths.configDir))
         return Fail(1, "cannot create the data folders " + paths.dataDir + " and " + paths.configDir);
+    if (replay) {
+        std::string err;
+        if (!rf::RestoreStartFiles(*replay, paths.configDir, paths.dataDir, err))
+            return Fail(1, opt.replayFile + ": cannot lay out the recorded saves: " + err);
+    }
+    // A recording keeps what the session starts from: the player's files as they are now.
+    rf::RunRecord recordHeader;
+    if (!opt.recordFile.empty()) {
+        for (const std::string* text : {&opt.scene, &opt.inputFile})
+            if (!text->empty() && !rf::RecordableText(*text))
+                return Fail(2, "--record: a line break in '" + *text + "' cannot be recorded");
+        for (const std::string& set : opt.sets)
+            if (!rf::RecordableText(set))
+                return Fail(2, "--record: a line break in --set " + set + " cannot be recorded");
+        recordHeader.version = rf::GameVersion();
+        recordHeader.dataFingerprint = rf::DataFingerprint(opt.gameData);
+        recordHeader.scene = opt.scene;
+        recordHeader.sets = opt.sets;
+        recordHeader.fps = opt.fps;
+        rf::CaptureStartFiles(paths.configDir, paths.dataDir, recordHeader);
+    }
 
     rf::World world;
     world.MakeCurrent();
@@ -458,7 +534,25 @@ int main(int argc, char** argv) {
             world.Trace("pref_written", f);
         };
     }
-    if (!opt.headless && !opt.seedGiven) {
+    if (replay) {
+        // a record of another game, or of other data, plays on but may drift: said, not hidden
+        const std::string data = rf::DataFingerprint(opt.gameData);
+        if (replay->version != rf::GameVersion() || replay->dataFingerprint != data) {
+            const bool code = replay->version != rf::GameVersion();
+            rf::Log(opt.replayFile + ": recorded by ringfire " + replay->version + " on game data " +
+                    replay->dataFingerprint + "; this is ringfire " + rf::GameVersion() + " on game data " + data +
+                    ": the " + (code ? "game" : "data") +
+                    " differs, so the replay may not follow the recorded session");
+            world.Trace("replay_mismatch", {{"recorded", replay->version},
+                                            {"running", std::string(rf::GameVersion())},
+                                            {"recorded_data", replay->dataFingerprint},
+                                            {"running_data", data}});
+        }
+        if (replay->seedDrawn) {
+            rf::Log(rf::LogLevel::Info, "session seed " + std::to_string(opt.seed) + " (from " + opt.replayFile + ")");
+            world.Trace("session_seed", {{"seed", double(opt.seed)}});
+        }
+    } else if (!opt.headless && !opt.seedGiven) {
         // every windowed session gets its own tips and patterns; the seed is logged and traced so
         // that the session can be played again with --seed
         opt.seed = std::random_device{}();
@@ -467,6 +561,8 @@ int main(int argc, char** argv) {
         world.Trace("session_seed", {{"seed", double(opt.seed)}});
     }
     rf::GlobalRandom().Seed(opt.seed);
+    recordHeader.seed = opt.seed;
+    recordHeader.seedDrawn = !opt.headless && !opt.seedGiven;
     world.SetSaveDir(paths.dataDir);
 
     for (const std::string& s : opt.sets) {
@@ -491,15 +587,26 @@ int main(int argc, char** argv) {
         std::string err;
         parsed = rf::ParseInputScript(opt.inputFile, err);
         if (!parsed) return Fail(1, err);
+        if (!opt.recordFile.empty()) {
+            std::string why;
+            rf::ReadWholeFile(opt.inputFile, recordHeader.scriptText, why);
+            recordHeader.scriptName = opt.inputFile;
+        }
+    } else if (replay && !replay->scriptName.empty()) {
+        std::string err;
+        parsed = rf::ParseInputScriptText(replay->scriptText, replay->scriptName, err);
+        if (!parsed) return Fail(1, opt.replayFile + ": its input script: " + err);
+        opt.inputFile = replay->scriptName;
     }
     const bool scriptNeedsDevice = parsed && std::any_of(parsed->events.begin(), parsed->events.end(), NeedsDevice);
 
     // A window, or an offscreen surface when a headless run takes screenshots or its script has
     // fingers or keys (they are picked and handled by the window's input).
     std::unique_ptr<rf::Presenter> presenter;
-    if (!opt.headless || !opt.shots.empty() || scriptNeedsDevice) {
+    if (!opt.headless || !opt.shots.empty() || scriptNeedsDevice || (replay && replay->window)) {
         rf::PresenterOptions po;
         po.headless = opt.headless;
+        po.pauseOnFocusLoss = !replay;
         po.width = opt.width;
         po.height = opt.height;
         po.fullscreen = opt.fullscreen;
@@ -512,6 +619,28 @@ int main(int argc, char** argv) {
             return Fail(1, "cannot render screenshots: " + err);
         }
     }
+    if (replay && presenter && !opt.headless) presenter->IgnoreDevices();
+    std::optional<rf::SessionRecorder> recorder;
+    if (!opt.recordFile.empty()) {
+        recordHeader.window = presenter != nullptr;
+        if (presenter) {
+            recordHeader.width = presenter->FrameWidth();
+            recordHeader.height = presenter->FrameHeight();
+        }
+        recorder.emplace(std::move(recordHeader));
+        std::string err;
+        if (!recorder->Start(opt.recordFile, err)) return Fail(2, "--record: " + err);
+    }
+    std::optional<rf::RecordPlayer> player;
+    if (replay) player.emplace(*replay);
+    // Writes the record (when recording); false when it could not be written.
+    auto finishRecord = [&](uint64_t frameCount, rf::RecordEnd how) {
+        if (!recorder) return true;
+        std::string err;
+        if (recorder->Finish(frameCount, how, err)) return true;
+        rf::Log(rf::LogLevel::Error, "--record: " + err);
+        return false;
+    };
     // Only a headless run with screenshots draws its frames.
     const bool render = presenter && (!opt.headless || !opt.shots.empty());
     if (parsed)
@@ -563,18 +692,36 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     };
     float lastHealth = -1;
+    double replayDt = fixedDt;
+    // where the loop stopped, for a recording: a replay stops at the same point
+    rf::RecordEnd ended = rf::RecordEnd::AtTop;
+    auto failRecorded = [&](const std::string& msg) {
+        finishRecord(frames, ended);
+        return Fail(1, msg);
+    };
     while (!g_stop) {
-        if (presenter && !presenter->PollEvents(world, input)) break;
+        ended = rf::RecordEnd::AtTop;
+        if (replay && replay->end == "top" && frames >= replay->frames) break;
+        if (recorder) recorder->Arm(input, presenter.get(), frames);
+        const bool alive = !presenter || presenter->PollEvents(world, input);
+        if (recorder) recorder->Disarm(input);
+        if (!alive) break;
+        if (player) player->Apply(frames, world, input, presenter.get(), replayDt);
+        ended = rf::RecordEnd::BeforeFrame;
         if (script) {
             script->Step();
-            if (!script->fault().empty()) return Fail(1, script->fault());
+            if (!script->fault().empty()) return failRecorded(script->fault());
             if (script->quit()) break;
         }
-        const double dt = opt.headless ? fixedDt : presenter->FrameTime();
+        if (replay && frames >= replay->frames) break;
+        double dt = opt.headless ? fixedDt : presenter->FrameTime();
+        if (replay) dt = replayDt; // a window still paces its frames, but runs them at the recorded times
+        if (recorder) recorder->FrameTime(frames, dt);
         world.Frame(dt);
         ++frames;
-        if (!world.fatalError().empty()) return Fail(1, world.fatalError());
-        if (script && !script->fault().empty()) return Fail(1, script->fault());
+        ended = rf::RecordEnd::AfterFrame;
+        if (!world.fatalError().empty()) return failRecorded(world.fatalError());
+        if (script && !script->fault().empty()) return failRecorded(script->fault());
         if (rf::StaticVal::playerhealth != lastHealth) {
             lastHealth = rf::StaticVal::playerhealth;
             world.Trace("player_health", {{"value", lastHealth}});
@@ -590,10 +737,11 @@ int main(int argc, char** argv) {
                 if (!due(s)) continue;
                 s.done = true;
                 std::string err;
-                if (!presenter->Screenshot(s.file, err)) return Fail(1, "screenshot " + s.file + ": " + err);
+                if (!presenter->Screenshot(s.file, err)) return failRecorded("screenshot " + s.file + ": " + err);
                 world.Trace("screenshot", {{"file", s.file}});
             }
         }
+        if (replay && replay->end == "after" && frames >= replay->frames) break;
         if (rf::Device().quitRequested) break;
         if (opt.seconds && runTime() + 1e-9 >= *opt.seconds) break;
         if (opt.maxFrames && world.time().frame >= opt.maxFrames) break;
@@ -604,5 +752,6 @@ int main(int argc, char** argv) {
             rf::Log("--set " + opt.sets[i] + ": matched no object in the scenes this run loaded");
     world.Trace("exit");
     rf::GlobalTracer().Close();
+    if (!finishRecord(frames, ended)) return 1;
     return 0;
 }

@@ -2,7 +2,10 @@
 // frames out. The headless run without screenshots uses no presenter at all.
 #pragma once
 
+#include "platform/input.hpp"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,7 +19,8 @@ struct PresenterOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    std::string dataDir; // the game's data folder (fonts, sounds, meshes)
+    bool pauseOnFocusLoss = true; // a headless run never waits for focus, nor does a replay
+    std::string dataDir;          // the game's data folder (fonts, sounds, meshes)
 };
 
 class Presenter {
@@ -52,6 +56,18 @@ public:
     virtual bool ConnectPad(std::string& error) = 0;
     virtual bool PadButton(const std::string& name, bool down) = 0;
     virtual bool HasPadButton(const std::string& name) const = 0;
+
+    // Recorded runs. The devices' pointer events (mouse and fingers, in frame pixels, as they reach
+    // the interface and the scene) go to `to` while the input's feeds are recorded; PlayPointer
+    // plays one back the same way. The frame's size in pixels; Resize sets it (the window, or the
+    // offscreen frame). IgnoreDevices shuts keyboard, mouse, fingers and controllers out (a replay
+    // in a window plays only what was recorded).
+    virtual void RecordPointers(std::function<void(const PointerFeed&)> to) = 0;
+    virtual void PlayPointer(World& world, Input& input, const PointerFeed& e) = 0;
+    virtual int FrameWidth() const = 0;
+    virtual int FrameHeight() const = 0;
+    virtual void Resize(int w, int h) = 0;
+    virtual void IgnoreDevices() = 0;
 };
 
 // A point of a frame of asked size (askedW x askedH) on a frame of frameW x frameH pixels.

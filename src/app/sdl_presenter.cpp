@@ -53,6 +53,44 @@ public:
         return SDL_GetScancodeFromName(name.c_str()) != SDL_SCANCODE_UNKNOWN;
     }
 
+    void RecordPointers(std::function<void(const PointerFeed&)> to) override { f_->input().onPointer = std::move(to); }
+    void PlayPointer(World& world, Input& input, const PointerFeed& e) override {
+        sdl::DeviceInput& d = f_->input();
+        switch (e.kind) {
+        case PointerFeed::Kind::Down: d.PointerDown(e.id, Vec2(e.x, e.y), world, input); break;
+        case PointerFeed::Kind::Move: d.PointerMove(e.id, Vec2(e.x, e.y), Vec2(e.dx, e.dy), world, input); break;
+        case PointerFeed::Kind::Up: d.PointerUp(e.id, Vec2(e.x, e.y), world, input); break;
+        case PointerFeed::Kind::ReleaseAll: d.ReleaseAll(world, input); break;
+        }
+    }
+    int FrameWidth() const override { return f_->width(); }
+    int FrameHeight() const override { return f_->height(); }
+    void Resize(int w, int h) override { f_->Resize(w, h); }
+    void IgnoreDevices() override {
+        // dropped before the back end sees them; pads are never opened, so no stick is read either
+        SDL_SetEventFilter(
+            [](void*, SDL_Event* e) -> int {
+                switch (e->type) {
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                case SDL_TEXTINPUT:
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                case SDL_MOUSEMOTION:
+                case SDL_MOUSEWHEEL:
+                case SDL_FINGERDOWN:
+                case SDL_FINGERUP:
+                case SDL_FINGERMOTION:
+                case SDL_CONTROLLERDEVICEADDED:
+                case SDL_CONTROLLERBUTTONDOWN:
+                case SDL_CONTROLLERBUTTONUP:
+                case SDL_CONTROLLERAXISMOTION: return 0;
+                default: return 1;
+                }
+            },
+            nullptr);
+    }
+
     bool ConnectPad(std::string& error) override {
         if (pad_) return true;
         SDL_VirtualJoystickDesc desc;
@@ -104,7 +142,7 @@ std::unique_ptr<Presenter> CreateSdlPresenter(const PresenterOptions& opts, std:
     fo.fullscreen = opts.fullscreen;
     fo.vsync = opts.vsync;
     fo.dataDir = opts.dataDir;
-    fo.pauseOnFocusLoss = !opts.headless; // a headless run never waits for focus
+    fo.pauseOnFocusLoss = !opts.headless && opts.pauseOnFocusLoss;
     auto f = sdl::Frontend::Create(fo, error);
     if (!f) return nullptr;
     return std::make_unique<SdlPresenter>(std::move(f), opts.width, opts.height);

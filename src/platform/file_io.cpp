@@ -14,12 +14,26 @@
 namespace rf {
 
 namespace {
+
+WriteStepFault& StepFault() {
+    static WriteStepFault hook;
+    return hook;
+}
+
+// The errno a test wants this step to fail with, 0 to make the call.
+int Injected(WriteStep step, const std::string& file) {
+    const WriteStepFault& hook = StepFault();
+    return hook ? hook(step, file) : 0;
+}
+
 // Writes all of text (or up to limit bytes); false (errno set) when cut short.
-bool WriteAll(int fd, std::string_view text, size_t limit) {
+bool WriteAll(int fd, const std::string& file, std::string_view text, size_t limit) {
     if (limit > text.size()) limit = text.size();
     size_t done = 0;
     while (done < limit) {
-        ssize_t n = ::write(fd, text.data() + done, limit - done);
+        ssize_t n = -1;
+        if (int e = Injected(WriteStep::Write, file)) errno = e;
+        else n = ::write(fd, text.data() + done, limit - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += size_t(n);
@@ -39,12 +53,34 @@ std::string ParentDir(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void SyncFolder(const std::string& folder) {
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+const char* WriteStepName(WriteStep step) {
+    switch (step) {
+    case WriteStep::RemoveStale: return "remove stale";
+    case WriteStep::Create: return "create";
+    case WriteStep::Write: return "write";
+    case WriteStep::Flush: return "flush";
+    case WriteStep::Close: return "close";
+    case WriteStep::Rename: return "rename";
+    case WriteStep::FlushFolder: return "flush folder";
+    }
+    return "?";
+}
+
+void SetWriteStepFaultForTests(WriteStepFault hook) { StepFault() = std::move(hook); }
+
+bool SyncFolder(const std::string& folder, std::string* why) {
+    int e = Injected(WriteStep::FlushFolder, folder);
+    int dirFd = -1;
+    if (e == 0) {
+        dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) e = errno;
+    }
     if (dirFd >= 0) {
-        ::fsync(dirFd);
+        if (::fsync(dirFd) != 0) e = errno;
         ::close(dirFd);
     }
+    if (e != 0 && why) *why = std::strerror(e);
+    return e == 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& why, uint64_t maxBytes) {
@@ -99,38 +135,63 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
                            const WriteFault* fault) {
     // Same folder as the real file, so the rename cannot cross file systems.
     const std::string tmp = path + ".tmp";
+    const std::string unchanged = "; " + path + " is unchanged";
+    // A system call of the step, or the error a test injects in its place.
+    auto call = [](WriteStep step, const std::string& file, auto&& syscall) -> int {
+        if (int e = Injected(step, file)) {
+            errno = e;
+            return -1;
+        }
+        return syscall();
+    };
     // A temporary file left by a killed process goes first (unlink removes a link planted there,
     // never what it points to); the new one is created afresh, never through a link.
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        error = tmp + ": cannot remove the stale temporary file: " + std::strerror(errno);
+    if (call(WriteStep::RemoveStale, tmp, [&] { return ::unlink(tmp.c_str()); }) != 0 && errno != ENOENT) {
+        error = tmp + ": cannot remove the stale temporary file: " + std::strerror(errno) + unchanged;
         return false;
     }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = call(WriteStep::Create, tmp,
+                  [&] { return ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644); });
     if (fd < 0) {
-        error = tmp + ": cannot create: " + std::strerror(errno);
+        error = tmp + ": cannot create: " + std::strerror(errno) + unchanged;
         return false;
     }
-    bool ok = WriteAll(fd, bytes, fault ? fault->afterBytes : bytes.size());
-    int savedErrno = errno;
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
+    const char* failed = nullptr;
+    int savedErrno = 0;
+    if (!WriteAll(fd, tmp, bytes, fault ? fault->afterBytes : bytes.size())) {
+        failed = "cannot write";
+        savedErrno = errno;
+    } else if (call(WriteStep::Flush, tmp, [&] { return ::fsync(fd); }) != 0) {
+        failed = "cannot flush to disk";
         savedErrno = errno;
     }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    // the descriptor is closed whatever a test injects, so that no file stays open
+    const int closeFault = Injected(WriteStep::Close, tmp);
+    if (::close(fd) != 0 && !failed) {
+        failed = "cannot close";
         savedErrno = errno;
     }
-    if (!ok) {
-        error = tmp + ": cannot write: " + std::strerror(savedErrno) + "; " + path + " is unchanged";
+    if (closeFault && !failed) {
+        failed = "cannot close";
+        savedErrno = closeFault;
+    }
+    if (failed) {
+        error = tmp + ": " + failed + ": " + std::strerror(savedErrno) + unchanged;
         if (!(fault && fault->leaveTemp)) ::unlink(tmp.c_str());
         return false;
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = path + ": cannot replace with " + tmp + ": " + std::strerror(errno);
+    if (call(WriteStep::Rename, path, [&] { return std::rename(tmp.c_str(), path.c_str()); }) != 0) {
+        error = path + ": cannot replace with " + tmp + ": " + std::strerror(errno) + unchanged;
         ::unlink(tmp.c_str());
         return false;
     }
-    SyncFolder(ParentDir(path));
+    const std::string folder = ParentDir(path);
+    std::string why;
+    if (!SyncFolder(folder, &why)) {
+        error = path + ": written, but its folder " + folder + " cannot be flushed to disk (" + why +
+                "): a power cut may still bring back the earlier file";
+        return false;
+    }
     return true;
 }
 

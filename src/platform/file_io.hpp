@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,16 +48,29 @@ struct WriteFault {
 };
 
 // Writes bytes to "path.tmp", flushes it to disk, renames it over path and flushes the folder.
-// On failure path is unchanged and error names the file and the reason.
+// On failure error names the file, the step and the reason; path is unchanged, except when only
+// the last step (flushing the folder) failed: path then holds the new bytes, but a power cut could
+// still bring the old ones back, and the write is reported as failed all the same.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
                            const WriteFault* fault = nullptr);
+
+// The system calls of ReplaceFileAtomically, in order.
+enum class WriteStep { RemoveStale, Create, Write, Flush, Close, Rename, FlushFolder };
+const char* WriteStepName(WriteStep step);
+
+// Test hook: asked before each step's system call with the file it acts on (the temporary file,
+// the real one, or the folder); a non-zero errno makes the call fail with it instead of being made
+// (after a failed Close the descriptor is closed all the same). An empty hook turns it off.
+using WriteStepFault = std::function<int(WriteStep step, const std::string& file)>;
+void SetWriteStepFaultForTests(WriteStepFault hook);
 
 // The first free name beside path for a damaged copy: "path.bad", "path.bad.2", ...; empty when a
 // thousand are taken. An earlier damaged copy is never overwritten: it may hold the only record.
 std::string FreeAsideName(const std::string& path);
 
 std::string ParentDir(const std::string& path);
-// Makes renames inside the folder durable (a power cut must not bring an old file back).
-void SyncFolder(const std::string& folder);
+// Makes renames inside the folder durable (a power cut must not bring an old file back); false
+// with the reason in why when the folder cannot be opened or flushed.
+bool SyncFolder(const std::string& folder, std::string* why = nullptr);
 
 } // namespace rf

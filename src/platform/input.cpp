@@ -55,6 +55,7 @@ Input::Axis* Input::FindAxis(std::string_view name) { return FindIn<Axis>(axes_,
 const Input::Axis* Input::FindAxis(std::string_view name) const { return FindIn<const Axis>(axes_, name); }
 
 void Input::SetButton(InputSource source, std::string_view button, bool held) {
+    if (Recording()) onFeed(Feed{Feed::Kind::Button, source, button, held, false, 0, nullptr});
     int si = SourceIndex(source);
     if (si < 0) return;
     Button* b = FindOrAdd(buttons_, button, "button");
@@ -70,6 +71,7 @@ void Input::SetButton(InputSource source, std::string_view button, bool held) {
 }
 
 void Input::SetAxis(InputSource source, std::string_view axis, float value, bool analog) {
+    if (Recording()) onFeed(Feed{Feed::Kind::Axis, source, axis, false, analog, value, nullptr});
     int si = SourceIndex(source);
     if (si < 0) return;
     Axis* a = FindOrAdd(axes_, axis, "axis");
@@ -83,9 +85,15 @@ void Input::AddPointerDelta(float dxPixels, float dyPixels) {
     if (std::isfinite(dyPixels)) pointerDy_ += dyPixels;
 }
 
-void Input::SetTilt(float accelXg) { tiltLive_ = std::isfinite(accelXg) ? accelXg : 0.0f; }
+void Input::SetTilt(float accelXg) {
+    if (Recording()) onFeed(Feed{Feed::Kind::Tilt, InputSource::Controller, {}, false, false, accelXg, nullptr});
+    tiltLive_ = std::isfinite(accelXg) ? accelXg : 0.0f;
+}
 
-void Input::SetControllerNames(std::vector<std::string> names) { controllerNamesLive_ = std::move(names); }
+void Input::SetControllerNames(std::vector<std::string> names) {
+    if (Recording()) onFeed(Feed{Feed::Kind::Pads, InputSource::Controller, {}, false, false, 0, &names});
+    controllerNamesLive_ = std::move(names);
+}
 
 void Input::Update(float realDt) {
     float dt = (std::isfinite(realDt) && realDt > 0) ? realDt : 0.0f;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,31 @@ public:
     // when the app loses focus, so no key stays stuck down).
     void ResetAll();
 
+    // ---- recording (recorded runs) ----
+
+    // One feed of SetButton, SetAxis, SetTilt or SetControllerNames, as onFeed sees it.
+    struct Feed {
+        enum class Kind : uint8_t { Button, Axis, Tilt, Pads } kind;
+        InputSource source = InputSource::Keyboard;
+        std::string_view name;
+        bool held = false, analog = false;
+        float value = 0;
+        const std::vector<std::string>* names = nullptr;
+    };
+    // Told of every feed while set and not muted (a recorded run sets it while the devices are
+    // read). A back end that records a pointer event whole mutes the feeds that event makes, since
+    // playing the event back makes them again.
+    std::function<void(const Feed&)> onFeed;
+    int feedMuted = 0;
+    struct MuteFeeds {
+        explicit MuteFeeds(Input& in) : in_(in) { ++in_.feedMuted; }
+        ~MuteFeeds() { --in_.feedMuted; }
+        MuteFeeds(const MuteFeeds&) = delete;
+        MuteFeeds& operator=(const MuteFeeds&) = delete;
+        Input& in_;
+    };
+    bool Recording() const { return onFeed && feedMuted == 0; }
+
 private:
     static constexpr int kSources = static_cast<int>(InputSource::Count);
 
@@ -96,6 +122,13 @@ private:
     std::vector<std::string> controllerNamesLive_;
     float mouseX_ = 0, mouseY_ = 0, tiltX_ = 0;
     std::vector<std::string> controllerNames_;
+};
+
+// A pointer event of a window's back end in frame pixels, as a recorded run keeps it.
+struct PointerFeed {
+    enum class Kind : uint8_t { Down, Move, Up, ReleaseAll } kind = Kind::Down;
+    int64_t id = 0;
+    float x = 0, y = 0, dx = 0, dy = 0;
 };
 
 Input& GlobalInput();

@@ -2,6 +2,7 @@
 #include "platform/prefs.hpp"
 
 #include "platform/file_io.hpp"
+#include "platform/log.hpp"
 #include "platform/paths.hpp"
 
 #include <fcntl.h>
@@ -195,7 +196,7 @@ void PrefStore::DeleteAll() {
 bool PrefStore::SaveOrLog() {
     std::string error;
     if (Save(error)) return true;
-    std::fprintf(stderr, "prefs: %s\n", error.c_str());
+    Log("prefs: " + error);
     return false;
 }
 

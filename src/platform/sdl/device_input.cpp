@@ -360,6 +360,8 @@ void DeviceInput::StickNav(Pad& p, Input& in) {
 }
 
 void DeviceInput::ReleaseAll(World& w, Input& in) {
+    if (onPointer && in.Recording()) onPointer({PointerFeed::Kind::ReleaseAll});
+    Input::MuteFeeds mute(in);
     left_ = right_ = up_ = down_ = false;
     in.SetAxis(InputSource::Keyboard, "Horizontal", 0, false);
     in.SetAxis(InputSource::Keyboard, "Vertical", 0, false);
@@ -442,6 +444,8 @@ GameObject* DeviceInput::PickCollider(World& w, Vec2 px) {
 }
 
 bool DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
+    if (onPointer && in.Recording()) onPointer({PointerFeed::Kind::Down, id, px.x, px.y});
+    Input::MuteFeeds mute(in);
     if (pointers_.count(id)) PointerUp(id, px, w, in); // a lost release: end the old press first
     Pointer p;
     p.last = px;
@@ -478,6 +482,8 @@ bool DeviceInput::PointerDown(int64_t id, Vec2 px, World& w, Input& in) {
 }
 
 void DeviceInput::PointerMove(int64_t id, Vec2 px, Vec2 delta, World& w, Input& in) {
+    if (onPointer && in.Recording()) onPointer({PointerFeed::Kind::Move, id, px.x, px.y, delta.x, delta.y});
+    Input::MuteFeeds mute(in);
     const bool primary = id == kMouseId || (!fingerOrder_.empty() && fingerOrder_.front() == id);
     if (primary) in.AddPointerDelta(delta.x, delta.y);
     auto it = pointers_.find(id);
@@ -489,6 +495,8 @@ void DeviceInput::PointerMove(int64_t id, Vec2 px, Vec2 delta, World& w, Input& 
 }
 
 void DeviceInput::PointerUp(int64_t id, Vec2 px, World& w, Input& in) {
+    if (onPointer && in.Recording()) onPointer({PointerFeed::Kind::Up, id, px.x, px.y});
+    Input::MuteFeeds mute(in);
     auto it = pointers_.find(id);
     fingerOrder_.erase(std::remove(fingerOrder_.begin(), fingerOrder_.end(), id), fingerOrder_.end());
     if (it == pointers_.end()) return;

@@ -69,6 +69,10 @@ public:
     // First connected pad (for rumble), nullptr without one.
     SDL_GameController* FirstController() const;
 
+    // Told of every pointer event and every release of all (a recorded run), while the input's
+    // feeds are recorded; the feeds the event makes are muted meanwhile.
+    std::function<void(const PointerFeed&)> onPointer;
+
     // Pointer events in render-target pixels (tests and the window call these). PointerDown is true
     // when the press landed on a control (not an element that only blocks) or a collider of the scene.
     bool PointerDown(int64_t id, Vec2 px, World& w, Input& in);
