@@ -155,6 +155,7 @@ RF_CLASS(Boss_2_Phase_2_Behav) {
         .Field("loopAmountForParry", &Boss_2_Phase_2_Behav::loopAmountForParry)
         .Field("weightForParry", &Boss_2_Phase_2_Behav::weightForParry)
         .Field("delayForParry", &Boss_2_Phase_2_Behav::delayForParry)
+        .Field("counter", &Boss_2_Phase_2_Behav::counter)
         .Op("playaudiocome", &Boss_2_Phase_2_Behav::playaudiocome)
         .Op("initiateEnableAttack", &Boss_2_Phase_2_Behav::initiateEnableAttack)
         .Op("initiateMovement", &Boss_2_Phase_2_Behav::initiateMovement)

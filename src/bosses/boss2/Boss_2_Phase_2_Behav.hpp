@@ -25,6 +25,7 @@ public:
     int loopAmountForParry = 3;
     int weightForParry = 5; // a chance throws when a draw from 0 to 9 minus this is 0 or below
     float delayForParry = 2.5f;
+    int counter = 0; // package patterns since the last mortar (own state)
 
     static constexpr float kReach = 5.f;
     static constexpr float kWindUp = 1.5f;
@@ -50,7 +51,6 @@ public:
     void StopEverything();
 
     // for tests and the trace
-    int Counter() const { return counter; }
     bool Attacking() const { return attacking; }
     bool CanAttack() const { return EnableToAttack; }
 
@@ -60,7 +60,6 @@ private:
     bool EnableToAttack = false;
     int varAttTouhou = 0;
     Ref<Animator> anim;
-    int counter = 0; // package patterns since the last mortar
 
     void SetBool(const char* name, bool v);
     bool Fainted() const;
