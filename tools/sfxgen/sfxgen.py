@@ -273,6 +273,23 @@ def boss_rumble(rng):
     return envelope(add(scale(low, 1.4), scale(lowpass(growl, 400), 0.5)), 0.3, 0.4, 0.8, 0.6)
 
 
+def boss2_arrival(rng):
+    # boss 2's phase 2 and 3 entrance: a turbine spooling up under a descending servo whine
+    n = 1.8
+    turbine = osc("saw", lambda t: 70 + 140 * min(1.0, t / 1.2), n)
+    whine = osc("square", lambda t: 1400 - 500 * min(1.0, t / 1.5), n, duty=0.3)
+    air = lowpass(noise(n, rng), lambda t: 400 + 2600 * min(1.0, t / 1.4))
+    body = add(scale(lowpass(turbine, 900), 0.7), scale(lowpass(whine, 2400), 0.12), scale(air, 0.5))
+    return envelope(drive(body, 1.3), 0.4, 0.3, 0.85, 0.5)
+
+
+def boss2_pulse(rng):
+    # one volley of boss 2's pattern emitters: a short bright zap with a soft body
+    zap = expdecay(osc("square", lambda t: 1900 * math.exp(-t * 25) + 420, 0.14, duty=0.25), 22)
+    body = expdecay(osc("sine", lambda t: 260 * math.exp(-t * 10) + 120, 0.14), 16)
+    return lowpass(add(scale(zap, 0.35), scale(body, 0.7)), 5000)
+
+
 def ui_click(rng):
     return expdecay(add(osc("sine", 1800, 0.06), scale(osc("sine", 3600, 0.06), 0.3)), 70)
 
@@ -410,6 +427,8 @@ CLIPS = {
     "boss_laser": boss_laser,
     "boss_hurt": boss_hurt,
     "boss_rumble": boss_rumble,
+    "boss2_arrival": boss2_arrival,
+    "boss2_pulse": boss2_pulse,
     # interface
     "ui_click": ui_click,
     "ui_back": ui_back,
