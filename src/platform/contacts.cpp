@@ -270,6 +270,7 @@ void ContactWorld::RebuildMembership() {
     for (uint32_t L = 0; L < kLayers; ++L) {
         if (!((touched >> L) & 1u)) continue;
         Layer& ly = layers_[L];
+        ly.boundsAt = ~0u; // the lists moved under the bounds
         const size_t n = ly.ids.size();
         ly.minX.resize(n);
         ly.maxX.resize(n);
@@ -540,7 +541,10 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
         }
     }
     for (Layer& ly : layers_) {
-        if (ly.bounded) ComputeBounds(ly);
+        if (ly.bounded) {
+            ComputeBounds(ly);
+            ly.boundsAt = stamp_;
+        }
         if (ly.sorted) SortLayer(ly);
     }
 
@@ -618,6 +622,50 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
     out.insert(out.end(), exits_.begin(), exits_.end());
     pairCount_ = order_.size();
     pairCountStale_ = false;
+}
+
+// ---- queries from outside the colliders ----
+
+void ContactWorld::QueryBox(const Vec3& lo, const Vec3& hi, uint32_t layerMask, std::vector<ColliderId>& out) {
+    if (membershipDirty_) RebuildMembership();
+    const size_t first = out.size();
+    for (uint32_t L = 0; L < kLayers; ++L) {
+        Layer& ly = layers_[L];
+        if (!((layerMask >> L) & 1u) || ly.ids.empty()) continue;
+        if (ly.boundsAt != stamp_) {
+            // a layer the last step had no reason to bound (nothing it can touch), or one whose
+            // members changed since: bound it now, from the shapes as they stand
+            ComputeBounds(ly);
+            ly.boundsAt = stamp_;
+        }
+        const BoundsView v(ly);
+        for (size_t j = 0; j < v.n; ++j)
+            if ((v.minX[j] <= hi.x) & (v.maxX[j] >= lo.x) & (v.minY[j] <= hi.y) & (v.maxY[j] >= lo.y) &
+                (v.minZ[j] <= hi.z) & (v.maxZ[j] >= lo.z))
+                out.push_back(v.id[j]);
+    }
+    std::sort(out.begin() + std::ptrdiff_t(first), out.end());
+}
+
+bool ContactWorld::BoundsOf(ColliderId id, Vec3& lo, Vec3& hi) const {
+    if (!Valid(id) || !Live(id)) return false;
+    Vec3 e;
+    if (kind_[id] == uint8_t(ShapeKind::Sphere)) {
+        e = Vec3(radius_[id]);
+    } else {
+        const glm::mat3& R = axes_[id];
+        const Vec3 h = half_[id];
+        e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+    }
+    lo = center_[id] - e;
+    hi = center_[id] + e;
+    return lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z;
+}
+
+bool ContactWorld::TouchesSphere(ColliderId id, const Vec3& center, float radius) const {
+    if (!Valid(id) || !Live(id)) return false;
+    if (kind_[id] == uint8_t(ShapeKind::Sphere)) return SphereSphere(center, radius, center_[id], radius_[id]);
+    return SphereBox(center, radius, center_[id], axes_[id], half_[id]);
 }
 
 // ---- pair table: linear probing, at most half full, backward-shift deletion (no tombstones) ----

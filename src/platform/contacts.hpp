@@ -83,6 +83,17 @@ public:
     bool Overlapping(ColliderId a, ColliderId b) const;
     size_t PairCount() const;
 
+    // Queries for volumes that are not colliders (pattern bullets): the live colliders (enabled and
+    // shaped) on a layer in `layerMask` whose bounds overlap the box [lo, hi], as their shapes stood
+    // at the last Step (or when they joined since). Appended to `out` in ascending id order. Uses
+    // the bounds the last Step built where it built them, so a query after a Step costs a scan of
+    // those layers' bounds and nothing more.
+    void QueryBox(const Vec3& lo, const Vec3& hi, uint32_t layerMask, std::vector<ColliderId>& out);
+    // The bounds of a collider that the last QueryBox returned, and the exact test of a sphere
+    // against its volume; false for anything else.
+    bool BoundsOf(ColliderId id, Vec3& lo, Vec3& hi) const;
+    bool TouchesSphere(ColliderId id, const Vec3& center, float radius) const;
+
 private:
     static constexpr uint8_t kAlive = 1, kEnabled = 2, kShaped = 4, kLive = 7;
     static constexpr uint8_t kUnlisted = 0xff;
@@ -96,6 +107,7 @@ private:
         std::vector<float> sortedKey;         // min z at the last sort; NaN for colliders that joined since
         uint32_t maskUnion = 0;               // OR of the members' masks: which layers this one can touch at all
         bool bounded = false, sorted = false; // per-step work flags
+        uint32_t boundsAt = ~0u;              // stamp of the step whose shapes the bounds hold; ~0u: none
     };
     struct PairSlot {
         uint64_t key;          // lo << 32 | hi; kEmptyKey marks a free slot

@@ -75,6 +75,9 @@ struct ClassInfo {
     std::map<std::string, OpInfo, std::less<>> ops;
     uint32_t hooks = 0;
     std::type_index type = std::type_index(typeid(void));
+    // A test of the values as a whole, run once the scene (or copy) is built and its references
+    // resolved: false with err saying what is wrong fails the load.
+    std::function<bool(const Behaviour*, std::string&)> check;
     const FieldInfo* FindField(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -149,6 +152,13 @@ public:
 
     // Takes the fields and operations of an already registered base class.
     ClassBuilder& Inherit(const char* baseName);
+
+    // Data faults no single field shows (a value that only a list of names admits, a reference
+    // that must be set): fn(object, err) is false with err set.
+    ClassBuilder& Check(bool (*fn)(const T&, std::string&)) {
+        info_.check = [fn](const Behaviour* b, std::string& err) { return fn(*static_cast<const T*>(b), err); };
+        return *this;
+    }
 
 private:
     ClassBuilder& AddOp(const char* name, ValueKind k, std::function<void(Behaviour*, const Value&)> f) {

@@ -322,6 +322,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             const ClassInfo* ci = Registry::Get().Find(type);
             if (!ci) return error = file_ + ": " + where + ": unknown component class '" + type + "'", nullptr;
             Behaviour* b = w_.AddComponent(o, *ci);
+            if (ci->check) checks_.push_back({b, file_, where});
             curScope_ = scope;
             if (!ApplyFields(b, c, where, error, true)) return nullptr;
             if (!ApplyOverrides(b, where, error)) return nullptr;
@@ -362,6 +363,19 @@ bool SceneBuilder::ResolveAll(std::string& error) {
     return true;
 }
 
+bool SceneBuilder::RunChecks(std::string& error) {
+    std::vector<PendingCheck> checks = std::move(checks_);
+    checks_.clear();
+    for (const PendingCheck& c : checks) {
+        std::string err;
+        if (!c.behaviour->classInfo()->check(c.behaviour, err)) {
+            error = c.file + ": " + c.where + " (" + c.behaviour->className() + "): " + err;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SceneBuilder::BuildScene(const Json& scene, std::string& error) {
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
         error = file_ + ": a scene file needs an \"objects\" list";
@@ -376,6 +390,7 @@ bool SceneBuilder::BuildScene(const Json& scene, std::string& error) {
         }
     }
     if (ok) ok = ResolveAll(error);
+    if (ok) ok = RunChecks(error);
     w_.building_ = false;
     return ok;
 }
@@ -396,7 +411,7 @@ GameObject* SceneBuilder::BuildTemplate(const Json& desc, GameObject* parent, st
     if (ok) {
         for (auto& d : deferred_)
             if (!d.scope) d.scope = root;
-        ok = ResolveAll(error);
+        ok = ResolveAll(error) && RunChecks(error);
     }
     w_.building_ = wasBuilding;
     if (!ok) {

@@ -63,6 +63,7 @@ private:
     bool ApplyFields(Behaviour* b, const Json& j, const std::string& where, std::string& error, bool isComponentDesc);
     bool ApplyOverrides(Behaviour* b, const std::string& where, std::string& error);
     bool ResolveAll(std::string& error);
+    bool RunChecks(std::string& error);
     GameObject* ResolvePath(const Deferred& d) const;
 
     World& w_;
@@ -72,6 +73,11 @@ private:
     GameObject* curScope_ = nullptr;
     std::string curWhere_;
     std::vector<GameObject*> built_;
+    struct PendingCheck {
+        const Behaviour* behaviour;
+        std::string file, where;
+    };
+    std::vector<PendingCheck> checks_; // behaviours whose class tests its values once all is built
     int depth_ = 0;
     std::vector<std::string> expanding_; // the stored templates being built, outermost first
     std::vector<TemplateRef> fieldTemplates_;

@@ -17,6 +17,7 @@
 #include "platform/object.hpp"
 #include "platform/sequence.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,74 @@ public:
     float minZ = -15.f, maxZ = 100.f;
     std::vector<std::string> wallTags{"Wall", "Wall_Boss3"};
     std::vector<std::string> eraserTags; // e.g. a returned special shot clears what it flies through
+    std::string layer = "BossBullet";    // bullets touch the volumes this collision layer touches
 
-    // Adds one bullet; false when the pool is full.
+    // Adds one bullet; false when the pool is full. A lifetime of 0 or less never runs out; a
+    // position or velocity that is not finite is refused.
     bool Fire(const Vec3& position, const Vec3& velocity, float lifetime);
     int Live() const; // bullets in flight
     void Clear();     // removes every bullet
+
+    // The bullets in flight, for drawing and tests; rows are in no set order and a step reorders them.
+    Vec3 PositionOf(int row) const { return {x_[size_t(row)], y_[size_t(row)], z_[size_t(row)]}; }
+    Vec3 VelocityOf(int row) const { return {vx_[size_t(row)], vy_[size_t(row)], vz_[size_t(row)]}; }
+    float AgeOf(int row) const { return age_[size_t(row)]; }
+
+    // Moves every bullet by dt seconds, retires those out of range or time, then meets the volumes
+    // they touch. The per-frame hook calls it with the frame time; a hidden pool does nothing.
+    void Step(float dt);
+    void OnUpdate() override;
+    void OnDisable() override;
+
+private:
+    enum class TargetKind : uint8_t { Wall, Receiver };
+    struct Target {
+        ColliderId id;
+        ObjectId object;
+        ShotReceiver* receiver; // for Receiver
+        TargetKind kind;
+        Vec3 lo, hi; // the collider's bounds grown by the bullet radius
+    };
+    struct Hit {
+        uint32_t row, target;
+    };
+    // A bullet and an object it touched without being used up: no second call while it stays.
+    struct Touch {
+        uint32_t serial;
+        uint64_t object;
+        auto operator<=>(const Touch&) const = default;
+    };
+    struct ReceiverSlot {
+        ObjectId object;
+        size_t components = 0;
+        ShotReceiver* receiver = nullptr;
+    };
+
+    void Contacts(float lox, float loy, float loz, float hix, float hiy, float hiz);
+    void RemoveMarked();
+    void Refresh(); // tag ids from the tag fields, when those changed
+    ShotReceiver* ReceiverOf(ColliderId id, GameObject* o);
+
+    // one row per bullet
+    std::vector<float> x_, y_, z_, vx_, vy_, vz_, age_, life_;
+    std::vector<uint32_t> serial_;
+    std::vector<uint8_t> dead_; // marked for removal in this step
+    uint32_t nextSerial_ = 0;
+    uint32_t clears_ = 0; // counts Clear calls, so a step notices one made by a receiver
+
+    std::vector<Touch> touching_, touchingNext_;
+    std::vector<ColliderId> candidates_;
+    std::vector<Target> targets_;
+    std::vector<Hit> hits_;
+    std::vector<ReceiverSlot> receivers_; // by collider id
+
+    std::string tagSeen_;
+    std::vector<std::string> wallSeen_, eraserSeen_;
+    std::string layerSeen_;
+    bool refreshed_ = false;
+    TagId tagId_ = 0;
+    std::vector<TagId> removerIds_; // walls and erasers alike: a bullet that touches one is gone
+    uint32_t layerMask_ = ~0u;
 };
 
 // Fires one pattern into a pool, volley after volley, as a sequence on its own object: deactivating
@@ -100,6 +164,12 @@ public:
     int volleysFired = 0; // since the last StartShoot, for the trace and tests
 
     Sequence Routine();
+
+    // One volley now, as the routine fires it (the volley count goes up); the bullets fired.
+    int FireVolley();
+
+private:
+    SeqHandle routine_;
 };
 
 } // namespace rf

@@ -126,6 +126,8 @@ public:
 
     // ---- contacts ----
     ContactWorld& contacts() { return *contacts_; }
+    // The collider behind a contact id (nullptr for a removed one).
+    Collider* ColliderOf(uint32_t id) const { return id < colliders_.size() ? colliders_[id] : nullptr; }
     uint32_t LayerIndex(std::string_view name) const;
     uint32_t LayerMask(uint32_t layer) const { return layer < 32 ? layerMasks_[layer] : 0xffffffffu; }
     void SetLayers(std::vector<std::string> names, const std::vector<std::pair<std::string, std::string>>& ignore);

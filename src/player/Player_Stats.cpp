@@ -59,24 +59,38 @@ void Player_Stats::OnContactEnter(GameObject* other) {
     const bool tutorial = CurrentStage().IsTutorial();
     // the tutorial handles the ship's failures itself: there a contact can only be a catch
     if (!tutorial) {
-        const bool isLaser = IsLaserHazard(other);
-        if ((other->CompareTag(kBossBullet) || other->CompareTag(kSpecial)) && Attackable && !ParryActivate &&
-            !shieldActivate) {
-            const std::string tag = other->tag();
-            if (!isLaser) other->SetActive(false);
-            Attackable = false;
-            UpdateHealth(tag);
-            if (invulIndicator) invulIndicator->SetActive(true);
-            Schedule("reEnableAttackable", kInvulnerableTime);
-        }
-        if (other->CompareTag(kBossBullet) && !Attackable && !isLaser && other->activeSelf()) {
-            // bullets that meet the invulnerable, dashing or shielded ship vanish
-            other->SetActive(false);
-            world().Trace("player_blocked", {{"tag", other->tag()}, {"name", other->name()}});
-        }
+        BulletHit(other->tagId(), other->name(), IsLaserHazard(other), other);
         if (other->CompareTag(kWall)) UpdateHealth("Wall_Boss3");
     }
     if (other->CompareTag(kSpecial) && ParryActivate) CatchSpecialShot(other, tutorial);
+}
+
+bool Player_Stats::OnShotContact(const ShotInfo& shot) {
+    if (deathFlag || CurrentStage().IsTutorial()) return false;
+    const std::string name = shot.pool ? shot.pool->gameObject()->name() : std::string();
+    return BulletHit(shot.tag, name, false, nullptr);
+}
+
+bool Player_Stats::BulletHit(TagId tag, const std::string& name, bool isLaser, GameObject* bullet) {
+    bool usedUp = false;
+    auto useUp = [&] {
+        usedUp = true;
+        if (bullet) bullet->SetActive(false);
+    };
+    if ((tag == kBossBullet || tag == kSpecial) && Attackable && !ParryActivate && !shieldActivate) {
+        const std::string tagName = TagName(tag);
+        if (!isLaser) useUp();
+        Attackable = false;
+        UpdateHealth(tagName);
+        if (invulIndicator) invulIndicator->SetActive(true);
+        Schedule("reEnableAttackable", kInvulnerableTime);
+    }
+    if (tag == kBossBullet && !Attackable && !isLaser && !usedUp && (!bullet || bullet->activeSelf())) {
+        // bullets that meet the invulnerable, dashing or shielded ship vanish
+        useUp();
+        world().Trace("player_blocked", {{"tag", bullet ? bullet->tag() : TagName(tag)}, {"name", name}});
+    }
+    return usedUp;
 }
 
 void Player_Stats::CatchSpecialShot(GameObject* shot, bool tutorialScene) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/shots.hpp"
 
 namespace rf {
 
@@ -14,7 +15,7 @@ class Player_Skill;
 class Player_Controller;
 class ShipEvents;
 
-class Player_Stats : public Behaviour {
+class Player_Stats : public Behaviour, public ShotReceiver {
 public:
     Ref<CamScript> MainCam; // may be empty
     Ref<Player_Skill> playerSkill;
@@ -42,6 +43,8 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnContactEnter(GameObject* other) override;
+    // Pattern bullets meet the ship by the same rule as bullet objects.
+    bool OnShotContact(const ShotInfo& shot) override;
 
     void reEnableAttackable();
     void hurtIndicator();
@@ -51,6 +54,9 @@ public:
 
 private:
     void CatchSpecialShot(GameObject* shot, bool tutorialScene);
+    // What an enemy bullet tagged `tag` does to the ship; true when it is used up. `bullet` is its
+    // object (hidden here when used up), or null for a pattern bullet; `name` goes to the trace.
+    bool BulletHit(TagId tag, const std::string& name, bool isLaser, GameObject* bullet);
 };
 
 } // namespace rf
