@@ -22,7 +22,8 @@ Json LauncherScene(int shots = 2, bool linger = false) {
         if (linger) {
             comps.push_back({{"type", "Boss_2_Phase_3_SpecBullet"},
                              {"BulletRandomSpread", Ref("Shots/S" + std::to_string(i) + "/Spread")}});
-            children.push_back(Inactive(Obj("Spread", {{{"type", "ShotController"}, {"kind", "Scatter"}}})));
+            children.push_back(
+                Inactive(Obj("Spread", {{{"type", "ShotController"}, {"kind", "Scatter"}, {"pool", Ref("Burst")}}})));
         }
         pool.push_back(Inactive(Obj("S" + std::to_string(i), comps, children)));
     }
@@ -38,6 +39,7 @@ Json LauncherScene(int shots = 2, bool linger = false) {
                {At(Obj("Origin0"), -3, 0, 0), At(Obj("Origin1"), 0, 2, 0)}),
            0, 0, 30),
         Obj("Shots", Json::array(), pool),
+        Obj("Burst", {{{"type", "ShotPool"}}}),
     });
 }
 
@@ -189,6 +191,7 @@ TEST_F(Boss2Launcher, ALandedShotLingersBurstsAndVanishes) {
         if (c.withBurst) {
             EXPECT_NEAR(glm::distance(shot->position(), Vec3(0, -3, 0)), 0, 1e-4);
             EXPECT_TRUE(O("Shots/S0/Spread")->activeSelf()) << "the burst is on";
+            EXPECT_GT(C<ShotPool>("Burst")->Live(), 0);
             RunUntil(Now() + 2.1);
             EXPECT_FALSE(shot->activeSelf());
             EXPECT_FALSE(O("Shots/S0/Spread")->activeSelf());
