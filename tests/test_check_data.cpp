@@ -97,6 +97,13 @@ TEST_F(CheckData, BrokenDataIsRefusedNamingTheFileAndTheObject) {
            R"({"objects": [{"name": "Gun", "position": )" + std::string(500, '[') + std::string(500, ']') + "}]}"}},
          {"Arena.json", "deeper than"}},
         {"empty build list", {{"build.json", R"({"scenes": []})"}}, {"build.json", "no scene"}},
+        {"a shot controller of an unknown kind",
+         {{"scenes/Arena.json", R"({"objects": [{"name": "Pool", "components": [{"type": "ShotPool"}]},
+             {"name": "Gun", "components": [{"type": "ShotController", "kind": "Spiral", "pool": {"ref": "Pool"}}]}]})"}},
+         {"Arena.json", "Gun", "'Spiral'"}},
+        {"a shot controller without a pool",
+         {{"scenes/Arena.json", R"({"objects": [{"name": "Gun", "components": [{"type": "ShotController"}]}]})"}},
+         {"Arena.json", "Gun", "pool"}},
         // reached only in play
         {"a template a field hands on, with an unknown class",
          {{"scenes/Arena.json",

@@ -31,6 +31,7 @@ struct RenderStats {
     int lineSegments = 0;
     int uiQuads = 0;
     int triangles = 0; // sent to the rasteriser, interface included
+    int shots = 0;     // pattern bullets drawn
 };
 
 // What the pointer code adds to the look of the interface this frame.

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace rf {
+class ShotPool;
+}
+
 namespace rf::sdl {
 
 class SceneRenderer {
@@ -72,6 +76,12 @@ private:
         size_t first, count;
         float nearest;
     };
+    struct ShotBatch { // one pool: an instanced draw of `count` positions from `first`
+        const GpuMesh* mesh;
+        Color color;
+        float emission;
+        size_t first, count;
+    };
     struct LineVertex {
         float pos[3];
         float color[4];
@@ -85,6 +95,8 @@ private:
     void AddMesh(const MeshRenderer& r);
     void AddParticles(const ParticleSystem& p);
     void AddLine(const LineRenderer& l);
+    void AddShots(const ShotPool& pool);
+    void DrawShots(bool seeThrough, RenderStats& st);
     void Board(Vec3 c, float r, Vec3 axis, float reach, const Color& col, Vec4 look, float fog);
     void DrawBatches(std::unordered_map<BatchKey, std::vector<Instance>, BatchKeyHash>& batches, bool frontToBack,
                      GLuint plainProg, RenderStats& st);
@@ -101,8 +113,10 @@ private:
     const ClassInfo* ciParticles_ = nullptr;
     const ClassInfo* ciLine_ = nullptr;
     const ClassInfo* ciCanvas_ = nullptr;
+    const ClassInfo* ciShots_ = nullptr;
 
     GLuint litProg_ = 0, litTexProg_ = 0, glowProg_ = 0, boardProg_ = 0, lineProg_ = 0, skyProg_ = 0;
+    GLuint shotProg_ = 0;
     GLuint currentProg_ = 0;
     std::vector<Vec4> stars_; // direction, brightness
     GLuint boardVao_ = 0, boardIndices_ = 0, lineVao_ = 0, skyVao_ = 0;
@@ -111,6 +125,9 @@ private:
     GLsizei skyCount_ = 0;
     std::vector<BoardVertex> boardVerts_;
     StreamBuffer instances_, boards_, lines_;
+    StreamBuffer shotBuffer_;
+    std::vector<ShotBatch> shotBatches_;
+    std::vector<Vec4> shotPositions_;
 
     // per frame
     Mat4 viewProj_{1};

@@ -7,6 +7,7 @@
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/scene.hpp"
+#include "platform/shots.hpp"
 #include "platform/world.hpp"
 
 #include <stb_image.h>
@@ -33,12 +34,18 @@ const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef SHOTS
+layout(location = 3) in vec4 iShot; // pattern bullets: position and size; the look is the pool's
+uniform vec4 uShotColor;
+uniform float uShotEmission;
+#else
 layout(location = 3) in vec4 iM0;
 layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams; // emission
+#endif
 uniform mat4 uViewProj;
 uniform vec3 uCamPos;
 uniform vec3 uLightDir;   // the way the light travels
@@ -59,10 +66,17 @@ out vec3 vColor;
 #endif
 out float vAlpha;
 void main() {
+#ifdef SHOTS
+    mat4 M = mat4(vec4(iShot.w, 0.0, 0.0, 0.0), vec4(0.0, iShot.w, 0.0, 0.0), vec4(0.0, 0.0, iShot.w, 0.0),
+                  vec4(iShot.xyz, 1.0));
+    vec4 iColor = uShotColor;
+    vec4 iParams = vec4(uShotEmission, 0.0, 0.0, 0.0);
+#else
     mat4 M = mat4(iM0, iM1, iM2, iM3);
+#endif
     vec4 w = M * vec4(aPos, 1.0);
     // inverse-transpose of rotation x scale without a matrix inverse: divide by the squared scales
-    vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+    vec3 s2 = vec3(dot(M[0].xyz, M[0].xyz), dot(M[1].xyz, M[1].xyz), dot(M[2].xyz, M[2].xyz));
     vec3 N = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-10))));
     vec3 toCam = uCamPos - w.xyz;
     float dist = length(toCam);
@@ -305,7 +319,7 @@ SceneRenderer::~SceneRenderer() {
     }
     for (auto& [k, t] : textures_)
         if (t) glDeleteTextures(1, &t);
-    for (GLuint p : {litProg_, litTexProg_, glowProg_, boardProg_, lineProg_, skyProg_})
+    for (GLuint p : {litProg_, litTexProg_, glowProg_, boardProg_, lineProg_, skyProg_, shotProg_})
         if (p) glDeleteProgram(p);
     for (GLuint v : {boardVao_, lineVao_, skyVao_})
         if (v) glDeleteVertexArrays(1, &v);
@@ -313,6 +327,7 @@ SceneRenderer::~SceneRenderer() {
     if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
     if (skyIbo_) glDeleteBuffers(1, &skyIbo_);
     instances_.Destroy();
+    shotBuffer_.Destroy();
     boards_.Destroy();
     lines_.Destroy();
 }
@@ -325,6 +340,8 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     const std::string texFS = std::string("#define TEXTURED\n") + kLitFS;
     if (!(litProg_ = BuildProgram("lit", gles, kLitVS, kLitFS, error))) return false;
     if (!(litTexProg_ = BuildProgram("lit textured", gles, texVS.c_str(), texFS.c_str(), error))) return false;
+    const std::string shotVS = std::string("#define SHOTS\n") + kLitVS;
+    if (!(shotProg_ = BuildProgram("pattern bullets", gles, shotVS.c_str(), kLitFS, error))) return false;
     if (!(glowProg_ = BuildProgram("glow", gles, kGlowVS, kGlowFS, error))) return false;
     if (!(boardProg_ = BuildProgram("sprite", gles, kBoardVS, kBoardFS, error))) return false;
     if (!(lineProg_ = BuildProgram("line", gles, kLineVS, kLineFS, error))) return false;
@@ -335,8 +352,10 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     ciParticles_ = reg.FindByType(typeid(ParticleSystem));
     ciLine_ = reg.FindByType(typeid(LineRenderer));
     ciCanvas_ = reg.FindByType(typeid(Canvas));
+    ciShots_ = reg.FindByType(typeid(ShotPool));
 
     instances_.Create(GL_ARRAY_BUFFER);
+    shotBuffer_.Create(GL_ARRAY_BUFFER);
     boards_.Create(GL_ARRAY_BUFFER);
     lines_.Create(GL_ARRAY_BUFFER);
 
@@ -632,8 +651,67 @@ void SceneRenderer::Collect(GameObject* o) {
         if (ci == ciMesh_) AddMesh(static_cast<const MeshRenderer&>(*c));
         else if (ci == ciParticles_) AddParticles(static_cast<const ParticleSystem&>(*c));
         else if (ci == ciLine_) AddLine(static_cast<const LineRenderer&>(*c));
+        else if (ci == ciShots_) AddShots(static_cast<const ShotPool&>(*c));
     }
     for (GameObject* ch : o->children()) Collect(ch);
+}
+
+// A pool's bullets in view, as positions and one size for its single instanced draw.
+void SceneRenderer::AddShots(const ShotPool& pool) {
+    const int n = pool.Live();
+    if (n == 0 || pool.mesh.empty()) return;
+    const GpuMesh* g = Mesh(pool.mesh.name, 0);
+    if (!g) return;
+    const float size = std::fabs(pool.scale);
+    const Vec3 lc = g->bounds.center() * size;
+    const float radius = glm::length(g->bounds.size()) * 0.5f * size;
+    ShotBatch b{g, pool.color, pool.emission ? 1.f : 0.f, shotPositions_.size(), 0};
+    float nearest = INFINITY;
+    for (int i = 0; i < n; ++i) {
+        const Vec3 p = pool.PositionOf(i);
+        if (!SphereVisible(planes_, p + lc, radius)) continue;
+        shotPositions_.push_back(Vec4(p, size));
+        nearest = std::min(nearest, glm::dot(p - camPos_, camFwd_));
+    }
+    b.count = shotPositions_.size() - b.first;
+    culled_ += n - int(b.count);
+    if (b.count == 0) return;
+    // as many facets as the nearest one needs on screen
+    const float px = radius * projScale_ / std::max(nearest, 0.01f);
+    const int lods = PrimitiveLodCount(pool.mesh.name);
+    if (lods > 1) {
+        const int lod = px > 70 ? 0 : px > 28 ? 1 : px > 10 ? 2 : 3;
+        if (lod > 0)
+            if (const GpuMesh* gl = Mesh(pool.mesh.name, std::min(lod, lods - 1))) b.mesh = gl;
+    }
+    shotBatches_.push_back(b);
+}
+
+void SceneRenderer::DrawShots(bool seeThrough, RenderStats& st) {
+    if (shotBatches_.empty()) return;
+    // the opaque pass comes first and uploads the positions of both
+    if (!seeThrough) shotBuffer_.Upload(shotPositions_.data(), shotPositions_.size() * sizeof(Vec4));
+    bool any = false;
+    for (const ShotBatch& b : shotBatches_) any |= (b.color.a < 0.999f) == seeThrough;
+    if (!any) return;
+    UseMeshProgram(shotProg_);
+    for (const ShotBatch& b : shotBatches_) {
+        if ((b.color.a < 0.999f) != seeThrough) continue;
+        glBindVertexArray(b.mesh->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, shotBuffer_.id);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), reinterpret_cast<void*>(b.first * sizeof(Vec4)));
+        for (GLuint a = 4; a <= 8; ++a) glDisableVertexAttribArray(a); // the look is one for the batch
+        if (b.mesh->doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glUniform1f(U(shotProg_, "uTwoSided"), b.mesh->doubleSided ? 1.f : 0.f);
+        glUniform4f(U(shotProg_, "uShotColor"), b.color.r, b.color.g, b.color.b, b.color.a);
+        glUniform1f(U(shotProg_, "uShotEmission"), b.emission);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+        for (GLuint a = 4; a <= 8; ++a) glEnableVertexAttribArray(a);
+        ++st.drawCalls;
+        st.triangles += b.mesh->count / 3 * int(b.count);
+        st.shots += int(b.count);
+    }
 }
 
 void SceneRenderer::UseMeshProgram(GLuint prog) {
@@ -737,6 +815,8 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     transparent_.clear();
     billboards_.clear();
     lineVerts_.clear();
+    shotBatches_.clear();
+    shotPositions_.clear();
     culled_ = drawn_ = particleCount_ = segments_ = 0;
     for (GameObject* r : w.roots()) Collect(r);
 
@@ -753,6 +833,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glFrontFace(GL_CW); // the mirrored z turns outward counter-clockwise faces clockwise on screen
     glCullFace(GL_BACK);
     DrawBatches(opaque_, true, litProg_, st);
+    DrawShots(false, st);
 
     // the sky where nothing stands: clear colour overhead, fog colour at the horizon
     glDepthMask(GL_FALSE);
@@ -795,6 +876,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
             DrawInstances(*s.key.mesh, s.key.texture, i * sizeof(Instance), 1, st);
         }
     }
+    DrawShots(true, st);
     UseMeshProgram(glowProg_);
     DrawBatches(additive_, false, glowProg_, st);
     glDisable(GL_CULL_FACE);
