@@ -3,6 +3,7 @@
 // makes it faint for 3 s.
 #pragma once
 
+#include "bosses/boss2/Boss2PhaseBehav.hpp"
 #include "platform/platform.hpp"
 #include "platform/shots.hpp"
 
@@ -13,7 +14,7 @@ namespace rf {
 class _GameManager;
 class Boss_2_ParryableShot;
 
-class Boss_2_Phase_2_Behav : public Behaviour {
+class Boss_2_Phase_2_Behav : public Behaviour, public Boss2PhaseBehav {
 public:
     Ref<_GameManager> gamemanager;
     Ref<Boss_2_ParryableShot> parryShotBehav;
@@ -45,10 +46,10 @@ public:
     void StopAttackTouhou();
     void StartAttackParry();
     void StopAttackParry();
-    void GotAttackedParryFaint();
+    void GotAttackedParryFaint() override;
     void StopGetParry();
     void GotAttackedParryFaintDone();
-    void StopEverything();
+    void StopEverything() override;
 
     // for tests and the trace
     bool Attacking() const { return attacking; }
