@@ -1,8 +1,12 @@
 // Boss 2's phases 2 and 3: the walk, the choice of attack, the pattern with its thrown shots, the
 // mortar, the faint after a returned shot, the normal-shot loop and the scatter of phase 3, and
 // what the death stops.
+#include "bosses/boss2/Boss_2_DamageDetector.hpp"
+#include "bosses/boss2/Boss_2_NormalShoot.hpp"
 #include "bosses/boss2/Boss_2_ParryableShot.hpp"
 #include "bosses/boss2/Boss_2_Phase_2_Behav.hpp"
+#include "bosses/boss2/Boss_2_Phase_3_Behav.hpp"
+#include "bosses/boss2/Boss_2_Stats.hpp"
 #include "test_boss1_fixture.hpp"
 
 #include <set>
@@ -18,8 +22,15 @@ Json ShotPool(int n) {
     return Obj("Shots", Json::array(), pool);
 }
 
-// Phase 2's boss at z 38 under its sound player, two package controllers firing into a pool, a
-// pool of three special shots.
+// A hit volume of the boss at `path`'s child `name`.
+Json Volume(const std::string& name, bool armoured) {
+    return Obj(name,
+               {{{"type", "BoxCollider"}, {"layer", "Boss"}, {"size", {3, 3, 3}}},
+                {{"type", "Boss_2_DamageDetector"}, {"BossStat", Ref("Vozivudev/Boss")}, {"ShieldDamage", armoured}}});
+}
+
+// Phase 2's boss at z 38 under its sound player with its stats, an open and an armoured volume,
+// two package controllers firing into a pool, a pool of three special shots.
 Json Phase2Scene(int delay = 3) {
     auto controller = [](const std::string& name) {
         return Inactive(Obj(name, {{{"type", "ShotController"}, {"pool", Ref("Pattern")}, {"interval", 0.5}}}));
@@ -30,11 +41,18 @@ Json Phase2Scene(int delay = 3) {
         Obj("Pattern", {{{"type", "ShotPool"}}}),
         Obj("Patterns", Json::array(), {controller("P0"), controller("P1")}),
         ShotPool(3),
+        Obj("Bar", {{{"type", "Image"}}}),
         Obj("Vozivudev",
             {{{"type", "AudioSource"}},
              {{"type", "Boss1_Audio"}, {"asource", Ref("Vozivudev")}, {"aclip", {"arrival"}}}},
             {At(Obj("Boss",
                     {{{"type", "Animator"}, {"controller", "boss2_phase2.controller.json"}},
+                     {{"type", "Boss_2_Stats"},
+                      {"health", 300},
+                      {"bossBehav2", Ref("Vozivudev/Boss")},
+                      {"healthBar", Ref("Bar")},
+                      {"gamemanager", Ref("GameManager")},
+                      {"SelfAnimate", Ref("Vozivudev/Boss")}},
                      {{"type", "Boss_2_Phase_2_Behav"},
                       {"gamemanager", Ref("GameManager")},
                       {"parryShotBehav", Ref("Vozivudev/Boss")},
@@ -43,7 +61,7 @@ Json Phase2Scene(int delay = 3) {
                      {{"type", "Boss_2_ParryableShot"},
                       {"ObjToThrowOBJS", {Ref("Shots/S0"), Ref("Shots/S1"), Ref("Shots/S2")}},
                       {"BossShootOriginOBJ", {Ref("Vozivudev/Boss/Mortar")}}}},
-                    {At(Obj("Mortar"), 0, 3, 0)}),
+                    {At(Obj("Mortar"), 0, 3, 0), Volume("Core", false), Volume("Pod", true)}),
                 0, 0, 38)}),
     });
 }
@@ -220,6 +238,39 @@ TEST_F(Boss2Phase2, AWalkTurnsRoundAtTheEdge) {
     EXPECT_LT(b->position().x, last);
 }
 
+// A returned shot on the boss's volumes: the open one faints it while it lives; the blow that
+// empties the bar ends the phase instead; armour takes nothing and faints nothing.
+TEST_F(Boss2Phase2, AReturnedShotFaintsTheBossOnlyWhileItLives) {
+    struct Case {
+        const char* volume;
+        float fillBefore;
+        bool faints, dies;
+    };
+    for (const Case c : {Case{"Core", 1.f, true, false}, Case{"Core", 14.f / 300 - 1e-4f, false, true},
+                         Case{"Core", 0.02f, false, true}, Case{"Pod", 1.f, false, false}}) {
+        Make(100);
+        C<Image>("Bar")->SetFillAmount(c.fillBefore);
+        GameObject* shot = O("Shots/S0");
+        shot->SetTag("PlayerBulletSuccessParry");
+        shot->SetActive(true);
+        C<Boss_2_DamageDetector>("Vozivudev/Boss/" + std::string(c.volume))->OnContactEnter(shot);
+        EXPECT_FALSE(shot->activeSelf());
+        EXPECT_EQ(shot->tag(), "Bullet_Boss_Special_1");
+        EXPECT_EQ(Bool("fainted"), c.faints) << c.volume << " " << c.fillBefore;
+        EXPECT_EQ(Bool("dead"), c.dies);
+        EXPECT_EQ(boss->enabled(), !c.dies) << "the death stops the phase";
+        EXPECT_EQ(Count("score_submitted"), c.dies ? 1 : 0);
+        if (c.faints) {
+            RunUntil(Now() + 2.95);
+            EXPECT_TRUE(Bool("fainted"));
+            RunUntil(Now() + 0.1);
+            EXPECT_FALSE(Bool("fainted")) << "3 s";
+        }
+        w.ClearScene();
+        ClearTrace();
+    }
+}
+
 TEST_F(Boss2Phase2, StopEverythingEndsTheFight) {
     Make();
     RunUntil(8.6); // a pattern is running
@@ -232,6 +283,203 @@ TEST_F(Boss2Phase2, StopEverythingEndsTheFight) {
     RunUntil(30);
     EXPECT_EQ(Count("boss_attack"), attacks);
     EXPECT_EQ(Count("boss_throw"), 0);
+}
+
+// Phase 3's boss: the gun with three muzzles and a pool, the launcher with two bursting shots.
+struct Phase3Spec {
+    int weights[4] = {1, 1, 1, 1};
+    int delayNormalShoot = 1;
+    int linger = 3;
+    int minShots = 1, maxShots = 2;
+};
+
+Json Phase3Scene(const Phase3Spec& p = {}) {
+    Json shots = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = "S" + std::to_string(i);
+        shots.push_back(Inactive(Obj(
+            n,
+            {{{"type", "SphereCollider"}, {"radius", 0.5}},
+             {{"type", "MeshRenderer"}, {"mesh", "sphere"}},
+             {{"type", "Boss_2_Phase_3_SpecBullet"}, {"BulletRandomSpread", Ref("Shots/" + n + "/Spread")}}},
+            {Inactive(Obj("Spread", {{{"type", "ShotController"}, {"kind", "Scatter"}, {"pool", Ref("Burst")}}}))})));
+    }
+    Json muzzles = Json::array(), refs = Json::array();
+    for (int i = 0; i < 3; ++i) {
+        muzzles.push_back(At(Obj("M" + std::to_string(i)), float(i) - 1, 0, -2));
+        refs.push_back(Ref("Vozivudev/Boss/M" + std::to_string(i)));
+    }
+    Json children = muzzles;
+    children.push_back(At(Obj("Mortar"), 0, 3, 0));
+    return Json::array({
+        Obj("GameManager", {{{"type", "_GameManager"}, {"delayTime", 3}}}),
+        At(Tagged(Obj("Player"), "Player"), 0, -3.2f, 0),
+        Obj("Bullets"),
+        Obj("Burst", {{{"type", "ShotPool"}}}),
+        Obj("Shots", Json::array(), shots),
+        Obj("Vozivudev", {{{"type", "AudioSource"}}, {{"type", "Boss1_Audio"}, {"asource", Ref("Vozivudev")}}},
+            {At(Obj("Boss",
+                    {{{"type", "Animator"}, {"controller", "boss2_phase3.controller.json"}},
+                     {{"type", "Boss_2_Phase_3_Behav"},
+                      {"gamemanager", Ref("GameManager")},
+                      {"parryShotBehav", Ref("Vozivudev/Boss")},
+                      {"Bullet1LocationWeight", p.weights[0]},
+                      {"Bullet2LocationWeight", p.weights[1]},
+                      {"Bullet3LocationWeight", p.weights[2]},
+                      {"CompleteRandomWeight", p.weights[3]},
+                      {"delayNormalShoot", p.delayNormalShoot},
+                      {"parryDissapearTiming", p.linger},
+                      {"minAppearAmountParry", p.minShots},
+                      {"maxAppearAmountParry", p.maxShots}},
+                     {{"type", "Boss_2_NormalShoot"},
+                      {"Bullet1Parent", Ref("Bullets")},
+                      {"Bullet1", "boss2_bullet"},
+                      {"Bullet1AmountToSpawn", 40},
+                      {"shootAmount", 10},
+                      {"BulletSpawnLocation", refs}},
+                     {{"type", "Boss_2_ParryableShot"},
+                      {"ObjToThrowOBJS", {Ref("Shots/S0"), Ref("Shots/S1"), Ref("Shots/S2")}},
+                      {"BossShootOriginOBJ", {Ref("Vozivudev/Boss/Mortar")}}}},
+                    children),
+                0, 0, 38)}),
+    });
+}
+
+class Boss2Phase3 : public Boss1World {
+protected:
+    Boss_2_Phase_3_Behav* boss = nullptr;
+    Boss_2_NormalShoot* gun = nullptr;
+    Boss_2_ParryableShot* launcher = nullptr;
+    void Make(const Phase3Spec& p = {}) {
+        Load(Phase3Scene(p), "Boss_2_Phase_3");
+        Frames(1);
+        boss = C<Boss_2_Phase_3_Behav>("Vozivudev/Boss");
+        gun = C<Boss_2_NormalShoot>("Vozivudev/Boss");
+        launcher = C<Boss_2_ParryableShot>("Vozivudev/Boss");
+    }
+    bool Bool(const char* name) const { return C<Animator>("Vozivudev/Boss")->GetBool(name); }
+    std::vector<double> Times(const std::string& event, const std::string& key = "", const std::string& value = "") {
+        std::vector<double> out;
+        for (const Json& e : Events(event))
+            if (key.empty() || e.value(key, "") == value) out.push_back(e["t"].get<double>());
+        return out;
+    }
+};
+
+// The opening and the first scatter: the first pattern 2 s + delayNormalShoot after the opening,
+// the first scatter at the walk tick after delayTime + 3 s cuts it, throws 0.5 s later, and the
+// loop resumes delayNormalShoot after the scatter's 1.5 s.
+TEST_F(Boss2Phase3, TheScatterCutsThePatternAndTheLoopResumes) {
+    Make();
+    RunUntil(6.9);
+    ASSERT_EQ(Times("boss_pattern").size(), 1u);
+    EXPECT_NEAR(Times("boss_pattern")[0], 6.0, 2 * kFrame);
+    const int firedBefore = gun->bulletsFired;
+    RunUntil(7.05);
+    ASSERT_EQ(Times("boss_attack", "kind", "scatter").size(), 1u);
+    EXPECT_NEAR(Times("boss_attack", "kind", "scatter")[0], 7.0, 2 * kFrame);
+    EXPECT_TRUE(Bool("AttScatter"));
+    EXPECT_TRUE(boss->Attacking());
+    RunUntil(7.45);
+    EXPECT_EQ(gun->bulletsFired, firedBefore) << "the pattern of 6.0 s to 8.0 s is cut at 7.0 s";
+    RunUntil(7.55);
+    const auto throws = Times("boss_throw");
+    ASSERT_GE(throws.size(), 1u);
+    EXPECT_NEAR(throws[0], 7.5, 2 * kFrame);
+    EXPECT_FALSE(Bool("AttScatter"));
+    RunUntil(9.95);
+    EXPECT_EQ(Times("boss_pattern").size(), 1u);
+    RunUntil(10.1);
+    ASSERT_EQ(Times("boss_pattern").size(), 2u) << "1.5 s after the throws, then delayNormalShoot";
+    EXPECT_NEAR(Times("boss_pattern")[1], 10.0, 2 * kFrame);
+    EXPECT_FALSE(boss->Attacking());
+}
+
+// The gun's report at a pattern's end plans the next one delayNormalShoot later.
+TEST_F(Boss2Phase3, EachPatternEndPlansTheNext) {
+    Make({.delayNormalShoot = 0});
+    boss->CancelAllScheduled(); // no walk and no scatter: only the loop
+    boss->delayNormalShootFunc();
+    RunUntil(Now() + 5.2); // patterns of 10 volleys at 0.2 s, back to back
+    const auto at = Times("boss_pattern");
+    ASSERT_GE(at.size(), 3u);
+    EXPECT_NEAR(at[1] - at[0], 2.0, 2 * kFrame);
+    EXPECT_NEAR(at[2] - at[1], 2.0, 2 * kFrame);
+}
+
+// The pattern's draw by its four weights, r from 1 to the sum (excluded).
+TEST_F(Boss2Phase3, ThePatternFollowsTheWeights) {
+    struct Case {
+        Phase3Spec spec;
+        std::set<int> patterns;
+    };
+    for (const Case& c : {Case{{.weights = {0, 0, 0, 5}}, {3}}, Case{{.weights = {1, 0, 0, 0}}, {0}},
+                          Case{{.weights = {0, 3, 0, 0}}, {1}}, Case{{.weights = {0, 0, 2, 2}}, {2, 3}}}) {
+        Make(c.spec);
+        std::set<int> seen;
+        for (int i = 0; i < 40; ++i) {
+            boss->StartNormalShoot();
+            gun->StopAllSequences();
+        }
+        for (const Json& e : Events("boss_pattern")) seen.insert(e["index"].get<int>());
+        EXPECT_EQ(seen, c.patterns);
+        w.ClearScene();
+        ClearTrace();
+    }
+}
+
+// The launcher as phase 3 sets it: the distance of the shots beside the ship, and landed shots
+// that linger parryDissapearTiming seconds, or vanish at once when it is 0.
+TEST_F(Boss2Phase3, TheLauncherLingersAsTheSceneSays) {
+    for (int linger : {3, 0}) {
+        Make({.linger = linger});
+        EXPECT_EQ(launcher->distance, 2.f);
+        EXPECT_EQ(launcher->bulletDissapearInstant, linger == 0);
+        launcher->startAttack(0);
+        GameObject* shot = launcher->ObjToThrow.get();
+        RunUntil(Now() + 1.1);
+        EXPECT_EQ(shot->activeSelf(), linger > 0) << "linger " << linger;
+        if (linger > 0) {
+            RunUntil(Now() + linger);
+            EXPECT_FALSE(shot->activeSelf());
+        }
+        w.ClearScene();
+    }
+}
+
+// A scatter of two: both leave in one frame, the first at the ship, the second at least
+// parryDistance beside it.
+TEST_F(Boss2Phase3, AScatterOfTwoThrowsAtAndBesideTheShip) {
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        GlobalRandom().Seed(seed);
+        Make({.minShots = 2, .maxShots = 2});
+        boss->StartAttackParry();
+        const auto throws = Events("boss_throw");
+        ASSERT_EQ(throws.size(), 2u);
+        EXPECT_EQ(throws[0]["frame"], throws[1]["frame"]);
+        EXPECT_EQ(throws[0]["val"], 0);
+        EXPECT_NEAR(throws[0]["x"].get<float>(), 0, 1e-5);
+        EXPECT_EQ(throws[1]["val"], 1);
+        EXPECT_GE(std::abs(throws[1]["x"].get<float>()), 2.f - 1e-5f);
+        EXPECT_EQ(launcher->FlightsInAir(), 2);
+        w.ClearScene();
+        ClearTrace();
+    }
+}
+
+// The death mid-scatter: no shot left in the air or hanging, the gun disabled, nothing planned.
+TEST_F(Boss2Phase3, StopEverythingLeavesNoShotBehind) {
+    Make({.minShots = 2, .maxShots = 2});
+    RunUntil(7.8); // two shots in the air
+    ASSERT_EQ(launcher->FlightsInAir(), 2);
+    boss->StopEverything();
+    for (const char* s : {"Shots/S0", "Shots/S1", "Shots/S2"}) EXPECT_FALSE(O(s)->activeSelf()) << s;
+    EXPECT_EQ(launcher->FlightsInAir(), 0);
+    EXPECT_FALSE(gun->enabled());
+    const size_t patterns = Events("boss_pattern").size();
+    RunUntil(25);
+    EXPECT_EQ(Events("boss_pattern").size(), patterns);
+    EXPECT_EQ(Count("boss_throw"), 2);
 }
 
 } // namespace
