@@ -2,7 +2,6 @@
 // the result panel and back to the menu, which opens on the third boss's page. The boss's health
 // is lowered on the command line so that the ship's shots win each phase before its attacks begin.
 #include "app_runner.hpp"
-#include "state/SaveDataScript.hpp"
 #include "test_boss1_fixture.hpp"
 
 namespace rf::boss1test {
@@ -41,15 +40,7 @@ TEST_F(Boss2EndToEnd, ThreePhasesToTheResultPanelAndTheThirdBossPage) {
     EXPECT_EQ(opened.back()["page"], 3);
 
     // the save holds the three times, boss index 1 completed and index 2 unlocked
-    World w;
-    w.MakeCurrent();
-    w.SetSaveDir((dir / "user").string());
-    SetLogQuiet(true);
-    GameObject* o = w.CreateObject("SaveData");
-    auto* save = w.AddComponent<SaveDataScript>(o);
-    SetLogQuiet(false);
-    ASSERT_NE(save, nullptr);
-    const CustomData& d = save->customData;
+    const CustomData d = rf::apptest::ReadSave(dir / "user");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scorePhase[size_t(i)], scores[size_t(i)]["score"].get<int>());
     ASSERT_GE(d.levels.size(), 3u);
     EXPECT_TRUE(d.levels[1].Completed);
