@@ -7,6 +7,7 @@
 #include "bosses/boss2/Boss_2_Phase_2_Behav.hpp"
 #include "bosses/boss2/Boss_2_Phase_3_Behav.hpp"
 #include "bosses/boss2/Boss_2_Stats.hpp"
+#include "platform/project.hpp"
 #include "test_boss1_fixture.hpp"
 
 #include <set>
@@ -480,6 +481,50 @@ TEST_F(Boss2Phase3, StopEverythingLeavesNoShotBehind) {
     RunUntil(25);
     EXPECT_EQ(Events("boss_pattern").size(), patterns);
     EXPECT_EQ(Count("boss_throw"), 2);
+}
+
+// The phase scenes as shipped: their clips' events reach the boss's behaviours.
+class Boss2SceneData : public Boss1World {
+protected:
+    void Open(const std::string& scene) {
+        std::string err;
+        ASSERT_TRUE(LoadProject(w, RINGFIRE_DATA_DIR, err)) << err;
+        ASSERT_TRUE(w.LoadSceneNow(w.BuildIndexOf(scene), err)) << err;
+        Frames(2);
+    }
+};
+
+// Phase 2: a returned shot on the reactor faints the boss; its faint clip opens the reactor (base
+// damage 5, the sparks shown) and its recovery closes it again.
+TEST_F(Boss2SceneData, Phase2sFaintOpensTheReactor) {
+    Open("Boss_2_Phase_2");
+    auto* reactor = C<Boss_2_DamageDetector>("Vozivudev/Boss/WeakPoint");
+    ASSERT_EQ(reactor->baseDamage, 0);
+    GameObject* shot = O("Orbs/Orb0");
+    shot->SetTag("PlayerBulletSuccessParry");
+    shot->SetActive(true);
+    reactor->OnContactEnter(shot);
+    Frames(3);
+    EXPECT_EQ(reactor->baseDamage, 5);
+    EXPECT_TRUE(O("Vozivudev/Boss/FaintHalo")->activeSelf());
+    RunUntil(Now() + 3.2);
+    EXPECT_EQ(reactor->baseDamage, 0);
+    EXPECT_FALSE(O("Vozivudev/Boss/FaintHalo")->activeSelf());
+}
+
+// Phase 3's death: three blasts from the clip, the last hiding the body; the wreck drives off and
+// the result panel follows the slow-motion finish.
+TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
+    Open("Boss_2_Phase_3");
+    const float z = O("Vozivudev")->position().z;
+    C<Boss_2_Stats>("Vozivudev/Boss")->UpdateHealth(1e6f);
+    RunUntil(Now() + 1.9);
+    EXPECT_FALSE(O("Vozivudev/Boss/Model")->activeSelf()) << "the third blast took the body";
+    RunUntil(Now() + 0.5);
+    EXPECT_GT(O("Vozivudev")->position().z, z + 5) << "the wreck drives off";
+    for (int i = 0; i < 600 && Count("result_panel") == 0; ++i) Frames(1);
+    EXPECT_EQ(Count("result_panel"), 1);
+    EXPECT_EQ(w.time().timeScale, 1.f);
 }
 
 } // namespace
