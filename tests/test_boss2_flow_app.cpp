@@ -4,7 +4,16 @@
 #include "app_runner.hpp"
 #include "test_boss1_fixture.hpp"
 
-namespace rf::boss1test {
+namespace rf::boss2flowtest {
+
+using boss1test::At;
+using boss1test::Boss1World;
+using boss1test::Inactive;
+using boss1test::kFrame;
+using boss1test::Obj;
+using boss1test::Ref;
+using boss1test::Tagged;
+
 namespace {
 
 class Boss2EndToEnd : public rf::apptest::AppTest {};
@@ -50,4 +59,4 @@ TEST_F(Boss2EndToEnd, ThreePhasesToTheResultPanelAndTheThirdBossPage) {
 }
 
 } // namespace
-} // namespace rf::boss1test
+} // namespace rf::boss2flowtest

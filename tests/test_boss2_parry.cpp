@@ -9,7 +9,16 @@
 #include <cmath>
 #include <numbers>
 
-namespace rf::boss1test {
+namespace rf::boss2parrytest {
+
+using boss1test::At;
+using boss1test::Boss1World;
+using boss1test::Inactive;
+using boss1test::kFrame;
+using boss1test::Obj;
+using boss1test::Ref;
+using boss1test::Tagged;
+
 namespace {
 
 // The launcher on a boss at z 30 with two launch points (the last is used), a pool of two shots
@@ -227,7 +236,7 @@ TEST_F(Boss2Launcher, APatternStartedAsItsObjectIsSwitchedOffFiresNothing) {
 }
 
 } // namespace
-} // namespace rf::boss1test
+} // namespace rf::boss2parrytest
 
 namespace rf::playertest {
 namespace {

@@ -12,10 +12,19 @@
 
 #include <set>
 
-namespace rf::boss1test {
+namespace rf::boss2phasetest {
+
+using boss1test::At;
+using boss1test::Boss1World;
+using boss1test::Inactive;
+using boss1test::kFrame;
+using boss1test::Obj;
+using boss1test::Ref;
+using boss1test::Tagged;
+
 namespace {
 
-Json ShotPool(int n) {
+Json SpecialShots(int n) {
     Json pool = Json::array();
     for (int i = 0; i < n; ++i)
         pool.push_back(Inactive(Obj("S" + std::to_string(i), {{{"type", "SphereCollider"}, {"radius", 0.5}},
@@ -41,7 +50,7 @@ Json Phase2Scene(int delay = 3) {
         At(Tagged(Obj("Player"), "Player"), 0, -3.2f, 0),
         Obj("Pattern", {{{"type", "ShotPool"}}}),
         Obj("Patterns", Json::array(), {controller("P0"), controller("P1")}),
-        ShotPool(3),
+        SpecialShots(3),
         Obj("Bar", {{{"type", "Image"}}}),
         Obj("Vozivudev",
             {{{"type", "AudioSource"}},
@@ -528,4 +537,4 @@ TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
 }
 
 } // namespace
-} // namespace rf::boss1test
+} // namespace rf::boss2phasetest
