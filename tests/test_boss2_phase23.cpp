@@ -529,6 +529,14 @@ TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
     C<Boss_2_Stats>("Vozivudev/Boss")->UpdateHealth(1e6f);
     RunUntil(Now() + 1.9);
     EXPECT_FALSE(O("Vozivudev/Boss/Model")->activeSelf()) << "the third blast took the body";
+    // each blast: clip 3 from the trigger's player and from the boss's own (here the same), the last also clip 4
+    int blasts = 0, death = 0;
+    for (const Json& e : Events("sound")) {
+        blasts += e["clip"] == "explosion";
+        death += e["clip"] == "explosion_big";
+    }
+    EXPECT_EQ(blasts, 6);
+    EXPECT_EQ(death, 1);
     RunUntil(Now() + 0.5);
     EXPECT_GT(O("Vozivudev")->position().z, z + 5) << "the wreck drives off";
     for (int i = 0; i < 600 && Count("result_panel") == 0; ++i) Frames(1);

@@ -6,7 +6,7 @@
 namespace rf::coretest {
 namespace {
 
-constexpr double kStep = 0.02; // one physics step a frame
+constexpr double kListStep = 0.02; // one physics step a frame
 
 // Journals "<object>.fixed" and runs an optional action from its fixed-step hook.
 class Stepper : public Behaviour {
@@ -19,11 +19,11 @@ public:
 };
 RF_CLASS_NAMED(Stepper, "CoreStepper") {}
 
-class Toucher : public Behaviour {
+class ListToucher : public Behaviour {
 public:
     void OnContactEnter(GameObject* o) override { Note(gameObject()->name() + ".enter:" + o->name()); }
 };
-RF_CLASS_NAMED(Toucher, "CoreStepToucher") {}
+RF_CLASS_NAMED(ListToucher, "CoreStepToucher") {}
 
 class CoreStepLists : public CoreWorld {
 public: // the cases below reach in through the fixture
@@ -33,13 +33,13 @@ public: // the cases below reach in through the fixture
             GameObject* o = w.CreateObject(n);
             steppers.push_back(Add<Stepper>(o));
         }
-        Frames(1, kStep);
+        Frames(1, kListStep);
         Journal().clear();
     }
     Stepper* S(int i) { return steppers[size_t(i)]; }
     std::vector<std::string> StepOnce() {
         Journal().clear();
-        Frames(1, kStep);
+        Frames(1, kListStep);
         return Lines([](const std::string& s) { return s.ends_with(".fixed"); });
     }
     std::vector<Stepper*> steppers;
@@ -116,7 +116,7 @@ TEST_F(CoreStepLists, ACopyMadeByAHookStepsFromItsFirstFrameAfterStart) {
     EXPECT_EQ(StepOnce(), (std::vector<std::string>{"A.fixed", "B.fixed", "C.fixed", "D.fixed"}));
     EXPECT_EQ(StepOnce(), (std::vector<std::string>{"A.fixed", "B.fixed", "C.fixed", "D.fixed", "E.fixed"}));
     w.Destroy(S(0)->gameObject());
-    Frames(1, kStep);
+    Frames(1, kListStep);
     EXPECT_EQ(StepOnce(), (std::vector<std::string>{"B.fixed", "C.fixed", "D.fixed", "E.fixed"}));
 }
 
@@ -141,7 +141,7 @@ TEST_F(CoreStepLists, CollidersLeftLiveStillMoveTheirVolumes) {
         GameObject* box = w.CreateObject("Box");
         box->SetPosition(Vec3(0, 0, 0));
         Add<BoxCollider>(box)->size = Vec3(2);
-        Add<Toucher>(box);
+        Add<ListToucher>(box);
         std::vector<GameObject*> balls;
         for (int i = 0; i < 3; ++i) {
             GameObject* b = w.CreateObject("Ball" + std::to_string(i));
@@ -149,14 +149,14 @@ TEST_F(CoreStepLists, CollidersLeftLiveStillMoveTheirVolumes) {
             Add<SphereCollider>(b)->radius = 0.5f;
             balls.push_back(b);
         }
-        Frames(2, kStep);
+        Frames(2, kListStep);
         GameObject* gone = balls[size_t(c.gone)];
         if (c.destroy) w.Destroy(gone);
         else gone->Get<SphereCollider>()->SetEnabled(false);
-        Frames(1, kStep);
+        Frames(1, kListStep);
         if (c.comeBack) gone->Get<SphereCollider>()->SetEnabled(true);
         balls[2]->SetPosition(Vec3(0.5f, 0, 0));
-        Frames(1, kStep);
+        Frames(1, kListStep);
         EXPECT_EQ(CountOf("Box.enter:Ball2"), 1);
         EXPECT_EQ(Lines([](const std::string& s) { return s.find(".enter:") != std::string::npos; }).size(), 1u);
     }
