@@ -533,7 +533,7 @@ TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
     int blasts = 0, death = 0;
     for (const Json& e : Events("sound")) {
         blasts += e["clip"] == "explosion";
-        death += e["clip"] == "explosion_big";
+        death += e["clip"] == "boss2_death";
     }
     EXPECT_EQ(blasts, 6);
     EXPECT_EQ(death, 1);

@@ -274,13 +274,26 @@ def boss_rumble(rng):
 
 
 def boss2_arrival(rng):
-    # boss 2's phase 2 and 3 entrance: a turbine spooling up under a descending servo whine
+    # the gun platform powers up: a hover hum that rises, a turbine whine over it, two alarm chimes
     n = 1.8
-    turbine = osc("saw", lambda t: 70 + 140 * min(1.0, t / 1.2), n)
-    whine = osc("square", lambda t: 1400 - 500 * min(1.0, t / 1.5), n, duty=0.3)
-    air = lowpass(noise(n, rng), lambda t: 400 + 2600 * min(1.0, t / 1.4))
-    body = add(scale(lowpass(turbine, 900), 0.7), scale(lowpass(whine, 2400), 0.12), scale(air, 0.5))
-    return envelope(drive(body, 1.3), 0.4, 0.3, 0.85, 0.5)
+    hum = osc("saw", lambda t: 48 + 30 * t, n)
+    whine = osc("sine", lambda t: 400 + 900 * t * t, n)
+    air = lowpass(noise(n, rng), lambda t: 300 + 900 * t)
+    body = add(scale(lowpass(hum, 500), 0.7), scale(whine, 0.12), scale(air, 0.5))
+    out = envelope(body, 0.4, 0.3, 0.8, 0.4)
+    for k, f in enumerate((988, 1319)):
+        mix_into(out, expdecay(osc("square", f, 0.25, duty=0.3), 14), 0.9 + 0.25 * k, 0.18)
+    return out
+
+
+def boss2_death(rng):
+    # the platform shorts out and blows: crackling sparks, a falling whine, then the blast
+    n = 2.0
+    out = explosion_sound(rng, n, 60, 3500)
+    sparks = [v if rng.random() < 0.08 else 0.0 for v in noise(0.8, rng)]
+    fall = osc("sine", lambda t: 1600 * math.exp(-t * 3) + 90, 0.8)
+    mix_into(out, expdecay(add(scale(highpass(sparks, 2000), 0.8), scale(fall, 0.3)), 3), 0.0, 0.7)
+    return out
 
 
 def boss2_pulse(rng):
@@ -428,6 +441,7 @@ CLIPS = {
     "boss_hurt": boss_hurt,
     "boss_rumble": boss_rumble,
     "boss2_arrival": boss2_arrival,
+    "boss2_death": boss2_death,
     "boss2_pulse": boss2_pulse,
     # interface
     "ui_click": ui_click,

@@ -1,6 +1,7 @@
 // Boss 1's health and the end of its phases.
 #include "bosses/boss1/Boss_1_Alpha_Behav.hpp"
 
+#include "bosses/BossHit.hpp"
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "bosses/boss1/Boss1_Phase3_Additional_Behav.hpp"
 #include "bosses/boss1/Boss1_Shoot_Behav.hpp"
@@ -73,13 +74,10 @@ void Boss_1_Alpha_Behav::OnUpdate() {
 }
 
 void Boss_1_Alpha_Behav::UpdateHealth(float multiplier) {
-    const float d = multiplier > 0 ? multiplier : 1.f; // a hit without bonus still takes one point
-    BaseHealthDecreaseImage = d / health;
     Image* bar = healthBar.get();
-    if (bar) bar->SetFillAmount(bar->fillAmount() - BaseHealthDecreaseImage);
-    if (RendererBoss) RendererBoss->material = MaterialDamage;
-    CancelScheduled("reenableNormalMat");
-    Schedule("reenableNormalMat", kFlashTime);
+    const BossHit hit = TakeBossHit(*this, multiplier, health, bar, RendererBoss.get(), MaterialDamage);
+    const float d = hit.damage;
+    BaseHealthDecreaseImage = hit.share;
     const float fill = bar ? bar->fillAmount() : 1.f;
     world().Trace("boss_damage", {{"value", d}, {"health", fill}});
     if (!bar) {

@@ -33,7 +33,6 @@ public:
     std::vector<ObjRef> BulletParent;
 
     static constexpr float kDeadFill = 0.001f;
-    static constexpr float kFlashTime = 0.2f;
 
     void OnCreate() override;
     void OnUpdate() override;

@@ -1,6 +1,7 @@
 // Boss 2's health and the end of its phases.
 #include "bosses/boss2/Boss_2_Stats.hpp"
 
+#include "bosses/BossHit.hpp"
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "bosses/boss2/Boss_2_Phase_1_Anim_Trigger.hpp"
 #include "player/Player_Controller.hpp"
@@ -24,18 +25,14 @@ bool Boss_2_Stats::Alive() const {
 }
 
 void Boss_2_Stats::UpdateHealth(float multiplier) {
-    const float d = multiplier > 0 ? multiplier : 1.f; // a hit without bonus still takes one point
-    BaseHealthDecreaseImage = d / health;
     Image* bar = healthBar.get();
-    if (bar) bar->SetFillAmount(bar->fillAmount() - BaseHealthDecreaseImage);
-    if (RendererBoss) RendererBoss->material = MaterialDamage;
-    CancelScheduled("reenableNormalMat");
-    Schedule("reenableNormalMat", kFlashTime);
+    const BossHit hit = TakeBossHit(*this, multiplier, health, bar, RendererBoss.get(), MaterialDamage);
+    BaseHealthDecreaseImage = hit.share;
     if (!bar) {
         LogOnce("Boss_2_Stats on '" + gameObject()->name() + "': no health bar set");
         return;
     }
-    world().Trace("boss_damage", {{"value", d}, {"health", bar->fillAmount()}});
+    world().Trace("boss_damage", {{"value", hit.damage}, {"health", bar->fillAmount()}});
     if (bar->fillAmount() < kDeadFill && DoSpawnTunnel) EndPhase();
 }
 

@@ -36,7 +36,6 @@ public:
     ObjRef ExplosionDead;
 
     static constexpr float kDeadFill = 0.0001f;
-    static constexpr float kFlashTime = 0.2f;
 
     void UpdateHealth(float multiplier);
     void reenableNormalMat();

@@ -1,0 +1,28 @@
+// One hit on a boss, as every boss takes it: a hit of d points (1 when it brings none: a boss never
+// takes a hit for nothing) lowers its health bar's fill by d / health, and the body wears its damage
+// look until 0.2 s after the last hit, when the boss's reenableNormalMat puts the normal look back.
+#pragma once
+
+#include "platform/platform.hpp"
+
+namespace rf {
+
+struct BossHit {
+    float damage; // points the hit dealt
+    float share;  // of the bar it removed
+};
+
+inline constexpr float kBossFlashTime = 0.2f;
+
+inline BossHit TakeBossHit(Behaviour& boss, float multiplier, float health, Image* bar, MeshRenderer* body,
+                           const MaterialRef& damageLook) {
+    const float d = multiplier > 0 ? multiplier : 1.f;
+    const float share = d / health;
+    if (bar) bar->SetFillAmount(bar->fillAmount() - share);
+    if (body) body->material = damageLook;
+    boss.CancelScheduled("reenableNormalMat");
+    boss.Schedule("reenableNormalMat", kBossFlashTime);
+    return {d, share};
+}
+
+} // namespace rf
