@@ -507,7 +507,7 @@ protected:
 // damage 5, the sparks shown) and its recovery closes it again.
 TEST_F(Boss2SceneData, Phase2sFaintOpensTheReactor) {
     Open("Boss_2_Phase_2");
-    auto* reactor = C<Boss_2_DamageDetector>("Vozivudev/Boss/WeakPoint");
+    auto* reactor = C<Boss_2_DamageDetector>("Boss2/Boss/WeakPoint");
     ASSERT_EQ(reactor->baseDamage, 0);
     GameObject* shot = O("Orbs/Orb0");
     shot->SetTag("PlayerBulletSuccessParry");
@@ -515,20 +515,20 @@ TEST_F(Boss2SceneData, Phase2sFaintOpensTheReactor) {
     reactor->OnContactEnter(shot);
     Frames(3);
     EXPECT_EQ(reactor->baseDamage, 5);
-    EXPECT_TRUE(O("Vozivudev/Boss/FaintHalo")->activeSelf());
+    EXPECT_TRUE(O("Boss2/Boss/FaintHalo")->activeSelf());
     RunUntil(Now() + 3.2);
     EXPECT_EQ(reactor->baseDamage, 0);
-    EXPECT_FALSE(O("Vozivudev/Boss/FaintHalo")->activeSelf());
+    EXPECT_FALSE(O("Boss2/Boss/FaintHalo")->activeSelf());
 }
 
 // Phase 3's death: three blasts from the clip, the last hiding the body; the wreck drives off and
 // the result panel follows the slow-motion finish.
 TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
     Open("Boss_2_Phase_3");
-    const float z = O("Vozivudev")->position().z;
-    C<Boss_2_Stats>("Vozivudev/Boss")->UpdateHealth(1e6f);
+    const float z = O("Boss2")->position().z;
+    C<Boss_2_Stats>("Boss2/Boss")->UpdateHealth(1e6f);
     RunUntil(Now() + 1.9);
-    EXPECT_FALSE(O("Vozivudev/Boss/Model")->activeSelf()) << "the third blast took the body";
+    EXPECT_FALSE(O("Boss2/Boss/Model")->activeSelf()) << "the third blast took the body";
     // each blast: clip 3 from the trigger's player and from the boss's own (here the same), the last also clip 4
     int blasts = 0, death = 0;
     for (const Json& e : Events("sound")) {
@@ -538,7 +538,7 @@ TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
     EXPECT_EQ(blasts, 6);
     EXPECT_EQ(death, 1);
     RunUntil(Now() + 0.5);
-    EXPECT_GT(O("Vozivudev")->position().z, z + 5) << "the wreck drives off";
+    EXPECT_GT(O("Boss2")->position().z, z + 5) << "the wreck drives off";
     for (int i = 0; i < 600 && Count("result_panel") == 0; ++i) Frames(1);
     EXPECT_EQ(Count("result_panel"), 1);
     EXPECT_EQ(w.time().timeScale, 1.f);
