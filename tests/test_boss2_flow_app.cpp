@@ -4,16 +4,8 @@
 #include "app_runner.hpp"
 #include "test_boss1_fixture.hpp"
 
-namespace rf::boss2flowtest {
-
-using boss1test::At;
-using boss1test::Boss1World;
-using boss1test::Inactive;
-using boss1test::kFrame;
-using boss1test::Obj;
-using boss1test::Ref;
-using boss1test::Tagged;
-
+// A namespace of its own keeps these helpers apart from the other boss tests' in a unity batch.
+namespace rf::boss1test::boss2flow {
 namespace {
 
 class Boss2EndToEnd : public rf::apptest::AppTest {};
@@ -59,4 +51,4 @@ TEST_F(Boss2EndToEnd, ThreePhasesToTheResultPanelAndTheThirdBossPage) {
 }
 
 } // namespace
-} // namespace rf::boss2flowtest
+} // namespace rf::boss1test::boss2flow

@@ -9,16 +9,8 @@
 #include <cmath>
 #include <numbers>
 
-namespace rf::boss2parrytest {
-
-using boss1test::At;
-using boss1test::Boss1World;
-using boss1test::Inactive;
-using boss1test::kFrame;
-using boss1test::Obj;
-using boss1test::Ref;
-using boss1test::Tagged;
-
+// A namespace of its own keeps these helpers apart from the other boss tests' in a unity batch.
+namespace rf::boss1test::boss2parry {
 namespace {
 
 // The launcher on a boss at z 30 with two launch points (the last is used), a pool of two shots
@@ -236,7 +228,7 @@ TEST_F(Boss2Launcher, APatternStartedAsItsObjectIsSwitchedOffFiresNothing) {
 }
 
 } // namespace
-} // namespace rf::boss2parrytest
+} // namespace rf::boss1test::boss2parry
 
 namespace rf::playertest {
 namespace {

@@ -12,16 +12,8 @@
 
 #include <set>
 
-namespace rf::boss2phasetest {
-
-using boss1test::At;
-using boss1test::Boss1World;
-using boss1test::Inactive;
-using boss1test::kFrame;
-using boss1test::Obj;
-using boss1test::Ref;
-using boss1test::Tagged;
-
+// A namespace of its own keeps these helpers apart from the other boss tests' in a unity batch.
+namespace rf::boss1test::boss2phases {
 namespace {
 
 Json SpecialShots(int n) {
@@ -545,4 +537,4 @@ TEST_F(Boss2SceneData, Phase3sDeathClipEndsInTheResultPanel) {
 }
 
 } // namespace
-} // namespace rf::boss2phasetest
+} // namespace rf::boss1test::boss2phases
