@@ -8,7 +8,10 @@
 #include "bosses/boss2/Boss_2_Phase_3_Behav.hpp"
 #include "bosses/boss2/Boss_2_Stats.hpp"
 #include "platform/project.hpp"
+#include "platform/shots.hpp"
+
 #include "test_boss1_fixture.hpp"
+#include <functional>
 
 #include <set>
 
@@ -494,6 +497,39 @@ protected:
         Frames(2);
     }
 };
+
+// Every volley of the two scenes leaves room on the ring: the bullets of one volley, each with the
+// ship's width beside it, cover well under the ring's length, and neighbours of a ring or a fan
+// leave a gap wider than the ship where they cross the ring's depth.
+TEST_F(Boss2SceneData, EveryVolleyLeavesRoomOnTheRing) {
+    constexpr float kRing = 3.2f, kShip = 0.45f;
+    const float ringLength = 2 * 3.14159265f * kRing;
+    for (const char* scene : {"Boss_2_Phase_2", "Boss_2_Phase_3"}) {
+        Open(scene);
+        std::vector<ShotController*> controllers;
+        std::function<void(GameObject*)> collect = [&](GameObject* o) {
+            for (ShotController* c : o->GetAll<ShotController>()) controllers.push_back(c);
+            for (GameObject* k : o->children()) collect(k);
+        };
+        for (GameObject* r : w.roots()) collect(r);
+        ASSERT_FALSE(controllers.empty()) << scene;
+        for (ShotController* c : controllers) {
+            const std::string where = std::string(scene) + " " + c->gameObject()->name();
+            ASSERT_TRUE(c->pool) << where;
+            const float reach = 2 * (c->pool->radius + kShip);
+            const int n = c->kind == "Ring" ? c->count - c->gap : c->count;
+            EXPECT_LT(float(n) * reach, 0.75f * ringLength) << where;
+            const float depth = std::abs(c->gameObject()->position().z);
+            float apart = 0; // between neighbours where they cross the ring's depth
+            if (c->kind == "Ring") apart = 2 * 3.14159265f * depth * std::tan(glm::radians(c->cone)) / float(c->count);
+            if (c->kind == "Fan") apart = depth * std::tan(glm::radians(c->spread / float(c->count - 1)));
+            if (apart > 0) {
+                EXPECT_GT(apart, reach) << where;
+            }
+        }
+        w.ClearScene();
+    }
+}
 
 // Phase 2: a returned shot on the reactor faints the boss; its faint clip opens the reactor (base
 // damage 5, the sparks shown) and its recovery closes it again.
