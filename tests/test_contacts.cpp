@@ -612,3 +612,53 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
 
 } // namespace
 } // namespace rf
+
+namespace rf {
+namespace {
+
+// Volumes that are not colliders (pattern bullets) ask for the live colliders near them.
+TEST(ContactQueries, QueryBoxFindsTheLiveCollidersWithinTheBox) {
+    ContactWorld w;
+    // layer 3 touches nothing, so no step has a reason to bound it
+    const ColliderId ball = AddLive(w, Sphere(Vec3(0), 1));
+    const ColliderId turned = AddLive(w, Box(Vec3(10, 0, 0), Vec3(1, 1, 1), AboutZ(45)));
+    const ColliderId off = AddLive(w, Sphere(Vec3(0, 0, 5), 1));
+    const ColliderId gone = AddLive(w, Sphere(Vec3(0, 0, -5), 1));
+    const ColliderId lonely = AddLive(w, Sphere(Vec3(0, 10, 0), 1), 3, 0);
+    std::vector<ContactEvent> ev;
+    w.Step(ev);
+    w.SetEnabled(off, false);
+    const ColliderId late = AddLive(w, Sphere(Vec3(0, -10, 0), 1)); // joined since the step
+    w.Remove(gone);
+
+    auto query = [&](Vec3 lo, Vec3 hi, uint32_t mask = ~0u) {
+        std::vector<ColliderId> out{999}; // appended to, never cleared
+        w.QueryBox(lo, hi, mask, out);
+        EXPECT_EQ(out.front(), 999u);
+        out.erase(out.begin());
+        EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+        return out;
+    };
+    using Ids = std::vector<ColliderId>;
+    EXPECT_EQ(query(Vec3(-20), Vec3(20)), (Ids{ball, turned, lonely, late}));
+    EXPECT_EQ(query(Vec3(0.9f, -0.1f, -0.1f), Vec3(2, 0.1f, 0.1f)), Ids{ball});
+    EXPECT_EQ(query(Vec3(1.1f, -0.1f, -0.1f), Vec3(2, 0.1f, 0.1f)), Ids{});
+    // the turned box reaches sqrt 2 along x
+    EXPECT_EQ(query(Vec3(8.7f, -0.1f, -0.1f), Vec3(8.8f, 0.1f, 0.1f)), Ids{turned});
+    EXPECT_EQ(query(Vec3(-20), Vec3(20), 1u << 3), Ids{lonely});
+    EXPECT_EQ(query(Vec3(-20), Vec3(20), 0), Ids{});
+    EXPECT_EQ(query(Vec3(-1, 4.5f, -1), Vec3(1, 5.5f, 1)), Ids{}); // disabled: 'off' is not met
+
+    Vec3 lo, hi;
+    ASSERT_TRUE(w.BoundsOf(turned, lo, hi));
+    EXPECT_NEAR(hi.x - 10, kRoot2, 1e-4);
+    EXPECT_FALSE(w.BoundsOf(off, lo, hi));
+    // exact: inside the bounds of the turned box but off its corner
+    EXPECT_FALSE(w.TouchesSphere(turned, Vec3(11.2f, 1.2f, 0), 0.1f));
+    EXPECT_TRUE(w.TouchesSphere(turned, Vec3(11.3f, 0, 0), 0.1f));
+    EXPECT_TRUE(w.TouchesSphere(ball, Vec3(1.05f, 0, 0), 0.1f));
+    EXPECT_FALSE(w.TouchesSphere(gone, Vec3(0, 0, -5), 1));
+}
+
+} // namespace
+} // namespace rf

@@ -296,6 +296,23 @@ TEST_F(CoreShots, AFullPoolFiresWhatIsFree) {
     EXPECT_FALSE(p->Fire(Vec3(0), Vec3(1), 1));
 }
 
+TEST_F(CoreShots, AVolleyPlaysItsSoundOnce) {
+    ShotPool* p = Pool(8);
+    ShotController* gun = Controller(p, "Ring");
+    gun->count = 4;
+    AudioSource* src = Add<AudioSource>(gun->gameObject());
+    src->clip.name = "pew";
+    gun->source = src;
+    gun->FireVolley();
+    gun->shotClip.name = "zap";
+    gun->FireVolley();
+    gun->FireVolley(); // the pool is full: nothing fired, nothing heard
+    ASSERT_EQ(src->history().size(), 2u);
+    EXPECT_EQ(src->history()[0].clip, "pew");
+    EXPECT_EQ(src->history()[1].clip, "zap");
+    EXPECT_TRUE(src->history()[1].overlay);
+}
+
 // A boss's death hides the pool's parent: its bullets stop and vanish, later volleys are stored
 // hidden, and all of them fly on if it is shown again.
 TEST_F(CoreShots, AHiddenPoolFreezesItsBullets) {

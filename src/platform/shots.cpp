@@ -2,27 +2,73 @@
 #include "platform/shots.hpp"
 
 #include "platform/log.hpp"
-#include "platform/mathx.hpp"
 #include "platform/random.hpp"
 #include "platform/registry.hpp"
 #include "platform/sequence_helpers.hpp"
 #include "platform/world.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rf {
 
 namespace {
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 template <class T> void SwapRemove(std::vector<T>& v, size_t i) {
     v[i] = v.back();
     v.pop_back();
+}
+
+// One step of n bullets: moved, aged and marked for removal out of (z0, z1) or past their
+// lifetime. The rows never overlap; saying so lets the loop run in vector registers.
+void Advance(size_t n, float dt, float* __restrict x, float* __restrict y, float* __restrict z,
+             const float* __restrict vx, const float* __restrict vy, const float* __restrict vz, float* __restrict age,
+             const float* __restrict life, float z0, float z1, uint32_t* __restrict dead) {
+    for (size_t i = 0; i < n; ++i) {
+        x[i] += vx[i] * dt;
+        y[i] += vy[i] * dt;
+        z[i] += vz[i] * dt;
+        age[i] += dt;
+        dead[i] = uint32_t((z[i] <= z0) | (z[i] >= z1) | (age[i] >= life[i]));
+    }
+}
+
+// Lowest and highest of v[0..n).
+void MinMax(const float* v, size_t n, float& lo, float& hi) {
+    size_t i = 0;
+    lo = kUnbounded;
+    hi = -kUnbounded;
+#if defined(__SSE2__)
+    // four lanes at a time: the compiler may not turn a < b ? a : b into a vector minimum itself,
+    // since it must assume NaN
+    __m128 l = _mm_set1_ps(kUnbounded), h = _mm_set1_ps(-kUnbounded);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(v + i);
+        l = _mm_min_ps(l, x);
+        h = _mm_max_ps(h, x);
+    }
+    alignas(16) float ls[4], hs[4];
+    _mm_store_ps(ls, l);
+    _mm_store_ps(hs, h);
+    for (int k = 0; k < 4; ++k) {
+        lo = std::min(lo, ls[k]);
+        hi = std::max(hi, hs[k]);
+    }
+#endif
+    for (; i < n; ++i) {
+        lo = std::min(lo, v[i]);
+        hi = std::max(hi, v[i]);
+    }
 }
 } // namespace
 
@@ -39,7 +85,7 @@ bool ShotPool::Fire(const Vec3& position, const Vec3& velocity, float lifetime) 
     vy_.push_back(velocity.y);
     vz_.push_back(velocity.z);
     age_.push_back(0);
-    life_.push_back(lifetime > 0 ? lifetime : kInf); // NaN too: no lifetime
+    life_.push_back(lifetime > 0 ? lifetime : kUnbounded); // NaN too: no lifetime
     serial_.push_back(nextSerial_++);
     dead_.push_back(0);
     return true;
@@ -81,45 +127,19 @@ void ShotPool::Step(float dt) {
     if (!(dt > 0)) return; // paused: nothing moves and nothing touches
     Refresh();
 
-    // Move, age and retire by range and time in one pass; the bounds of what is left come along.
+    // Move, age and retire by range and time in one branch-free pass.
     const size_t n = x_.size();
-    float* px = x_.data();
-    float* py = y_.data();
-    float* pz = z_.data();
-    const float* vx = vx_.data();
-    const float* vy = vy_.data();
-    const float* vz = vz_.data();
-    float* age = age_.data();
-    const float* life = life_.data();
-    uint8_t* dead = dead_.data();
-    const float z0 = minZ, z1 = maxZ;
-    float lox = kInf, loy = kInf, loz = kInf, hix = -kInf, hiy = -kInf, hiz = -kInf;
-    size_t retired = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const float x = px[i] + vx[i] * dt, y = py[i] + vy[i] * dt, z = pz[i] + vz[i] * dt;
-        const float a = age[i] + dt;
-        px[i] = x;
-        py[i] = y;
-        pz[i] = z;
-        age[i] = a;
-        const bool out = !(z > z0 && z < z1) || a >= life[i];
-        dead[i] = uint8_t(out);
-        retired += out;
-        if (!out) {
-            lox = std::min(lox, x);
-            hix = std::max(hix, x);
-            loy = std::min(loy, y);
-            hiy = std::max(hiy, y);
-            loz = std::min(loz, z);
-            hiz = std::max(hiz, z);
-        }
-    }
+    Advance(n, dt, x_.data(), y_.data(), z_.data(), vx_.data(), vy_.data(), vz_.data(), age_.data(), life_.data(), minZ,
+            maxZ, dead_.data());
+    const uint32_t* dead = dead_.data();
+    unsigned retired = 0;
+    for (size_t i = 0; i < n; ++i) retired += dead[i];
     if (retired) RemoveMarked();
     if (x_.empty()) {
         touching_.clear();
         return;
     }
-    Contacts(lox, loy, loz, hix, hiy, hiz);
+    Contacts();
 }
 
 void ShotPool::RemoveMarked() {
@@ -150,13 +170,22 @@ ShotReceiver* ShotPool::ReceiverOf(ColliderId id, GameObject* o) {
 }
 
 // The broad phase hands over the few volumes within the bullets' bounds; walls, erasers and
-// receivers among them are tested against every bullet, in blocks the compiler can vectorise.
-void ShotPool::Contacts(float lox, float loy, float loz, float hix, float hiy, float hiz) {
+// receivers among them are tested against every bullet, a pass per volume that the compiler can
+// vectorise, marking one bit per volume in each bullet's word.
+void ShotPool::Contacts() {
     World& w = world();
     ContactWorld& cw = w.contacts();
+    const size_t n = x_.size();
+    const float* px = x_.data();
+    const float* py = y_.data();
+    const float* pz = z_.data();
     const float r = std::fabs(radius);
+    Vec3 lo, hi;
+    MinMax(px, n, lo.x, hi.x);
+    MinMax(py, n, lo.y, hi.y);
+    MinMax(pz, n, lo.z, hi.z);
     candidates_.clear();
-    cw.QueryBox(Vec3(lox - r, loy - r, loz - r), Vec3(hix + r, hiy + r, hiz + r), layerMask_, candidates_);
+    cw.QueryBox(lo - Vec3(r), hi + Vec3(r), layerMask_, candidates_);
     targets_.clear();
     for (ColliderId id : candidates_) {
         Collider* c = w.ColliderOf(id);
@@ -180,32 +209,28 @@ void ShotPool::Contacts(float lox, float loy, float loz, float hix, float hiy, f
     }
 
     hits_.clear();
-    const size_t n = x_.size();
-    const float* px = x_.data();
-    const float* py = y_.data();
-    const float* pz = z_.data();
-    constexpr size_t kBlock = 8;
-    for (uint32_t ti = 0; ti < targets_.size(); ++ti) {
-        const Target& t = targets_[ti];
-        const float ax = t.lo.x, ay = t.lo.y, az = t.lo.z, bx = t.hi.x, by = t.hi.y, bz = t.hi.z;
-        auto exact = [&](size_t i) {
-            if (cw.TouchesSphere(t.id, Vec3(px[i], py[i], pz[i]), r)) hits_.push_back({uint32_t(i), ti});
-        };
-        size_t j = 0;
-        for (; j + kBlock <= n; j += kBlock) {
-            int in[kBlock];
-            int any = 0;
-            for (size_t k = 0; k < kBlock; ++k) {
-                const size_t i = j + k;
-                in[k] = (px[i] >= ax) & (px[i] <= bx) & (py[i] >= ay) & (py[i] <= by) & (pz[i] >= az) & (pz[i] <= bz);
-                any |= in[k];
+    marks_.resize(n);
+    uint32_t* mark = marks_.data();
+    constexpr size_t kGroup = 32; // volumes per pass over the marks
+    for (size_t g = 0; g < targets_.size(); g += kGroup) {
+        const size_t ge = std::min(targets_.size(), g + kGroup);
+        std::fill(mark, mark + n, 0u);
+        for (size_t ti = g; ti < ge; ++ti) {
+            const Target& t = targets_[ti];
+            const float ax = t.lo.x, ay = t.lo.y, az = t.lo.z, bx = t.hi.x, by = t.hi.y, bz = t.hi.z;
+            const uint32_t bit = 1u << (ti - g);
+            for (size_t i = 0; i < n; ++i) {
+                const bool in =
+                    (px[i] >= ax) & (px[i] <= bx) & (py[i] >= ay) & (py[i] <= by) & (pz[i] >= az) & (pz[i] <= bz);
+                mark[i] |= in ? bit : 0u;
             }
-            if (any)
-                for (size_t k = 0; k < kBlock; ++k)
-                    if (in[k]) exact(j + k);
         }
-        for (; j < n; ++j)
-            if ((px[j] >= ax) & (px[j] <= bx) & (py[j] >= ay) & (py[j] <= by) & (pz[j] >= az) & (pz[j] <= bz)) exact(j);
+        for (size_t i = 0; i < n; ++i) {
+            for (uint32_t m = mark[i]; m; m &= m - 1) {
+                const uint32_t ti = uint32_t(g) + uint32_t(std::countr_zero(m));
+                if (cw.TouchesSphere(targets_[ti].id, Vec3(px[i], py[i], pz[i]), r)) hits_.push_back({uint32_t(i), ti});
+            }
+        }
     }
 
     // Receivers may do anything: hide the pool, clear it, fire into it (rows are only appended
@@ -251,12 +276,12 @@ void ShotPool::Contacts(float lox, float loy, float loz, float hix, float hiy, f
 
 namespace {
 
-enum class Kind { Ring, Fan, Scatter, Unknown };
-Kind KindOf(const std::string& k) {
-    if (k == "Ring") return Kind::Ring;
-    if (k == "Fan") return Kind::Fan;
-    if (k == "Scatter") return Kind::Scatter;
-    return Kind::Unknown;
+enum class VolleyKind { Ring, Fan, Scatter, Unknown };
+VolleyKind VolleyKindOf(const std::string& k) {
+    if (k == "Ring") return VolleyKind::Ring;
+    if (k == "Fan") return VolleyKind::Fan;
+    if (k == "Scatter") return VolleyKind::Scatter;
+    return VolleyKind::Unknown;
 }
 
 // Two unit vectors across the centre direction d: u the controller's right as seen along d, v its
@@ -282,7 +307,8 @@ Vec3 Tilted(const Vec3& d, const Vec3& u, const Vec3& v, float tilt, float turn)
 float Sane(float f, float fallback = 0) { return std::isfinite(f) ? f : fallback; }
 
 bool CheckController(const ShotController& c, std::string& err) {
-    if (KindOf(c.kind) == Kind::Unknown) return err = "unknown kind '" + c.kind + "' (Ring, Fan or Scatter)", false;
+    if (VolleyKindOf(c.kind) == VolleyKind::Unknown)
+        return err = "unknown kind '" + c.kind + "' (Ring, Fan or Scatter)", false;
     if (!c.pool) return err = "no pool: 'pool' must name an object with a ShotPool", false;
     return true;
 }
@@ -311,7 +337,7 @@ Sequence ShotController::Routine() {
 int ShotController::FireVolley() {
     GameObject* self = gameObject();
     if (!self->activeInHierarchy()) return 0;
-    const Kind k = KindOf(kind);
+    const VolleyKind k = VolleyKindOf(kind);
     const int volley = volleysFired++;
     const Vec3 origin = self->position();
     const Quat rot = self->rotation();
@@ -333,13 +359,13 @@ int ShotController::FireVolley() {
     };
     const int n = std::max(0, count);
     switch (k) {
-    case Kind::Ring: {
+    case VolleyKind::Ring: {
         const float tilt = std::clamp(Sane(cone), 0.f, 180.f);
         const float turn = Sane(spin) * float(volley);
         for (int j = 0; j < n - std::max(0, gap); ++j) shoot(Tilted(d, u, v, tilt, turn + 360.f * float(j) / float(n)));
         break;
     }
-    case Kind::Fan: {
+    case VolleyKind::Fan: {
         const float across = Sane(spread);
         const float turn = Sane(roll) + Sane(sweep) * float(volley);
         for (int j = 0; j < n; ++j) {
@@ -348,7 +374,7 @@ int ShotController::FireVolley() {
         }
         break;
     }
-    case Kind::Scatter: {
+    case VolleyKind::Scatter: {
         // uniform over the cap within `cone` degrees of d
         const float c = std::cos(glm::radians(std::clamp(Sane(cone), 0.f, 180.f)));
         Random& rng = GlobalRandom();
@@ -359,7 +385,7 @@ int ShotController::FireVolley() {
         }
         break;
     }
-    case Kind::Unknown: LogOnce("ShotController on " + self->name() + ": unknown kind '" + kind + "'"); break;
+    case VolleyKind::Unknown: LogOnce("ShotController on " + self->name() + ": unknown kind '" + kind + "'"); break;
     }
     if (fired > 0)
         if (AudioSource* src = source.get()) src->PlayOneShot(shotClip.empty() ? src->clip : shotClip);

@@ -101,7 +101,7 @@ private:
         ShotReceiver* receiver = nullptr;
     };
 
-    void Contacts(float lox, float loy, float loz, float hix, float hiy, float hiz);
+    void Contacts();
     void RemoveMarked();
     void Refresh(); // tag ids from the tag fields, when those changed
     ShotReceiver* ReceiverOf(ColliderId id, GameObject* o);
@@ -109,7 +109,7 @@ private:
     // one row per bullet
     std::vector<float> x_, y_, z_, vx_, vy_, vz_, age_, life_;
     std::vector<uint32_t> serial_;
-    std::vector<uint8_t> dead_; // marked for removal in this step
+    std::vector<uint32_t> dead_; // marked for removal in this step (a word each: the step runs in vector registers)
     uint32_t nextSerial_ = 0;
     uint32_t clears_ = 0; // counts Clear calls, so a step notices one made by a receiver
 
@@ -117,6 +117,7 @@ private:
     std::vector<ColliderId> candidates_;
     std::vector<Target> targets_;
     std::vector<Hit> hits_;
+    std::vector<uint32_t> marks_;         // per bullet, a bit per volume its bounds reach
     std::vector<ReceiverSlot> receivers_; // by collider id
 
     std::string tagSeen_;

@@ -4,8 +4,8 @@
 namespace rf {
 
 namespace {
-const TagId kWall = InternTag("Wall");
-const TagId kWallBoss3 = InternTag("Wall_Boss3");
+const TagId kBoltWall = InternTag("Wall");
+const TagId kBoltWallBoss3 = InternTag("Wall_Boss3");
 } // namespace
 
 void Boss_2_Bullet_1_Script::OnStart() { player = world().FindWithTag("Player"); }
@@ -24,7 +24,7 @@ void Boss_2_Bullet_1_Script::OnUpdate() {
 }
 
 void Boss_2_Bullet_1_Script::OnContactEnter(GameObject* other) {
-    if (other->CompareTag(kWall) || other->CompareTag(kWallBoss3)) gameObject()->SetActive(false);
+    if (other->CompareTag(kBoltWall) || other->CompareTag(kBoltWallBoss3)) gameObject()->SetActive(false);
 }
 
 RF_CLASS(Boss_2_Bullet_1_Script) {

@@ -9,14 +9,14 @@
 namespace rf {
 
 namespace {
-const TagId kBullet = InternTag("BulletNormal");
-const TagId kReturned = InternTag("PlayerBulletSuccessParry");
+const TagId kShipBullet = InternTag("BulletNormal");
+const TagId kReturnedShot = InternTag("PlayerBulletSuccessParry");
 } // namespace
 
 void Boss_2_DamageDetector::OnContactEnter(GameObject* other) {
     if (!enabled()) return;
     BulletBehav* shot = other->Get<BulletBehav>();
-    if (other->CompareTag(kBullet)) {
+    if (other->CompareTag(kShipBullet)) {
         if (!ShieldDamage) {
             if (shot) shot->PlayHitParticle();
             other->SetActive(false);
@@ -27,7 +27,7 @@ void Boss_2_DamageDetector::OnContactEnter(GameObject* other) {
         }
         return;
     }
-    if (!other->CompareTag(kReturned)) return;
+    if (!other->CompareTag(kReturnedShot)) return;
     // the shot is the boss's again for its next throw
     other->SetTag("Bullet_Boss_Special_1");
     if (ShieldDamage) {

@@ -10,7 +10,7 @@
 namespace rf {
 
 namespace {
-constexpr double kLaserWarning = 4.0; // seconds the laser shows before it hurts
+constexpr double kLaserWarningTime = 4.0; // seconds the laser shows before it hurts
 } // namespace
 
 void Boss_2_NormalShoot::OnStart() {
@@ -107,7 +107,7 @@ Sequence Boss_2_NormalShoot::ShootLazor(float timing) {
     world().Trace("boss_laser", {{"state", "warning"}});
     SetLaserHurts(false); // a laser shown again starts harmless, whatever it was left as
     LazorParent->SetActive(true);
-    co_await WaitGame(kLaserWarning);
+    co_await WaitGame(kLaserWarningTime);
     SetLaserHurts(true);
     world().Trace("boss_laser", {{"state", "hurting"}});
     if (CurrentStage().Is(kBoss2, 0))

@@ -8,7 +8,7 @@
 namespace rf {
 
 namespace {
-bool Coin() { return GlobalRandom().Range(0, 2) == 1; }
+bool HeadsOrTails() { return GlobalRandom().Range(0, 2) == 1; }
 } // namespace
 
 void Boss_2_Phase_1_Behav::OnStart() {
@@ -42,8 +42,8 @@ void Boss_2_Phase_1_Behav::ScheduleTimedLaser() {
 }
 
 void Boss_2_Phase_1_Behav::InitiateMovement() {
-    const bool right = Coin();
-    const bool move = Coin();
+    const bool right = HeadsOrTails();
+    const bool move = HeadsOrTails();
     GoRight = right;
     Move = move;
 }
@@ -57,7 +57,7 @@ void Boss_2_Phase_1_Behav::Attack() {
         shootStart = true;
         StartShotBul = true;
         lazor = false;
-        Right = Coin();
+        Right = HeadsOrTails();
         world().Trace("boss_attack", {{"kind", "normal"}, {"shooter", gameObject()->name()}});
         return;
     }

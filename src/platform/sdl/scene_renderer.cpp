@@ -665,7 +665,8 @@ void SceneRenderer::AddShots(const ShotPool& pool) {
     const float size = std::fabs(pool.scale);
     const Vec3 lc = g->bounds.center() * size;
     const float radius = glm::length(g->bounds.size()) * 0.5f * size;
-    ShotBatch b{g, pool.color, pool.emission ? 1.f : 0.f, shotPositions_.size(), 0};
+    // glowing, with a touch of shading left so that a dense ring still reads as single bullets
+    ShotBatch b{g, pool.color, pool.emission ? 0.8f : 0.f, shotPositions_.size(), 0};
     float nearest = INFINITY;
     for (int i = 0; i < n; ++i) {
         const Vec3 p = pool.PositionOf(i);
