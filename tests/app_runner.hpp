@@ -1,6 +1,8 @@
 // Runs the game executable from a test and reads back what it printed and traced.
 #pragma once
 
+#include "platform/platform.hpp"
+#include "state/SaveDataScript.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,17 @@ inline std::vector<nlohmann::json> ReadTrace(const std::filesystem::path& p) {
     while (std::getline(in, line))
         if (!line.empty()) out.push_back(nlohmann::json::parse(line));
     return out;
+}
+
+// The save record a run left in its data folder, read as the game reads it when a scene starts.
+inline CustomData ReadSave(const std::filesystem::path& userDir) {
+    World w;
+    w.MakeCurrent();
+    w.SetSaveDir(userDir.string());
+    SetLogQuiet(true);
+    auto* save = w.AddComponent<SaveDataScript>(w.CreateObject("SaveData"));
+    SetLogQuiet(false);
+    return save ? save->customData : CustomData{};
 }
 
 using testsupport::Events;

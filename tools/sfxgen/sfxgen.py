@@ -325,6 +325,13 @@ def boss3_walls(rng):
     return envelope(add(scale(grind, 0.6), scale(rock, 1.0)), 0.05, 0.3, 0.8, 0.3)
 
 
+def boss2_pulse(rng):
+    # one volley of boss 2's pattern emitters: a short bright zap with a soft body
+    zap = expdecay(osc("square", lambda t: 1900 * math.exp(-t * 25) + 420, 0.14, duty=0.25), 22)
+    body = expdecay(osc("sine", lambda t: 260 * math.exp(-t * 10) + 120, 0.14), 16)
+    return lowpass(add(scale(zap, 0.35), scale(body, 0.7)), 5000)
+
+
 def ui_click(rng):
     return expdecay(add(osc("sine", 1800, 0.06), scale(osc("sine", 3600, 0.06), 0.3)), 70)
 
@@ -468,6 +475,7 @@ CLIPS = {
     "boss3_step": boss3_step,
     "boss3_gun": boss3_gun,
     "boss3_walls": boss3_walls,
+    "boss2_pulse": boss2_pulse,
     # interface
     "ui_click": ui_click,
     "ui_back": ui_back,
