@@ -366,6 +366,48 @@ TEST_F(CoreSceneTemplates, ATemplateThatIncludesItselfIsRefusedNamingTheLoop) {
     }
 }
 
+// References land where the world's and the objects' own path walks find, whether the scene is
+// small or long enough for the builder to look names up by index: two roots of one name (only
+// the second has the child asked for), a long list of children with a name twice (the first
+// wins), "..", a root written after the reference, and a template's references inside its copy.
+TEST_F(CoreSceneTemplates, ReferencesLandWhereThePathWalksFindInShortAndLongScenes) {
+    for (const int pad : {0, 40}) {
+        SCOPED_TRACE(pad);
+        Json objects = Json::array();
+        for (int i = 0; i < pad; ++i) objects.push_back({{"name", "Pad" + std::to_string(i)}});
+        objects.push_back({{"name", "Twin"}, {"children", Json::array({{{"name", "A"}}})}});
+        objects.push_back({{"name", "Twin"}, {"children", Json::array({{{"name", "Gun"}}})}});
+        Json slots = Json::array();
+        for (int i = 0; i < 40; ++i)
+            slots.push_back({{"name", "Slot" + std::to_string(i)}, {"children", Json::array({{{"name", "Deep"}}})}});
+        slots.push_back({{"name", "Slot3"}, {"children", Json::array({{{"name", "Deep"}}})}});
+        objects.push_back({{"name", "Rack"},
+                           {"components", Json::array({{{"type", "CoreSceneProbe"},
+                                                        {"target", {{"ref", "Later"}}},
+                                                        {"targets", Json::array({{{"ref", "Twin/Gun"}},
+                                                                                 {{"ref", "/Rack/Slot3/Deep"}},
+                                                                                 {{"ref", "Rack/Slot39"}},
+                                                                                 {{"ref", "./Slot7/.."}},
+                                                                                 {{"ref", "./Slot7/../Slot8"}}})}}})},
+                           {"children", slots}});
+        objects.push_back({{"template", "CoreTurret"}, {"name", "Later"}});
+        ASSERT_TRUE(LoadScene({{"objects", objects}}));
+
+        GameObject* rack = w.FindPath("Rack");
+        ASSERT_TRUE(rack);
+        auto* p = rack->Get<SceneProbe>();
+        ASSERT_EQ(p->targets.size(), 5u);
+        GameObject* secondTwin = w.roots()[size_t(pad) + 1];
+        EXPECT_EQ(p->targets[0].get(), secondTwin->child(0));
+        EXPECT_EQ(p->targets[1].get(), rack->child(3)->child(0)) << "the first Slot3";
+        EXPECT_EQ(p->targets[2].get(), rack->child(39));
+        EXPECT_EQ(p->targets[3].get(), rack);
+        EXPECT_EQ(p->targets[4].get(), rack->child(8));
+        EXPECT_EQ(p->target.get(), w.FindPath("Later"));
+        EXPECT_EQ(w.FindPath("Later")->Get<SceneProbe>()->target.get(), w.FindPath("Later/Barrel"));
+    }
+}
+
 // ---- interface ----
 
 const Json kHud = Json::parse(R"({"objects": [

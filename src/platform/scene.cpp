@@ -51,31 +51,21 @@ bool ReadVec3(const Json& j, Vec3& out) {
     }
     return true;
 }
-// Deferred references made while one field of one behaviour was set. Setting that field again
-// (a template instance's "set", a command-line override) replaces its value, so the references
-// made for the old value go: they point into it (a list's old elements) and must not land on
-// top of the new one.
-struct FieldRefAssign {
-    const Behaviour* behaviour;
-    std::string field;
-    std::function<bool(GameObject*, std::string&)> assign;
-    bool operator()(GameObject* o, std::string& e) const { return assign(o, e); }
-};
-template <class D> void DropFieldRefs(std::vector<D>& deferred, const Behaviour* b, const std::string& field) {
-    std::erase_if(deferred, [&](const D& d) {
-        const auto* t = d.assign.template target<FieldRefAssign>();
-        return t && t->behaviour == b && t->field == field;
-    });
-}
-template <class D>
-void TagFieldRefs(std::vector<D>& deferred, size_t from, const Behaviour* b, const std::string& field) {
-    for (size_t i = from; i < deferred.size(); ++i)
-        deferred[i].assign = FieldRefAssign{b, field, std::move(deferred[i].assign)};
-}
 } // namespace
 
 void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
-    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign), file_});
+    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign), file_, curBehaviour_, curField_});
+    if (curBehaviour_) refsOf_[curBehaviour_].push_back(uint32_t(deferred_.size() - 1));
+}
+
+// Setting a field again (a template instance's "set", a command-line override) replaces its
+// value, so the references made for the old value go: they point into it (a list's old elements)
+// and must not land on top of the new one. They are only marked, so places in the list stay put.
+void SceneBuilder::DropFieldRefs(const Behaviour* b, const std::string& field) {
+    auto it = refsOf_.find(b);
+    if (it == refsOf_.end()) return;
+    for (uint32_t i : it->second)
+        if (deferred_[i].field == field) deferred_[i].dropped = true;
 }
 
 bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
@@ -130,13 +120,15 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
         std::string err;
         curOwner_ = b->gameObject();
         curWhere_ = where + " (" + ci->name + "." + key + ")";
-        DropFieldRefs(deferred_, b, key);
-        const size_t firstRef = deferred_.size();
-        if (!f->set(b, *it, *this, err)) {
+        DropFieldRefs(b, key);
+        curBehaviour_ = b;
+        curField_ = key;
+        const bool ok = f->set(b, *it, *this, err);
+        curBehaviour_ = nullptr;
+        if (!ok) {
             error = file_ + ": " + where + ": field " + ci->name + "." + key + " (" + f->kind + "): " + err;
             return false;
         }
-        TagFieldRefs(deferred_, firstRef, b, key);
     }
     return true;
 }
@@ -155,15 +147,14 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         GameObject* savedScope = curScope_;
         curScope_ = nullptr; // command-line references name scene paths
         curWhere_ = "--set " + ov.className + "." + ov.field;
-        DropFieldRefs(deferred_, b, ov.field);
-        const size_t firstRef = deferred_.size();
+        DropFieldRefs(b, ov.field);
         Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) value = ov.value;
+        curBehaviour_ = b;
+        curField_ = ov.field;
         bool ok = f->set(b, value, *this, err);
-        if (ok) {
-            TagFieldRefs(deferred_, firstRef, b, ov.field);
-            ++ov.applied;
-        }
+        curBehaviour_ = nullptr;
+        if (ok) ++ov.applied;
         curScope_ = savedScope;
         if (!ok) {
             error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
@@ -220,14 +211,17 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
         std::string savedFile = file_;
         file_ = w_.dataDir() + "/templates/" + t.name + ".json";
         if (named) expanding_.push_back(t.name);
+        const size_t firstRef = deferred_.size(); // the template's own references come after
         GameObject* root = BuildObject(*t.desc, parent, nullptr, t.name, error);
         if (named) expanding_.pop_back();
         if (!root) return nullptr;
         // references inside the template are relative to its root
-        for (auto& d : deferred_)
+        for (size_t i = firstRef; i < deferred_.size(); ++i) {
+            Deferred& d = deferred_[i];
             if (d.scope == nullptr && d.owner && (d.owner == root || d.owner->IsDescendantOf(root)) &&
                 (d.path.empty() || (d.path[0] != '/' && d.path[0] != '.')))
                 d.scope = root;
+        }
         file_ = savedFile;
         if (jIn.contains("name") && !jIn["name"].is_string())
             return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
@@ -336,17 +330,73 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     return o;
 }
 
-GameObject* SceneBuilder::ResolvePath(const Deferred& d) const {
+// Paths resolve the way GameObject::FindPath and World::FindPath walk them; a long list of roots
+// or children is looked up through a name index built on first use, so that resolving every
+// reference of a big scene stays linear in its size.
+namespace {
+constexpr size_t kIndexFrom = 16; // shorter lists are searched in order
+} // namespace
+
+GameObject* SceneBuilder::ChildNamed(const GameObject* parent, std::string_view name) {
+    const auto& kids = parent->children_;
+    if (kids.size() < kIndexFrom) {
+        for (GameObject* c : kids)
+            if (c->name_ == name) return c;
+        return nullptr;
+    }
+    auto [it, fresh] = childIndex_.try_emplace(parent);
+    if (fresh)
+        for (GameObject* c : kids) it->second.try_emplace(c->name_, c); // the first of a name wins
+    auto found = it->second.find(name);
+    return found == it->second.end() ? nullptr : found->second;
+}
+
+GameObject* SceneBuilder::Walk(const GameObject* from, std::string_view path) {
+    const GameObject* cur = from;
+    size_t pos = 0;
+    while (pos <= path.size() && cur) {
+        const size_t slash = path.find('/', pos);
+        const std::string_view part =
+            path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        if (!part.empty() && part != ".") cur = part == ".." ? cur->parent_ : ChildNamed(cur, part);
+        if (slash == std::string_view::npos) break;
+        pos = slash + 1;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+GameObject* SceneBuilder::FindScenePath(std::string_view path) {
+    const auto& roots = w_.roots_;
+    if (roots.size() < kIndexFrom) return w_.FindPath(path);
+    if (!rootsIndexed_) {
+        for (GameObject* r : roots) rootIndex_[r->name_].push_back(r);
+        rootsIndexed_ = true;
+    }
+    if (!path.empty() && path[0] == '/') path.remove_prefix(1);
+    const size_t slash = path.find('/');
+    auto it = rootIndex_.find(path.substr(0, slash));
+    if (it == rootIndex_.end()) return nullptr;
+    for (GameObject* r : it->second) { // roots of the same name in order, as the world tries them
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* o = Walk(r, path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+GameObject* SceneBuilder::ResolvePath(const Deferred& d) {
     std::string_view p = d.path;
     if (p == ".") return d.owner;
-    if (p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) return d.owner ? d.owner->FindPath(p) : nullptr;
-    if (!p.empty() && p[0] == '/') return w_.FindPath(p);
-    if (d.scope) return p.empty() ? d.scope : d.scope->FindPath(p);
-    return w_.FindPath(p);
+    if (p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) return d.owner ? Walk(d.owner, p) : nullptr;
+    if (!p.empty() && p[0] == '/') return FindScenePath(p);
+    if (d.scope) return p.empty() ? d.scope : Walk(d.scope, p);
+    return FindScenePath(p);
 }
 
 bool SceneBuilder::ResolveAll(std::string& error) {
+    // The hierarchy stands still while references land: the name indexes stay true throughout.
+    ClearPathIndex();
     for (auto& d : deferred_) {
+        if (d.dropped) continue;
         GameObject* target = ResolvePath(d);
         if (!target) {
             error = d.file + ": " + d.where + ": no object at path '" + d.path + "'";
@@ -359,7 +409,15 @@ bool SceneBuilder::ResolveAll(std::string& error) {
         }
     }
     deferred_.clear();
+    refsOf_.clear();
+    ClearPathIndex();
     return true;
+}
+
+void SceneBuilder::ClearPathIndex() {
+    childIndex_.clear();
+    rootIndex_.clear();
+    rootsIndexed_ = false;
 }
 
 bool SceneBuilder::BuildScene(const Json& scene, std::string& error) {
