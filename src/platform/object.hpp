@@ -30,6 +30,10 @@ struct ObjectId {
 
 GameObject* Resolve(ObjectId id);
 
+// b as a T (a behaviour class or an interface behaviours implement), or nullptr: dynamic_cast's
+// answer, learnt once per class of behaviour (below Behaviour).
+template <class T> T* ComponentAs(Behaviour* b);
+
 enum class Space { Self, World };
 
 // Interned tags: comparing tags is comparing integers.
@@ -124,13 +128,13 @@ public:
     // ---- components ----
     template <class T> T* Get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Also searches descendants (depth first), inactive ones when includeInactive.
@@ -260,10 +264,38 @@ private:
     bool started_ = false;
     bool liveEnabled_ = false; // last enable/disable hook sent: true after OnEnable, false after OnDisable
     bool inStartQueue_ = false;
-    bool liveFixed_ = false;   // counts among the world's live fixed-step behaviours
-    bool listedFixed_ = false; // has an entry in that list (possibly stale, until compacted)
-    uint32_t seq_ = 0;         // creation order among the world's behaviours
+    bool liveFixed_ = false;    // counts among the world's live fixed-step behaviours
+    bool listedFixed_ = false;  // has an entry in that list (possibly stale, until compacted)
+    uint32_t seq_ = 0;          // creation order among the world's behaviours
+    uint32_t classIndex_ = ~0u; // its class's place in the registry (ClassInfo::index)
+    template <class T> friend T* ComponentAs(Behaviour* b);
 };
+
+namespace detail {
+// Per class of behaviour (by registry index), whether it is a T: 0 not asked yet, 1 yes, 2 no.
+// Objects are made and looked into on the main thread only.
+template <class T> struct CastMemo { static inline std::vector<uint8_t> known; };
+} // namespace detail
+
+template <class T> T* ComponentAs(Behaviour* b) {
+    if constexpr (std::is_same_v<T, Behaviour>) {
+        return b;
+    } else {
+        const uint32_t k = b->classIndex_;
+        auto& known = detail::CastMemo<T>::known;
+        if (k < known.size()) {
+            if (known[k] == 2) return nullptr;
+            if constexpr (std::is_base_of_v<Behaviour, T>)
+                if (known[k] == 1) return static_cast<T*>(b);
+        }
+        T* t = dynamic_cast<T*>(b);
+        if (k != ~0u) {
+            if (k >= known.size()) known.resize(size_t(k) + 1, 0);
+            known[k] = t ? 1 : 2;
+        }
+        return t;
+    }
+}
 
 // Weak reference to a scene object: reads as null once the object is destroyed or its scene is gone.
 template <class T> class Ref;
@@ -300,7 +332,7 @@ public:
         if (!o || slot_ >= o->components().size()) return nullptr;
         Behaviour* b = o->components()[slot_].get();
         if constexpr (std::is_base_of_v<Behaviour, T>) return static_cast<T*>(b);
-        else return dynamic_cast<T*>(b);
+        else return ComponentAs<T>(b);
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
