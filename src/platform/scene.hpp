@@ -86,7 +86,14 @@ private:
     std::string curField_;
     GameObject* curOwner_ = nullptr;
     GameObject* curScope_ = nullptr;
-    std::string curWhere_;
+    // the field being set: its object's path, class and name (valid while it is set)
+    struct WhereParts {
+        const std::string* path = nullptr;
+        const std::string* cls = nullptr;
+        const std::string* field = nullptr;
+        bool commandLine = false; // a --set from the command line
+    } curWhere_;
+    std::string CurWhere() const;
     std::vector<GameObject*> built_;
     int depth_ = 0;
     std::vector<std::string> expanding_; // the stored templates being built, outermost first
