@@ -2,6 +2,7 @@
 // and the messages bad scene data gives. Also the interface pieces (buttons behind panel groups,
 // sliders, rich text, fill amounts) and animation events reaching behaviours, as scenes wire them.
 #include "core_fixture.hpp"
+#include "platform/mathx.hpp"
 
 namespace rf::coretest {
 namespace {
@@ -553,6 +554,29 @@ TEST_F(CoreAnimator, AnEventOnEntryReachesOnlyTheBehavioursThatHaveIt) {
     EXPECT_EQ(Lines([](const std::string& s) { return s.ends_with(".Volley"); }),
               (std::vector<std::string>{"Boss.Volley"}));
     EXPECT_EQ(CountOf("Arm.Volley"), 0);
+}
+
+// A held pose is written every frame; when code turns or moves the object between frames, the
+// next frame puts the pose back, even though the pose's own values did not change.
+TEST_F(CoreWorld, AHeldPoseComesBackAfterCodeMovesTheObject) {
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Boss", "components": [{"type": "Animator", "controller": "core_pose.controller.json"}],
+         "children": [{"name": "Arm"}]}]})")));
+    GameObject* arm = w.FindPath("Boss/Arm");
+    Frames(2);
+    const Quat pose = arm->localRotation();
+    const Vec3 at = arm->localPosition();
+    EXPECT_NEAR(glm::dot(pose, EulerToQuat(Vec3(0, 90, 0))), 1.f, 1e-6f);
+    EXPECT_NEAR(glm::distance(at, Vec3(1, 2, 3)), 0.f, 1e-5f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        arm->SetLocalEulerAngles(Vec3(0, 0, 30));
+        arm->SetLocalPosition(Vec3(0));
+        Frames(1);
+        EXPECT_NEAR(glm::dot(arm->localRotation(), pose), 1.f, 1e-6f);
+        EXPECT_NEAR(glm::distance(arm->localPosition(), at), 0.f, 1e-5f);
+        EXPECT_NEAR(glm::dot(arm->rotation(), pose), 1.f, 1e-6f) << "the world placement follows";
+    }
 }
 
 } // namespace
