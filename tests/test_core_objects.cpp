@@ -2,6 +2,7 @@
 // delayed destroys, reparenting and copies of templates. Pools, effects and the stage flow are
 // built on exactly these rules.
 #include "core_fixture.hpp"
+#include "platform/mathx.hpp"
 #include "platform/random.hpp"
 
 namespace rf::coretest {
@@ -358,6 +359,27 @@ TEST_F(CoreObjects, ComponentLookupsByKindAgreeWithTheCastEveryTime) {
     ASSERT_NE(pinging->Get<Pinger>(), nullptr);
     EXPECT_EQ(pinging->Get<Pinger>()->Ping(), 42);
     EXPECT_EQ(linked->Get<Pinger>(), nullptr);
+}
+
+// Angles read back are remembered for the rotation they came from: asked in turn for the local
+// and the world rotation, and again after every kind of turn, they are always the fresh answer.
+TEST_F(CoreObjects, EulerAnglesReadBackFollowEveryTurn) {
+    GameObject* parent = w.CreateObject("Parent");
+    GameObject* o = w.CreateObject("Child", parent);
+    parent->SetLocalEulerAngles(Vec3(0, 40, 0));
+    o->SetLocalEulerAngles(Vec3(10, 0, 0));
+    auto near = [](Vec3 a, Vec3 b) { return glm::distance(a, b) < 1e-3f; };
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(near(o->localEulerAngles(), Vec3(10, 0, 0))) << i;
+        EXPECT_TRUE(near(o->eulerAngles(), QuatToEuler(o->rotation()))) << i;
+    }
+    o->Rotate(Vec3(0, 0, 25));
+    EXPECT_TRUE(near(o->localEulerAngles(), QuatToEuler(o->localRotation())));
+    parent->SetLocalEulerAngles(Vec3(0, -70, 0)); // the child's world turn changes, its local one not
+    EXPECT_TRUE(near(o->eulerAngles(), QuatToEuler(o->rotation())));
+    EXPECT_TRUE(near(o->eulerAngles(), QuatToEuler(parent->rotation() * o->localRotation())));
+    o->SetRotation(Quat(1, 0, 0, 0));
+    EXPECT_TRUE(near(o->eulerAngles(), Vec3(0)));
 }
 
 // ---- reparenting ----

@@ -157,6 +157,7 @@ private:
     void MarkSubtreeDirty();
     void UpdateWorld() const;
     void PropagateActive(bool parentActive);
+    Vec3 EulerOf(const Quat& q) const;
 
     World* world_;
     ObjectId id_;
@@ -182,6 +183,10 @@ private:
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
     mutable Mat4 world_m_{1};
+    // the last rotation put into Euler angles, and its angles
+    mutable bool eulerValid_ = false;
+    mutable Quat eulerQuat_{1, 0, 0, 0};
+    mutable Vec3 euler_{0};
 };
 
 // Which hooks a class implements, so the world only calls what is there.
