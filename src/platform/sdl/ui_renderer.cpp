@@ -99,6 +99,8 @@ bool UiRenderer::Init(const std::string& dataDir, bool gles, std::string& error)
     if (!textProg_) return false;
     sprites_.SetDataDir(dataDir);
     std::string err;
+    // the baked glyphs are kept beside the fonts (a read-only install bakes at every start)
+    font_.SetCacheFile(JoinPath(JoinPath(dataDir, "fonts"), "DejaVuSans.atlas"));
     if (!font_.LoadFamily(JoinPath(dataDir, "fonts"), "DejaVuSans", err)) {
         // A data folder without the fonts (an old install, a test): the system's copy of the same font.
         const std::string sys = "/usr/share/fonts/truetype/dejavu/";
