@@ -246,13 +246,8 @@ Vec3 GameObject::EulerOf(const Quat& q) const {
 }
 void GameObject::SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
 
-void GameObject::Translate(const Vec3& v, Space space) {
+void GameObject::TranslateTurned(const Vec3& v, Space space) {
     // In the parent's frame: own axes give localRot * v; world axes give inverse(parentRot) * v.
-    if (space == Space::Self && IsIdentity(localRot_) && (!parent_ || parent_->lossyScale() == Vec3(1))) {
-        localPos_ += v; // no turn of its own and an unscaled parent: the common case of projectiles
-        MarkDirty();
-        return;
-    }
     Vec3 d = space == Space::Self ? localRot_ * v : (parent_ ? glm::inverse(parent_->rotation()) * v : v);
     if (parent_) {
         const Vec3 ps = parent_->lossyScale();

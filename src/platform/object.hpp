@@ -118,7 +118,16 @@ public:
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
     // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
-    void Translate(const Vec3& v, Space space = Space::Self);
+    void Translate(const Vec3& v, Space space = Space::Self) {
+        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add
+        if (space == Space::Self && localRot_.w == 1 && localRot_.x == 0 && localRot_.y == 0 && localRot_.z == 0 &&
+            (!parent_ || parent_->lossyScale() == Vec3(1))) {
+            localPos_ += v;
+            MarkDirty();
+            return;
+        }
+        TranslateTurned(v, space);
+    }
     // Turn by Euler angles about own axes (rotation * euler) or world axes (euler * rotation).
     void Rotate(const Vec3& euler, Space space = Space::Self);
     void RotateAxis(const Vec3& axis, float degrees, Space space = Space::Self);
@@ -152,8 +161,11 @@ private:
     friend class World;
     friend class SceneBuilder;
     void MarkDirty() {
-        if (!dirty_) MarkSubtreeDirty(); // invariant: below a dirty object everything is dirty
+        if (dirty_) return; // invariant: below a dirty object everything is dirty
+        dirty_ = true;
+        if (!children_.empty()) MarkSubtreeDirty();
     }
+    void TranslateTurned(const Vec3& v, Space space);
     void MarkSubtreeDirty();
     void UpdateWorld() const;
     void PropagateActive(bool parentActive);
