@@ -4,7 +4,8 @@
 //   env -u DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null taskset -c 0,1 ./bench_render
 // Options: --frames N (600), --shots N (2000), --width W --height H (1280x720), --shot FILE.png,
 // --finish 0 (hand frames over without waiting for each to be drawn; the default waits, which is
-// the steadier measure)
+// the steadier measure), --scale S (the share of the frame the 3D scene is drawn at; the default
+// measures the full size and then half of it, in the same run)
 #include "platform/components.hpp"
 #include "platform/log.hpp"
 #include "platform/sdl/frontend.hpp"
@@ -29,6 +30,7 @@
 int main(int argc, char** argv) {
     int frames = 600, shots = 2000, width = 1280, height = 720;
     bool finishEach = true;
+    float scale = -1;
     std::string shot;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         else if (a == "--height") height = std::max(64, std::atoi(v.c_str()));
         else if (a == "--shot") shot = v;
         else if (a == "--finish") finishEach = v == "1";
+        else if (a == "--scale") scale = float(std::atof(v.c_str()));
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
@@ -64,62 +67,69 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    std::vector<double> frameMs;
-    double worldMs = 0, renderMs = 0;
-    // a few frames to warm caches, compile shaders and fill the glyph atlas
-    for (int i = 0; i < 10; ++i) {
-        w.Frame(1.0 / 60);
-        s.Animate(w.time().gameTime);
-        fe->Render(w);
+    std::vector<float> scales = {scale};
+    if (scale < 0) scales = {1.f, 0.5f};
+    for (const float sc : scales) {
+        fe->SetSceneScale(sc);
+        std::vector<double> frameMs;
+        double worldMs = 0, renderMs = 0;
+        // a few frames to warm caches, compile shaders and fill the glyph atlas
+        for (int i = 0; i < 10; ++i) {
+            w.Frame(1.0 / 60);
+            s.Animate(w.time().gameTime);
+            fe->Render(w);
+        }
+        fe->Finish();
+        auto cpuSeconds = [](int who = RUSAGE_SELF) {
+            rusage u{};
+            getrusage(who, &u);
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        const double cpu0 = cpuSeconds(), main0 = cpuSeconds(RUSAGE_THREAD);
+        const auto start = Clock::now();
+        CALLGRIND_START_INSTRUMENTATION;
+        double fps = 0;
+        for (int i = 0; i < frames; ++i) {
+            const auto t0 = Clock::now();
+            w.Frame(1.0 / 60);
+            s.Animate(w.time().gameTime);
+            char label[64];
+            std::snprintf(label, sizeof label, "%.0f fps", fps);
+            rf::GuiLabel(10, 10, 300, 40, label, 28, {1, 1, 0.6f, 1});
+            const auto t1 = Clock::now();
+            fe->Render(w);
+            // like a buffer swap: the frame goes to the rasteriser, which draws it while the next is prepared
+            if (finishEach) fe->Finish();
+            else fe->Flush();
+            const auto t2 = Clock::now();
+            worldMs += ms(t1 - t0);
+            renderMs += ms(t2 - t1);
+            frameMs.push_back(ms(t2 - t0));
+            fps = 1000.0 / std::max(frameMs.back(), 1e-3);
+        }
+        fe->Finish();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        const double total = ms(Clock::now() - start) / 1000.0;
+        const double cpu = cpuSeconds() - cpu0, mainCpu = cpuSeconds(RUSAGE_THREAD) - main0;
+        if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
+        std::sort(frameMs.begin(), frameMs.end());
+        const rf::sdl::RenderStats& st = fe->stats();
+        int live = 0;
+        for (auto* p : s.effects) live += int(p->particles().size());
+        std::printf("bench_render: %dx%d, the 3D scene at %.2f of that, %d frames, %d shots, %d particles alive\n",
+                    width, height, double(sc), frames, shots, live);
+        std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total,
+                    total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
+        std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
+                    finishEach ? " (waiting for each frame)" : "");
+        // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
+        std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
+                    cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);
+        std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d "
+                    "draw calls,"
+                    " %d triangles\n",
+                    st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls, st.triangles);
     }
-    fe->Finish();
-    auto cpuSeconds = [](int who = RUSAGE_SELF) {
-        rusage u{};
-        getrusage(who, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
-    const double cpu0 = cpuSeconds(), main0 = cpuSeconds(RUSAGE_THREAD);
-    const auto start = Clock::now();
-    CALLGRIND_START_INSTRUMENTATION;
-    double fps = 0;
-    for (int i = 0; i < frames; ++i) {
-        const auto t0 = Clock::now();
-        w.Frame(1.0 / 60);
-        s.Animate(w.time().gameTime);
-        char label[64];
-        std::snprintf(label, sizeof label, "%.0f fps", fps);
-        rf::GuiLabel(10, 10, 300, 40, label, 28, {1, 1, 0.6f, 1});
-        const auto t1 = Clock::now();
-        fe->Render(w);
-        // like a buffer swap: the frame goes to the rasteriser, which draws it while the next is prepared
-        if (finishEach) fe->Finish();
-        else fe->Flush();
-        const auto t2 = Clock::now();
-        worldMs += ms(t1 - t0);
-        renderMs += ms(t2 - t1);
-        frameMs.push_back(ms(t2 - t0));
-        fps = 1000.0 / std::max(frameMs.back(), 1e-3);
-    }
-    fe->Finish();
-    CALLGRIND_STOP_INSTRUMENTATION;
-    const double total = ms(Clock::now() - start) / 1000.0;
-    const double cpu = cpuSeconds() - cpu0, mainCpu = cpuSeconds(RUSAGE_THREAD) - main0;
-    if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
-    std::sort(frameMs.begin(), frameMs.end());
-    const rf::sdl::RenderStats& st = fe->stats();
-    int live = 0;
-    for (auto* p : s.effects) live += int(p->particles().size());
-    std::printf("bench_render: %dx%d, %d frames, %d shots, %d particles alive\n", width, height, frames, shots, live);
-    std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total,
-                total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
-    std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
-                finishEach ? " (waiting for each frame)" : "");
-    // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
-    std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
-                cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);
-    std::printf(
-        "  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d draw calls,"
-        " %d triangles\n",
-        st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls, st.triangles);
     return 0;
 }

@@ -8,13 +8,16 @@
 //  - "headless": --headless --max-frames 1, the game's logic without a renderer;
 //  - "rendered": the windowed game on SDL's offscreen video driver with the null sound device,
 //    --max-frames 1, so the first menu frame is drawn (and nothing is written to disk for it).
-// Targets: under 150 ms and under 64 MB peak resident memory.
+// Beside them, the baseline of the same renderer measured in the same run: the windowed game on a
+// game-data folder whose one scene holds only a camera (the same fonts, no menu, no sounds).
+// Targets: headless under 150 ms and 64 MB; rendered within 100 ms and 30 MB of that baseline.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,6 +65,35 @@ Start RunOnce(const std::string& bin, const std::vector<std::string>& args, bool
     return s;
 }
 
+struct Summary {
+    double medianMs = 0;
+    double peakMb = 0;
+};
+
+Summary Summarise(const std::vector<Start>& runs) {
+    std::vector<double> ms;
+    long peak = 0;
+    for (const Start& s : runs) {
+        ms.push_back(s.ms);
+        peak = std::max(peak, s.peakKb);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], double(peak) / 1024.0};
+}
+
+// A game-data folder with one scene holding a camera; the fonts are the game's own.
+std::string MakeEmptyGameData(const fs::path& root) {
+    const fs::path d = root / "empty_game";
+    fs::create_directories(d / "scenes");
+    std::ofstream(d / "build.json") << R"({"scenes": ["Empty"]})";
+    std::ofstream(d / "physics.json") << R"({"layers": ["Default"], "ignore": []})";
+    std::ofstream(d / "scenes" / "Empty.json")
+        << R"({"scene": "Empty", "objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]})";
+    std::error_code ec;
+    fs::create_directory_symlink(fs::path(RINGFIRE_DATA_DIR) / "fonts", d / "fonts", ec);
+    return d.string();
+}
+
 void Report(const char* label, std::vector<Start> runs) {
     std::vector<double> ms;
     long peak = 0;
@@ -100,6 +132,7 @@ int main(int argc, char** argv) {
     const fs::path root = fs::temp_directory_path() / ("ringfire_bench_startup_" + std::to_string(getpid()));
     std::printf("start-up of %s to its first menu frame\n", bin.c_str());
 
+    Summary menu[2]; // rendered: first start, later start
     for (bool rendered : {false, true}) {
         std::vector<Start> first, later;
         for (int i = 0; i < runs; ++i) {
@@ -118,6 +151,30 @@ int main(int argc, char** argv) {
         }
         Report(rendered ? "rendered, first start ever" : "headless, first start ever", first);
         Report(rendered ? "rendered, later start" : "headless, later start", later);
+        if (rendered) {
+            menu[0] = Summarise(first);
+            menu[1] = Summarise(later);
+        }
+    }
+
+    // the baseline: the same renderer drawing a scene of one camera
+    const std::string emptyGame = MakeEmptyGameData(root);
+    std::vector<Start> empty;
+    for (int i = 0; i < runs; ++i)
+        empty.push_back(RunOnce(
+            bin, {"--max-frames", "1", "--data-dir", (root / "empty_data").string(), "--game-data", emptyGame}, true));
+    if (std::any_of(empty.begin(), empty.end(), [](const Start& s) { return s.code != 0; })) {
+        std::printf("rendered, empty scene: some runs failed; no baseline\n");
+    } else {
+        const Summary base = Summarise(empty);
+        std::printf("%-28s runs %3zu  median %7.1f ms  peak memory %6.1f MB\n", "rendered, empty scene (base)",
+                    empty.size(), base.medianMs, base.peakMb);
+        const char* labels[2] = {"first start ever", "later start"};
+        for (int k = 0; k < 2; ++k) {
+            const double dt = menu[k].medianMs - base.medianMs, dm = menu[k].peakMb - base.peakMb;
+            std::printf("  menu over the base, %-16s %+7.1f ms (target 100: %s)  %+6.1f MB (target 30: %s)\n",
+                        labels[k], dt, dt <= 100 ? "met" : "MISSED", dm, dm <= 30 ? "met" : "MISSED");
+        }
     }
     std::error_code ec;
     fs::remove_all(root, ec);

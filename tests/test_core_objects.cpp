@@ -2,6 +2,8 @@
 // delayed destroys, reparenting and copies of templates. Pools, effects and the stage flow are
 // built on exactly these rules.
 #include "core_fixture.hpp"
+#include "platform/mathx.hpp"
+#include "platform/random.hpp"
 
 namespace rf::coretest {
 namespace {
@@ -321,6 +323,65 @@ TEST_F(CoreObjects, AReferenceThroughAnInterfaceFindsTheComponentThatImplementsI
     EXPECT_NE(err.find("no component of the referenced kind"), std::string::npos) << err;
 }
 
+// Component lookups learn per class whether it is the kind asked for: each answer, asked first
+// and asked again, must be what a cast of each component says, for a base class, a class, and an
+// interface that sits behind another base (its pointer adjusted).
+TEST_F(CoreObjects, ComponentLookupsByKindAgreeWithTheCastEveryTime) {
+    GameObject* plain = w.CreateObject("Plain");
+    Add<Recorder>(plain);
+    GameObject* linked = w.CreateObject("Linked");
+    Add<Recorder>(linked);
+    Add<Linker>(linked);
+    GameObject* pinging = w.CreateObject("Pinging");
+    Add<PingAnswer>(pinging);
+    Add<Linker>(pinging);
+    auto expect = [](GameObject* o, auto* want, const char* what) {
+        using T = std::remove_pointer_t<decltype(want)>;
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(o->Get<T>(), want) << o->name() << " " << what << " round " << round;
+            std::vector<T*> all;
+            for (auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) all.push_back(t);
+            EXPECT_EQ(o->GetAll<T>(), all) << o->name() << " " << what << " round " << round;
+        }
+    };
+    for (GameObject* o : {plain, linked, pinging}) {
+        auto first = [&]<class T>(T*) -> T* {
+            for (auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            return nullptr;
+        };
+        expect(o, first(static_cast<Linker*>(nullptr)), "Linker");
+        expect(o, first(static_cast<Pinger*>(nullptr)), "Pinger");
+        expect(o, first(static_cast<Recorder*>(nullptr)), "Recorder");
+        expect(o, first(static_cast<PingAnswer*>(nullptr)), "PingAnswer");
+    }
+    ASSERT_NE(pinging->Get<Pinger>(), nullptr);
+    EXPECT_EQ(pinging->Get<Pinger>()->Ping(), 42);
+    EXPECT_EQ(linked->Get<Pinger>(), nullptr);
+}
+
+// Angles read back are remembered for the rotation they came from: asked in turn for the local
+// and the world rotation, and again after every kind of turn, they are always the fresh answer.
+TEST_F(CoreObjects, EulerAnglesReadBackFollowEveryTurn) {
+    GameObject* parent = w.CreateObject("Parent");
+    GameObject* o = w.CreateObject("Child", parent);
+    parent->SetLocalEulerAngles(Vec3(0, 40, 0));
+    o->SetLocalEulerAngles(Vec3(10, 0, 0));
+    auto near = [](Vec3 a, Vec3 b) { return glm::distance(a, b) < 1e-3f; };
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(near(o->localEulerAngles(), Vec3(10, 0, 0))) << i;
+        EXPECT_TRUE(near(o->eulerAngles(), QuatToEuler(o->rotation()))) << i;
+    }
+    o->Rotate(Vec3(0, 0, 25));
+    EXPECT_TRUE(near(o->localEulerAngles(), QuatToEuler(o->localRotation())));
+    parent->SetLocalEulerAngles(Vec3(0, -70, 0)); // the child's world turn changes, its local one not
+    EXPECT_TRUE(near(o->eulerAngles(), QuatToEuler(o->rotation())));
+    EXPECT_TRUE(near(o->eulerAngles(), QuatToEuler(parent->rotation() * o->localRotation())));
+    o->SetRotation(Quat(1, 0, 0, 0));
+    EXPECT_TRUE(near(o->eulerAngles(), Vec3(0)));
+}
+
 // ---- reparenting ----
 
 struct ReparentCase {
@@ -550,6 +611,42 @@ TEST_F(CoreObjects, MeshBoundsFollowTheMeshAndTheirSource) {
                 o->SetLocalScale(Vec3(scale));
                 EXPECT_EQ(r->WorldMaxZ(), r->WorldBounds().max.z) << z << " " << scale;
             }
+}
+
+// The far end keeps what it can between calls while the piece is only moved; a turn or scale of
+// a parent, a new mesh, or new bounds from the source must still give the corners' answer.
+TEST_F(CoreObjects, TheFarEndFollowsEveryChangeThatMovesTheCorners) {
+    GameObject* road = w.CreateObject("Road");
+    GameObject* piece = w.CreateObject("Piece", road);
+    GameObject* part = w.CreateObject("Surface", piece);
+    part->SetLocalEulerAngles(Vec3(0, 90, 0));
+    part->SetLocalScale(Vec3(2, 1, 3));
+    auto* r = Add<MeshRenderer>(part);
+    Random rng(7);
+    auto check = [&](const char* what) {
+        for (int i = 0; i < 20; ++i) {
+            piece->SetLocalPosition(Vec3(rng.Range(-5.f, 5.f), 0, rng.Range(-500.f, 500.f)));
+            ASSERT_EQ(r->WorldMaxZ(), r->WorldBounds().max.z) << what << " " << i;
+        }
+    };
+    check("moved only");
+    road->SetLocalEulerAngles(Vec3(0, 0, 15));
+    check("the road turned about its length");
+    road->SetLocalEulerAngles(Vec3(0, 20, 0));
+    check("the road turned across");
+    road->SetLocalScale(Vec3(1, 1, 0.5f));
+    check("the road scaled");
+    r->mesh.name = "capsule";
+    check("another mesh");
+    r->mesh.name = "road_long";
+    SetMeshBoundsProvider(+[](const std::string& mesh, Bounds& out) {
+        if (mesh != "road_long") return false;
+        out = {Vec3(-4, 0, -2), Vec3(4, 1, 30)};
+        return true;
+    });
+    check("bounds from the model source");
+    SetMeshBoundsProvider(nullptr);
+    check("the source gone");
 }
 
 // Each test runs in its own process under ctest, so here no world has been made yet: the engine's

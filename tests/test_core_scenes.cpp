@@ -2,6 +2,7 @@
 // and the messages bad scene data gives. Also the interface pieces (buttons behind panel groups,
 // sliders, rich text, fill amounts) and animation events reaching behaviours, as scenes wire them.
 #include "core_fixture.hpp"
+#include "platform/mathx.hpp"
 
 namespace rf::coretest {
 namespace {
@@ -366,6 +367,48 @@ TEST_F(CoreSceneTemplates, ATemplateThatIncludesItselfIsRefusedNamingTheLoop) {
     }
 }
 
+// References land where the world's and the objects' own path walks find, whether the scene is
+// small or long enough for the builder to look names up by index: two roots of one name (only
+// the second has the child asked for), a long list of children with a name twice (the first
+// wins), "..", a root written after the reference, and a template's references inside its copy.
+TEST_F(CoreSceneTemplates, ReferencesLandWhereThePathWalksFindInShortAndLongScenes) {
+    for (const int pad : {0, 40}) {
+        SCOPED_TRACE(pad);
+        Json objects = Json::array();
+        for (int i = 0; i < pad; ++i) objects.push_back({{"name", "Pad" + std::to_string(i)}});
+        objects.push_back({{"name", "Twin"}, {"children", Json::array({{{"name", "A"}}})}});
+        objects.push_back({{"name", "Twin"}, {"children", Json::array({{{"name", "Gun"}}})}});
+        Json slots = Json::array();
+        for (int i = 0; i < 40; ++i)
+            slots.push_back({{"name", "Slot" + std::to_string(i)}, {"children", Json::array({{{"name", "Deep"}}})}});
+        slots.push_back({{"name", "Slot3"}, {"children", Json::array({{{"name", "Deep"}}})}});
+        objects.push_back({{"name", "Rack"},
+                           {"components", Json::array({{{"type", "CoreSceneProbe"},
+                                                        {"target", {{"ref", "Later"}}},
+                                                        {"targets", Json::array({{{"ref", "Twin/Gun"}},
+                                                                                 {{"ref", "/Rack/Slot3/Deep"}},
+                                                                                 {{"ref", "Rack/Slot39"}},
+                                                                                 {{"ref", "./Slot7/.."}},
+                                                                                 {{"ref", "./Slot7/../Slot8"}}})}}})},
+                           {"children", slots}});
+        objects.push_back({{"template", "CoreTurret"}, {"name", "Later"}});
+        ASSERT_TRUE(LoadScene({{"objects", objects}}));
+
+        GameObject* rack = w.FindPath("Rack");
+        ASSERT_TRUE(rack);
+        auto* p = rack->Get<SceneProbe>();
+        ASSERT_EQ(p->targets.size(), 5u);
+        GameObject* secondTwin = w.roots()[size_t(pad) + 1];
+        EXPECT_EQ(p->targets[0].get(), secondTwin->child(0));
+        EXPECT_EQ(p->targets[1].get(), rack->child(3)->child(0)) << "the first Slot3";
+        EXPECT_EQ(p->targets[2].get(), rack->child(39));
+        EXPECT_EQ(p->targets[3].get(), rack);
+        EXPECT_EQ(p->targets[4].get(), rack->child(8));
+        EXPECT_EQ(p->target.get(), w.FindPath("Later"));
+        EXPECT_EQ(w.FindPath("Later")->Get<SceneProbe>()->target.get(), w.FindPath("Later/Barrel"));
+    }
+}
+
 // ---- interface ----
 
 const Json kHud = Json::parse(R"({"objects": [
@@ -511,6 +554,29 @@ TEST_F(CoreAnimator, AnEventOnEntryReachesOnlyTheBehavioursThatHaveIt) {
     EXPECT_EQ(Lines([](const std::string& s) { return s.ends_with(".Volley"); }),
               (std::vector<std::string>{"Boss.Volley"}));
     EXPECT_EQ(CountOf("Arm.Volley"), 0);
+}
+
+// A held pose is written every frame; when code turns or moves the object between frames, the
+// next frame puts the pose back, even though the pose's own values did not change.
+TEST_F(CoreWorld, AHeldPoseComesBackAfterCodeMovesTheObject) {
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Boss", "components": [{"type": "Animator", "controller": "core_pose.controller.json"}],
+         "children": [{"name": "Arm"}]}]})")));
+    GameObject* arm = w.FindPath("Boss/Arm");
+    Frames(2);
+    const Quat pose = arm->localRotation();
+    const Vec3 at = arm->localPosition();
+    EXPECT_NEAR(glm::dot(pose, EulerToQuat(Vec3(0, 90, 0))), 1.f, 1e-6f);
+    EXPECT_NEAR(glm::distance(at, Vec3(1, 2, 3)), 0.f, 1e-5f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        arm->SetLocalEulerAngles(Vec3(0, 0, 30));
+        arm->SetLocalPosition(Vec3(0));
+        Frames(1);
+        EXPECT_NEAR(glm::dot(arm->localRotation(), pose), 1.f, 1e-6f);
+        EXPECT_NEAR(glm::distance(arm->localPosition(), at), 0.f, 1e-5f);
+        EXPECT_NEAR(glm::dot(arm->rotation(), pose), 1.f, 1e-6f) << "the world placement follows";
+    }
 }
 
 } // namespace

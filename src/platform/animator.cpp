@@ -6,6 +6,7 @@
 #include "platform/mathx.hpp"
 #include "platform/world.hpp"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -13,6 +14,9 @@
 namespace rf {
 
 namespace {
+// Equal to the bit, so writing one over the other changes nothing (not even the sign of a zero).
+template <class V> bool SameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+
 std::shared_ptr<const AnimController> LoadControllerCached(const std::string& path, std::string& err) {
     static std::mutex m;
     static std::map<std::string, std::shared_ptr<const AnimController>> cache;
@@ -34,6 +38,15 @@ struct Animator::SinkImpl : AnimSink {
     // Target by the track's own path string (clips live as long as their controller, which is
     // never unloaded): a pointer lookup per track and frame instead of hashing the path.
     std::unordered_map<const std::string*, int> byTrack;
+    // Per target, the last turn written in Euler degrees and the rotation it gave: a held pose
+    // writes the same angles every frame, and while nobody else turned the object since, the
+    // rotation they would give is already there (no trigonometry, no placement marked dirty).
+    struct EulerMemo {
+        Vec3 euler{0};
+        Quat rotation{1, 0, 0, 0};
+        bool valid = false;
+    };
+    std::vector<EulerMemo> eulers;
 
     int Resolve(const std::string& path) override {
         if (auto t = byTrack.find(&path); t != byTrack.end() && targets[size_t(t->second)]) return t->second;
@@ -62,9 +75,21 @@ struct Animator::SinkImpl : AnimSink {
         GameObject* o = targets[size_t(target)].get();
         if (!o) return;
         switch (p) {
-        case AnimProperty::LocalPosition: o->SetLocalPosition(Vec3(v)); break;
-        case AnimProperty::LocalEuler: o->SetLocalEulerAngles(Vec3(v)); break;
-        case AnimProperty::LocalScale: o->SetLocalScale(Vec3(v)); break;
+        case AnimProperty::LocalPosition:
+            if (!SameBits(o->localPosition(), Vec3(v))) o->SetLocalPosition(Vec3(v));
+            break;
+        case AnimProperty::LocalEuler: {
+            if (eulers.size() < targets.size()) eulers.resize(targets.size());
+            EulerMemo& m = eulers[size_t(target)];
+            const Vec3 e(v);
+            if (m.valid && SameBits(m.euler, e) && SameBits(m.rotation, o->localRotation())) break;
+            o->SetLocalEulerAngles(e);
+            m = {e, o->localRotation(), true};
+            break;
+        }
+        case AnimProperty::LocalScale:
+            if (!SameBits(o->localScale(), Vec3(v))) o->SetLocalScale(Vec3(v));
+            break;
         case AnimProperty::Active: o->SetActive(v.x != 0); break;
         case AnimProperty::Color: {
             const Color c{v.x, v.y, v.z, v.w};

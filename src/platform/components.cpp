@@ -152,7 +152,29 @@ float MeshRenderer::WorldMaxZ() const {
     // With no turn and unit scale every corner's z is its local z plus the object's, rounded the
     // same way the matrix does it; the highest corner is then the local maximum's.
     if (o->plainPlacement()) return LocalBounds().max.z + o->position().z;
-    return WorldBounds().max.z;
+    // Otherwise each corner's z is what the matrix product adds up, (m0z x + m1z y) + (m2z z +
+    // m3z), where only m3z (the world z) changes while the object is just moved: the rest is kept
+    // for as long as the world turn, the world scale and the mesh's bounds stay what they were.
+    const Bounds l = LocalBounds();
+    const Quat r = o->rotation();
+    const Vec3 sc = o->lossyScale();
+    if (!zTermsValid_ || r != zRot_ || sc != zScale_ || l.min != zBounds_.min || l.max != zBounds_.max) {
+        const Mat4& m = o->localToWorld();
+        for (int i = 0; i < 4; ++i)
+            zXY_[i] = m[0].z * ((i & 1) ? l.max.x : l.min.x) + m[1].z * ((i & 2) ? l.max.y : l.min.y);
+        zZ_[0] = m[2].z * l.min.z;
+        zZ_[1] = m[2].z * l.max.z;
+        zRot_ = r;
+        zScale_ = sc;
+        zBounds_ = l;
+        zTermsValid_ = true;
+    }
+    // the matrix's translation column holds the world z plus a zero (so a -0 reads as +0)
+    const float t = o->position().z + 0.0f;
+    const float near = zZ_[0] + t, far = zZ_[1] + t;
+    float best = -1e30f;
+    for (float xy : zXY_) best = std::max(best, std::max(xy + near, xy + far));
+    return best;
 }
 
 // ---- particles ----

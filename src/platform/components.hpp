@@ -132,6 +132,14 @@ private:
     mutable Bounds localBounds_;
     mutable std::string boundsMesh_;
     mutable uint64_t boundsStamp_ = 0;
+    // WorldMaxZ's terms of the corners that do not change while the object is only moved, and
+    // the turn, scale and bounds they were made for.
+    mutable bool zTermsValid_ = false;
+    mutable Quat zRot_{1, 0, 0, 0};
+    mutable Vec3 zScale_{1};
+    mutable Bounds zBounds_;
+    mutable float zXY_[4] = {};
+    mutable float zZ_[2] = {};
 };
 
 // Where the local bounds of a mesh by name come from (primitives built in; the renderer adds its

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 namespace rf {
@@ -214,7 +215,7 @@ void GameObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
     MarkDirty();
 }
-Vec3 GameObject::localEulerAngles() const { return QuatToEuler(localRot_); }
+Vec3 GameObject::localEulerAngles() const { return EulerOf(localRot_); }
 void GameObject::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQuat(e)); }
 
 const Mat4& GameObject::localToWorld() const {
@@ -233,16 +234,20 @@ void GameObject::SetRotation(const Quat& q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
     MarkDirty();
 }
-Vec3 GameObject::eulerAngles() const { return QuatToEuler(rotation()); }
+Vec3 GameObject::eulerAngles() const { return EulerOf(rotation()); }
+
+Vec3 GameObject::EulerOf(const Quat& q) const {
+    // the same rotation asked for again (a camera reads its angles twice a frame): the same answer
+    if (eulerValid_ && std::memcmp(&q, &eulerQuat_, sizeof(Quat)) == 0) return euler_;
+    euler_ = QuatToEuler(q);
+    eulerQuat_ = q;
+    eulerValid_ = true;
+    return euler_;
+}
 void GameObject::SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
 
-void GameObject::Translate(const Vec3& v, Space space) {
+void GameObject::TranslateTurned(const Vec3& v, Space space) {
     // In the parent's frame: own axes give localRot * v; world axes give inverse(parentRot) * v.
-    if (space == Space::Self && IsIdentity(localRot_) && (!parent_ || parent_->lossyScale() == Vec3(1))) {
-        localPos_ += v; // no turn of its own and an unscaled parent: the common case of projectiles
-        MarkDirty();
-        return;
-    }
     Vec3 d = space == Space::Self ? localRot_ * v : (parent_ ? glm::inverse(parent_->rotation()) * v : v);
     if (parent_) {
         const Vec3 ps = parent_->lossyScale();

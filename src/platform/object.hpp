@@ -30,6 +30,10 @@ struct ObjectId {
 
 GameObject* Resolve(ObjectId id);
 
+// b as a T (a behaviour class or an interface behaviours implement), or nullptr: dynamic_cast's
+// answer, learnt once per class of behaviour (below Behaviour).
+template <class T> T* ComponentAs(Behaviour* b);
+
 enum class Space { Self, World };
 
 // Interned tags: comparing tags is comparing integers.
@@ -114,7 +118,16 @@ public:
     Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
     // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
-    void Translate(const Vec3& v, Space space = Space::Self);
+    void Translate(const Vec3& v, Space space = Space::Self) {
+        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add
+        if (space == Space::Self && localRot_.w == 1 && localRot_.x == 0 && localRot_.y == 0 && localRot_.z == 0 &&
+            (!parent_ || parent_->lossyScale() == Vec3(1))) {
+            localPos_ += v;
+            MarkDirty();
+            return;
+        }
+        TranslateTurned(v, space);
+    }
     // Turn by Euler angles about own axes (rotation * euler) or world axes (euler * rotation).
     void Rotate(const Vec3& euler, Space space = Space::Self);
     void RotateAxis(const Vec3& axis, float degrees, Space space = Space::Self);
@@ -124,13 +137,13 @@ public:
     // ---- components ----
     template <class T> T* Get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Also searches descendants (depth first), inactive ones when includeInactive.
@@ -148,11 +161,15 @@ private:
     friend class World;
     friend class SceneBuilder;
     void MarkDirty() {
-        if (!dirty_) MarkSubtreeDirty(); // invariant: below a dirty object everything is dirty
+        if (dirty_) return; // invariant: below a dirty object everything is dirty
+        dirty_ = true;
+        if (!children_.empty()) MarkSubtreeDirty();
     }
+    void TranslateTurned(const Vec3& v, Space space);
     void MarkSubtreeDirty();
     void UpdateWorld() const;
     void PropagateActive(bool parentActive);
+    Vec3 EulerOf(const Quat& q) const;
 
     World* world_;
     ObjectId id_;
@@ -178,6 +195,10 @@ private:
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
     mutable Mat4 world_m_{1};
+    // the last rotation put into Euler angles, and its angles
+    mutable bool eulerValid_ = false;
+    mutable Quat eulerQuat_{1, 0, 0, 0};
+    mutable Vec3 euler_{0};
 };
 
 // Which hooks a class implements, so the world only calls what is there.
@@ -260,10 +281,38 @@ private:
     bool started_ = false;
     bool liveEnabled_ = false; // last enable/disable hook sent: true after OnEnable, false after OnDisable
     bool inStartQueue_ = false;
-    bool liveFixed_ = false;   // counts among the world's live fixed-step behaviours
-    bool listedFixed_ = false; // has an entry in that list (possibly stale, until compacted)
-    uint32_t seq_ = 0;         // creation order among the world's behaviours
+    bool liveFixed_ = false;    // counts among the world's live fixed-step behaviours
+    bool listedFixed_ = false;  // has an entry in that list (possibly stale, until compacted)
+    uint32_t seq_ = 0;          // creation order among the world's behaviours
+    uint32_t classIndex_ = ~0u; // its class's place in the registry (ClassInfo::index)
+    template <class T> friend T* ComponentAs(Behaviour* b);
 };
+
+namespace detail {
+// Per class of behaviour (by registry index), whether it is a T: 0 not asked yet, 1 yes, 2 no.
+// Objects are made and looked into on the main thread only.
+template <class T> struct CastMemo { static inline std::vector<uint8_t> known; };
+} // namespace detail
+
+template <class T> T* ComponentAs(Behaviour* b) {
+    if constexpr (std::is_same_v<T, Behaviour>) {
+        return b;
+    } else {
+        const uint32_t k = b->classIndex_;
+        auto& known = detail::CastMemo<T>::known;
+        if (k < known.size()) {
+            if (known[k] == 2) return nullptr;
+            if constexpr (std::is_base_of_v<Behaviour, T>)
+                if (known[k] == 1) return static_cast<T*>(b);
+        }
+        T* t = dynamic_cast<T*>(b);
+        if (k != ~0u) {
+            if (k >= known.size()) known.resize(size_t(k) + 1, 0);
+            known[k] = t ? 1 : 2;
+        }
+        return t;
+    }
+}
 
 // Weak reference to a scene object: reads as null once the object is destroyed or its scene is gone.
 template <class T> class Ref;
@@ -300,7 +349,7 @@ public:
         if (!o || slot_ >= o->components().size()) return nullptr;
         Behaviour* b = o->components()[slot_].get();
         if constexpr (std::is_base_of_v<Behaviour, T>) return static_cast<T*>(b);
-        else return dynamic_cast<T*>(b);
+        else return ComponentAs<T>(b);
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }

@@ -23,6 +23,7 @@ void Registry::FinishOne(const std::string& name) {
         auto info = std::move(p.info);
         auto reg = std::move(p.reg);
         ClassInfo& ref = *info;
+        ref.index = nextIndex_++;
         classes_[name] = std::move(info);
         reg(ref);
         return;

@@ -74,6 +74,7 @@ struct ClassInfo {
     std::vector<FieldInfo> fields;
     std::map<std::string, OpInfo, std::less<>> ops;
     uint32_t hooks = 0;
+    uint32_t index = 0; // place in the order of registration, dense from 0
     std::type_index type = std::type_index(typeid(void));
     // A test of the values as a whole, run once the scene (or copy) is built and its references
     // resolved: false with err saying what is wrong fails the load.
@@ -214,6 +215,7 @@ private:
     friend class ClassBuilderBase;
     std::vector<Pending> pending_;
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+    uint32_t nextIndex_ = 0;
     bool finished_ = false;
     void FinishOne(const std::string& name);
     template <class T> friend class ClassBuilder;

@@ -34,10 +34,11 @@ SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), file_(std::move(
 namespace {
 const char* const kObjectKeys[] = {"name",       "tag",      "active",   "position", "rotation", "scale",
                                    "components", "children", "template", "set",      "comment"};
-bool KnownObjectKey(const std::string& k) {
-    for (const char* key : kObjectKeys)
-        if (k == key) return true;
-    return false;
+// Its place in kObjectKeys, or -1.
+int ObjectKeyIndex(const std::string& k) {
+    for (size_t i = 0; i < std::size(kObjectKeys); ++i)
+        if (k == kObjectKeys[i]) return int(i);
+    return -1;
 }
 bool ReadVec3(const Json& j, Vec3& out) {
     if (j.is_number()) {
@@ -51,31 +52,30 @@ bool ReadVec3(const Json& j, Vec3& out) {
     }
     return true;
 }
-// Deferred references made while one field of one behaviour was set. Setting that field again
-// (a template instance's "set", a command-line override) replaces its value, so the references
-// made for the old value go: they point into it (a list's old elements) and must not land on
-// top of the new one.
-struct FieldRefAssign {
-    const Behaviour* behaviour;
-    std::string field;
-    std::function<bool(GameObject*, std::string&)> assign;
-    bool operator()(GameObject* o, std::string& e) const { return assign(o, e); }
-};
-template <class D> void DropFieldRefs(std::vector<D>& deferred, const Behaviour* b, const std::string& field) {
-    std::erase_if(deferred, [&](const D& d) {
-        const auto* t = d.assign.template target<FieldRefAssign>();
-        return t && t->behaviour == b && t->field == field;
-    });
-}
-template <class D>
-void TagFieldRefs(std::vector<D>& deferred, size_t from, const Behaviour* b, const std::string& field) {
-    for (size_t i = from; i < deferred.size(); ++i)
-        deferred[i].assign = FieldRefAssign{b, field, std::move(deferred[i].assign)};
-}
 } // namespace
 
 void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
-    deferred_.push_back({path, curOwner_, curScope_, curWhere_, std::move(assign), file_});
+    deferred_.push_back({path, curOwner_, curScope_, CurWhere(), std::move(assign), file_, curBehaviour_, curField_});
+    if (curBehaviour_) refsOf_[curBehaviour_].push_back(uint32_t(deferred_.size() - 1));
+}
+
+// Where a reference is written, for its message should it not resolve: put into words only for
+// the fields that hold references, not for every field set.
+std::string SceneBuilder::CurWhere() const {
+    const WhereParts& w = curWhere_;
+    if (!w.cls || !w.field) return {};
+    if (w.commandLine) return "--set " + *w.cls + "." + *w.field;
+    return (w.path ? *w.path : std::string()) + " (" + *w.cls + "." + *w.field + ")";
+}
+
+// Setting a field again (a template instance's "set", a command-line override) replaces its
+// value, so the references made for the old value go: they point into it (a list's old elements)
+// and must not land on top of the new one. They are only marked, so places in the list stay put.
+void SceneBuilder::DropFieldRefs(const Behaviour* b, const std::string& field) {
+    auto it = refsOf_.find(b);
+    if (it == refsOf_.end()) return;
+    for (uint32_t i : it->second)
+        if (deferred_[i].field == field) deferred_[i].dropped = true;
 }
 
 bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
@@ -129,14 +129,17 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
         }
         std::string err;
         curOwner_ = b->gameObject();
-        curWhere_ = where + " (" + ci->name + "." + key + ")";
-        DropFieldRefs(deferred_, b, key);
-        const size_t firstRef = deferred_.size();
-        if (!f->set(b, *it, *this, err)) {
+        curWhere_ = {&where, &ci->name, &key, false};
+        DropFieldRefs(b, key);
+        curBehaviour_ = b;
+        curField_ = key;
+        const bool ok = f->set(b, *it, *this, err);
+        curBehaviour_ = nullptr;
+        curWhere_ = {};
+        if (!ok) {
             error = file_ + ": " + where + ": field " + ci->name + "." + key + " (" + f->kind + "): " + err;
             return false;
         }
-        TagFieldRefs(deferred_, firstRef, b, key);
     }
     return true;
 }
@@ -154,16 +157,16 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         curOwner_ = b->gameObject();
         GameObject* savedScope = curScope_;
         curScope_ = nullptr; // command-line references name scene paths
-        curWhere_ = "--set " + ov.className + "." + ov.field;
-        DropFieldRefs(deferred_, b, ov.field);
-        const size_t firstRef = deferred_.size();
+        curWhere_ = {nullptr, &ov.className, &ov.field, true};
+        DropFieldRefs(b, ov.field);
         Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) value = ov.value;
+        curBehaviour_ = b;
+        curField_ = ov.field;
         bool ok = f->set(b, value, *this, err);
-        if (ok) {
-            TagFieldRefs(deferred_, firstRef, b, ov.field);
-            ++ov.applied;
-        }
+        curBehaviour_ = nullptr;
+        curWhere_ = {};
+        if (ok) ++ov.applied;
         curScope_ = savedScope;
         if (!ok) {
             error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
@@ -188,29 +191,45 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
         ~DepthGuard() { --d; }
     } guard{depth_};
 
-    for (auto it = jIn.begin(); it != jIn.end(); ++it)
-        if (!KnownObjectKey(it.key())) {
-            // name the object itself, as far as it can be named yet
-            std::string self = jIn.contains("name") && jIn["name"].is_string() ? jIn["name"].get<std::string>()
-                               : jIn.contains("template") && jIn["template"].is_string()
-                                   ? jIn["template"].get<std::string>()
-                                   : "Object";
-            const std::string whereSelf = whereParent.empty() ? self : whereParent + "/" + self;
-            error = file_ + ": " + whereSelf + ": unknown key '" + it.key() + "' in an object";
-            return nullptr;
+    // one pass over the keys: each known one is found once, an unknown one is refused
+    const Json* keys[std::size(kObjectKeys)] = {};
+    for (auto it = jIn.begin(); it != jIn.end(); ++it) {
+        const int k = ObjectKeyIndex(it.key());
+        if (k >= 0) {
+            keys[k] = &*it;
+            continue;
         }
+        // name the object itself, as far as it can be named yet
+        std::string self = jIn.contains("name") && jIn["name"].is_string() ? jIn["name"].get<std::string>()
+                           : jIn.contains("template") && jIn["template"].is_string()
+                               ? jIn["template"].get<std::string>()
+                               : "Object";
+        const std::string whereSelf = whereParent.empty() ? self : whereParent + "/" + self;
+        error = file_ + ": " + whereSelf + ": unknown key '" + it.key() + "' in an object";
+        return nullptr;
+    }
+    const Json* const jName = keys[0];
+    const Json* const jTag = keys[1];
+    const Json* const jActive = keys[2];
+    const Json* const jPosition = keys[3];
+    const Json* const jRotation = keys[4];
+    const Json* const jScale = keys[5];
+    const Json* const jComponents = keys[6];
+    const Json* const jChildren = keys[7];
+    const Json* const jTemplate = keys[8];
+    const Json* const jSet = keys[9];
 
     // A template instance: build the template's subtree first (its own scope), then apply this
     // description's placement, overrides and extra children on top.
-    if (jIn.contains("template")) {
+    if (jTemplate) {
         TemplateRef t;
         std::string err;
-        if (!LoadTemplateDesc(jIn["template"], t, err)) {
+        if (!LoadTemplateDesc(*jTemplate, t, err)) {
             error = file_ + ": " + whereParent + ": " + err;
             return nullptr;
         }
         // A template may hold instances of others, but never (through them) of itself.
-        const bool named = jIn["template"].is_string();
+        const bool named = jTemplate->is_string();
         if (named && std::find(expanding_.begin(), expanding_.end(), t.name) != expanding_.end()) {
             std::string chain;
             for (const std::string& n : expanding_) chain += n + " > ";
@@ -220,37 +239,40 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
         std::string savedFile = file_;
         file_ = w_.dataDir() + "/templates/" + t.name + ".json";
         if (named) expanding_.push_back(t.name);
+        const size_t firstRef = deferred_.size(); // the template's own references come after
         GameObject* root = BuildObject(*t.desc, parent, nullptr, t.name, error);
         if (named) expanding_.pop_back();
         if (!root) return nullptr;
         // references inside the template are relative to its root
-        for (auto& d : deferred_)
+        for (size_t i = firstRef; i < deferred_.size(); ++i) {
+            Deferred& d = deferred_[i];
             if (d.scope == nullptr && d.owner && (d.owner == root || d.owner->IsDescendantOf(root)) &&
                 (d.path.empty() || (d.path[0] != '/' && d.path[0] != '.')))
                 d.scope = root;
+        }
         file_ = savedFile;
-        if (jIn.contains("name") && !jIn["name"].is_string())
+        if (jName && !jName->is_string())
             return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
-        const std::string where =
-            whereParent.empty() ? jIn.value("name", root->name()) : whereParent + "/" + jIn.value("name", root->name());
-        if (jIn.contains("name") && jIn["name"].is_string()) root->name_ = jIn["name"].get<std::string>();
-        if (jIn.contains("tag") && jIn["tag"].is_string()) root->SetTag(jIn["tag"].get<std::string>());
-        if (jIn.contains("active") && jIn["active"].is_boolean()) root->activeSelf_ = jIn["active"].get<bool>();
+        const std::string& self = jName ? jName->get_ref<const std::string&>() : root->name();
+        const std::string where = whereParent.empty() ? self : whereParent + "/" + self;
+        if (jName && jName->is_string()) root->name_ = jName->get<std::string>();
+        if (jTag && jTag->is_string()) root->SetTag(jTag->get<std::string>());
+        if (jActive && jActive->is_boolean()) root->activeSelf_ = jActive->get<bool>();
         Vec3 v;
-        if (jIn.contains("position")) {
-            if (!ReadVec3(jIn["position"], v)) return error = file_ + ": " + where + ": bad 'position'", nullptr;
+        if (jPosition) {
+            if (!ReadVec3(*jPosition, v)) return error = file_ + ": " + where + ": bad 'position'", nullptr;
             root->localPos_ = v;
         }
-        if (jIn.contains("rotation")) {
-            if (!ReadVec3(jIn["rotation"], v)) return error = file_ + ": " + where + ": bad 'rotation'", nullptr;
+        if (jRotation) {
+            if (!ReadVec3(*jRotation, v)) return error = file_ + ": " + where + ": bad 'rotation'", nullptr;
             root->localRot_ = EulerToQuat(v);
         }
-        if (jIn.contains("scale")) {
-            if (!ReadVec3(jIn["scale"], v)) return error = file_ + ": " + where + ": bad 'scale'", nullptr;
+        if (jScale) {
+            if (!ReadVec3(*jScale, v)) return error = file_ + ": " + where + ": bad 'scale'", nullptr;
             root->localScale_ = v;
         }
-        if (jIn.contains("set")) {
-            const Json& set = jIn["set"];
+        if (jSet) {
+            const Json& set = *jSet;
             if (!set.is_object()) return error = file_ + ": " + where + ": 'set' must be an object", nullptr;
             for (auto it = set.begin(); it != set.end(); ++it) {
                 // "Class" on the root, or "Path/To/Child:Class"
@@ -273,47 +295,46 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                 if (!ApplyOverrides(b, where, error)) return nullptr; // the command line wins
             }
         }
-        if (jIn.contains("children")) {
-            for (auto& c : jIn["children"])
+        if (jChildren) {
+            for (auto& c : *jChildren)
                 if (!BuildObject(c, root, scope, where, error)) return nullptr;
         }
         return root;
     }
 
     std::string name = "Object";
-    if (jIn.contains("name")) {
-        if (!jIn["name"].is_string()) return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
-        name = jIn["name"].get<std::string>();
+    if (jName) {
+        if (!jName->is_string()) return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
+        name = jName->get<std::string>();
     }
     const std::string where = whereParent.empty() ? name : whereParent + "/" + name;
     GameObject* o = w_.CreateObject(name, parent);
     built_.push_back(o);
-    if (jIn.contains("tag")) {
-        if (!jIn["tag"].is_string()) return error = file_ + ": " + where + ": 'tag' must be a string", nullptr;
-        o->SetTag(jIn["tag"].get<std::string>());
+    if (jTag) {
+        if (!jTag->is_string()) return error = file_ + ": " + where + ": 'tag' must be a string", nullptr;
+        o->SetTag(jTag->get<std::string>());
     }
-    if (jIn.contains("active")) {
-        if (!jIn["active"].is_boolean()) return error = file_ + ": " + where + ": 'active' must be a bool", nullptr;
-        o->activeSelf_ = jIn["active"].get<bool>();
+    if (jActive) {
+        if (!jActive->is_boolean()) return error = file_ + ": " + where + ": 'active' must be a bool", nullptr;
+        o->activeSelf_ = jActive->get<bool>();
     }
     Vec3 v;
-    if (jIn.contains("position")) {
-        if (!ReadVec3(jIn["position"], v))
-            return error = file_ + ": " + where + ": 'position' must be [x, y, z]", nullptr;
+    if (jPosition) {
+        if (!ReadVec3(*jPosition, v)) return error = file_ + ": " + where + ": 'position' must be [x, y, z]", nullptr;
         o->localPos_ = v;
     }
-    if (jIn.contains("rotation")) {
-        if (!ReadVec3(jIn["rotation"], v))
+    if (jRotation) {
+        if (!ReadVec3(*jRotation, v))
             return error = file_ + ": " + where + ": 'rotation' must be Euler angles [x, y, z]", nullptr;
         o->localRot_ = EulerToQuat(v);
     }
-    if (jIn.contains("scale")) {
-        if (!ReadVec3(jIn["scale"], v))
+    if (jScale) {
+        if (!ReadVec3(*jScale, v))
             return error = file_ + ": " + where + ": 'scale' must be [x, y, z] or a number", nullptr;
         o->localScale_ = v;
     }
-    if (jIn.contains("components")) {
-        const Json& comps = jIn["components"];
+    if (jComponents) {
+        const Json& comps = *jComponents;
         if (!comps.is_array()) return error = file_ + ": " + where + ": 'components' must be a list", nullptr;
         for (const Json& c : comps) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
@@ -328,8 +349,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             if (!ApplyOverrides(b, where, error)) return nullptr;
         }
     }
-    if (jIn.contains("children")) {
-        const Json& kids = jIn["children"];
+    if (jChildren) {
+        const Json& kids = *jChildren;
         if (!kids.is_array()) return error = file_ + ": " + where + ": 'children' must be a list", nullptr;
         for (const Json& c : kids)
             if (!BuildObject(c, o, scope, where, error)) return nullptr;
@@ -337,17 +358,73 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     return o;
 }
 
-GameObject* SceneBuilder::ResolvePath(const Deferred& d) const {
+// Paths resolve the way GameObject::FindPath and World::FindPath walk them; a long list of roots
+// or children is looked up through a name index built on first use, so that resolving every
+// reference of a big scene stays linear in its size.
+namespace {
+constexpr size_t kIndexFrom = 16; // shorter lists are searched in order
+} // namespace
+
+GameObject* SceneBuilder::ChildNamed(const GameObject* parent, std::string_view name) {
+    const auto& kids = parent->children_;
+    if (kids.size() < kIndexFrom) {
+        for (GameObject* c : kids)
+            if (c->name_ == name) return c;
+        return nullptr;
+    }
+    auto [it, fresh] = childIndex_.try_emplace(parent);
+    if (fresh)
+        for (GameObject* c : kids) it->second.try_emplace(c->name_, c); // the first of a name wins
+    auto found = it->second.find(name);
+    return found == it->second.end() ? nullptr : found->second;
+}
+
+GameObject* SceneBuilder::Walk(const GameObject* from, std::string_view path) {
+    const GameObject* cur = from;
+    size_t pos = 0;
+    while (pos <= path.size() && cur) {
+        const size_t slash = path.find('/', pos);
+        const std::string_view part =
+            path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        if (!part.empty() && part != ".") cur = part == ".." ? cur->parent_ : ChildNamed(cur, part);
+        if (slash == std::string_view::npos) break;
+        pos = slash + 1;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+GameObject* SceneBuilder::FindScenePath(std::string_view path) {
+    const auto& roots = w_.roots_;
+    if (roots.size() < kIndexFrom) return w_.FindPath(path);
+    if (!rootsIndexed_) {
+        for (GameObject* r : roots) rootIndex_[r->name_].push_back(r);
+        rootsIndexed_ = true;
+    }
+    if (!path.empty() && path[0] == '/') path.remove_prefix(1);
+    const size_t slash = path.find('/');
+    auto it = rootIndex_.find(path.substr(0, slash));
+    if (it == rootIndex_.end()) return nullptr;
+    for (GameObject* r : it->second) { // roots of the same name in order, as the world tries them
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* o = Walk(r, path.substr(slash + 1))) return o;
+    }
+    return nullptr;
+}
+
+GameObject* SceneBuilder::ResolvePath(const Deferred& d) {
     std::string_view p = d.path;
     if (p == ".") return d.owner;
-    if (p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) return d.owner ? d.owner->FindPath(p) : nullptr;
-    if (!p.empty() && p[0] == '/') return w_.FindPath(p);
-    if (d.scope) return p.empty() ? d.scope : d.scope->FindPath(p);
-    return w_.FindPath(p);
+    if (p.rfind("./", 0) == 0 || p.rfind("../", 0) == 0) return d.owner ? Walk(d.owner, p) : nullptr;
+    if (!p.empty() && p[0] == '/') return FindScenePath(p);
+    if (d.scope) return p.empty() ? d.scope : Walk(d.scope, p);
+    return FindScenePath(p);
 }
 
 bool SceneBuilder::ResolveAll(std::string& error) {
+    // The hierarchy stands still while references land: the name indexes stay true throughout.
+    ClearPathIndex();
     for (auto& d : deferred_) {
+        if (d.dropped) continue;
         GameObject* target = ResolvePath(d);
         if (!target) {
             error = d.file + ": " + d.where + ": no object at path '" + d.path + "'";
@@ -360,6 +437,8 @@ bool SceneBuilder::ResolveAll(std::string& error) {
         }
     }
     deferred_.clear();
+    refsOf_.clear();
+    ClearPathIndex();
     return true;
 }
 
@@ -374,6 +453,12 @@ bool SceneBuilder::RunChecks(std::string& error) {
         }
     }
     return true;
+}
+
+void SceneBuilder::ClearPathIndex() {
+    childIndex_.clear();
+    rootIndex_.clear();
+    rootsIndexed_ = false;
 }
 
 bool SceneBuilder::BuildScene(const Json& scene, std::string& error) {

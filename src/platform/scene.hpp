@@ -24,6 +24,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rf {
@@ -55,8 +57,12 @@ private:
         GameObject* scope; // template root, or nullptr for the scene
         std::string where;
         std::function<bool(GameObject*, std::string&)> assign;
-        std::string file; // the scene or template file the reference is written in
+        std::string file;                     // the scene or template file the reference is written in
+        const Behaviour* behaviour = nullptr; // whose field it was made for
+        std::string field;
+        bool dropped = false; // that field was set again since
     };
+    void DropFieldRefs(const Behaviour* b, const std::string& field);
     bool LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err);
     GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const std::string& where,
                             std::string& error);
@@ -64,14 +70,31 @@ private:
     bool ApplyOverrides(Behaviour* b, const std::string& where, std::string& error);
     bool ResolveAll(std::string& error);
     bool RunChecks(std::string& error);
-    GameObject* ResolvePath(const Deferred& d) const;
+    GameObject* ResolvePath(const Deferred& d);
+    GameObject* FindScenePath(std::string_view path);
+    GameObject* Walk(const GameObject* from, std::string_view path);
+    GameObject* ChildNamed(const GameObject* parent, std::string_view name);
+    void ClearPathIndex();
 
     World& w_;
     std::string file_;
     std::vector<Deferred> deferred_;
+    std::unordered_map<const Behaviour*, std::vector<uint32_t>> refsOf_; // places in deferred_
+    const Behaviour* curBehaviour_ = nullptr;
+    std::unordered_map<const GameObject*, std::unordered_map<std::string_view, GameObject*>> childIndex_;
+    std::unordered_map<std::string_view, std::vector<GameObject*>> rootIndex_;
+    bool rootsIndexed_ = false;
+    std::string curField_;
     GameObject* curOwner_ = nullptr;
     GameObject* curScope_ = nullptr;
-    std::string curWhere_;
+    // the field being set: its object's path, class and name (valid while it is set)
+    struct WhereParts {
+        const std::string* path = nullptr;
+        const std::string* cls = nullptr;
+        const std::string* field = nullptr;
+        bool commandLine = false; // a --set from the command line
+    } curWhere_;
+    std::string CurWhere() const;
     std::vector<GameObject*> built_;
     struct PendingCheck {
         const Behaviour* behaviour;

@@ -64,6 +64,7 @@ Behaviour* World::AddComponent(GameObject* o, const ClassInfo& ci) {
     auto b = ci.make();
     b->owner_ = o;
     b->class_ = &ci;
+    b->classIndex_ = ci.index;
     b->hooks_ = ci.hooks;
     Behaviour* raw = b.get();
     o->components_.push_back(std::move(b));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace rf {
 namespace {
@@ -105,6 +106,70 @@ TEST_F(AssetFiles, TheGamesOwnFilesAreWithinTheirLimits) {
     EXPECT_TRUE(sdl::LoadClipFile((data / "sounds" / "music_menu.wav").string(), clip, error)) << error;
     sdl::FontAtlas atlas;
     EXPECT_TRUE(atlas.LoadFamilyFromFiles((data / "fonts" / "DejaVuSans.ttf").string(), "", error)) << error;
+}
+
+// The baked glyphs kept in a file: a second load takes them back unchanged; a damaged file, one
+// cut short, or one made from another font is baked again (and rewritten), never believed.
+TEST(FontAtlasCache, KeptGlyphsComeBackOnlyFromTheSameFontsAndAnIntactFile) {
+    const fs::path fonts = fs::path(RINGFIRE_DATA_DIR) / "fonts";
+    const fs::path dir = fs::temp_directory_path() / ("rf_atlas_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string cache = (dir / "f.atlas").string();
+    const std::string regular = (fonts / "DejaVuSans.ttf").string(), bold = (fonts / "DejaVuSans-Bold.ttf").string();
+    auto load = [&](const std::string& r, const std::string& b, bool& fromCache) {
+        auto atlas = std::make_unique<sdl::FontAtlas>();
+        atlas->SetCacheFile(cache);
+        std::string error;
+        EXPECT_TRUE(atlas->LoadFamilyFromFiles(r, b, error)) << error;
+        fromCache = atlas->fromCache();
+        return atlas;
+    };
+    auto same = [](sdl::FontAtlas& a, sdl::FontAtlas& b) {
+        if (a.pixels() != b.pixels()) return false;
+        for (int face = 0; face < 2; ++face)
+            for (uint32_t c = 32; c < 127; ++c) {
+                const sdl::Glyph &x = a.Get(face, c), &y = b.Get(face, c);
+                if (x.uv0 != y.uv0 || x.uv1 != y.uv1 || x.offset != y.offset || x.size != y.size ||
+                    x.advance != y.advance || x.valid != y.valid)
+                    return false;
+            }
+        return true;
+    };
+    bool cached = true;
+    auto baked = load(regular, bold, cached);
+    EXPECT_FALSE(cached) << "nothing kept yet";
+    ASSERT_TRUE(fs::exists(cache));
+    auto again = load(regular, bold, cached);
+    EXPECT_TRUE(cached);
+    EXPECT_TRUE(same(*baked, *again));
+    // a glyph not baked before is still baked on demand, after the kept ones
+    EXPECT_TRUE(again->Get(0, 0xE9).valid);
+
+    auto spoil = [&](const std::function<void(std::string&)>& how) {
+        std::ifstream in(cache, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        how(bytes);
+        std::ofstream(cache, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const std::function<void(std::string&)> faults[] = {
+        [](std::string& b) { b[b.size() / 2] ^= 0x40; },
+        [](std::string& b) { b.resize(b.size() / 3); },
+        [](std::string& b) { b.clear(); },
+    };
+    for (const auto& fault : faults) {
+        spoil(fault);
+        auto rebaked = load(regular, bold, cached);
+        EXPECT_FALSE(cached);
+        EXPECT_TRUE(same(*baked, *rebaked));
+        load(regular, bold, cached);
+        EXPECT_TRUE(cached) << "written again after the bake";
+    }
+    auto other = load(regular, "", cached); // one face only: another key
+    EXPECT_FALSE(cached);
+    EXPECT_EQ(other->faceCount(), 1);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 } // namespace

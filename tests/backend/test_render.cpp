@@ -305,4 +305,36 @@ TEST(Render, LabelsAndScreenshotFaults) {
 }
 
 } // namespace
+// The render scale draws the 3D scene into a smaller picture scaled up to the frame, and the
+// interface over it at the frame's own size: the same frame size, the scene in place, the
+// interface's edges as sharp as at full scale.
+TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
+    Stage s;
+    s.Solid("cube", Vec3(0, 0, 5), {1, 0, 0, 1});
+    GameObject* canvas = s.w.CreateObject("Canvas");
+    s.w.AddComponent<Canvas>(canvas)->referenceResolution = {1280, 720};
+    GameObject* box = s.w.CreateObject("Box", canvas);
+    auto* r = s.w.AddComponent<UIRect>(box);
+    r->anchorMin = r->anchorMax = Vec2(0, 1);
+    r->anchoredPosition = Vec2(201, -101); // edges between pixels at full size
+    r->sizeDelta = Vec2(101, 41);
+    s.w.AddComponent<Image>(box)->color = {0, 1, 0, 1};
+    const Picture full = s.Shot("scene_scale_full");
+    Window().SetSceneScale(0.3f);
+    const Picture small = s.Shot("scene_scale_small");
+    Window().SetSceneScale(-1); // back to the preference (full size headless)
+    ASSERT_EQ(small.w, full.w);
+    ASSERT_EQ(small.h, full.h);
+    ASSERT_GT(full.At(200, 100).g, 0.5f) << "the box is where the check looks";
+    EXPECT_GT(small.At(640, 360).r, 0.3f) << "the scene is still drawn, in its place";
+    EXPECT_LT(small.At(640, 360).g, 0.1f);
+    for (int y = 70; y < 130; ++y)
+        for (int x = 140; x < 260; ++x) {
+            const Rgb a = full.At(x, y), b = small.At(x, y);
+            ASSERT_EQ(a.g > 0.5f, b.g > 0.5f) << x << "," << y << ": the interface at full resolution";
+        }
+    const Picture back = s.Shot("scene_scale_back");
+    EXPECT_EQ(back.rgb, full.rgb) << "full size again";
+}
+
 } // namespace rf::backendtest

@@ -28,7 +28,7 @@ std::unique_ptr<OpenALAudio> OpenALAudio::Open(const std::string& soundsDir) {
         Log("sound: no audio output device; the game runs silent");
         return a;
     }
-    a->LoadFolder();
+    // Clips are decoded when first played, not all at start: the first frame comes sooner.
     return a;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/paths.hpp"
+#include "platform/prefs.hpp"
 #include "platform/sdl/audio_openal.hpp"
 #include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/mesh_data.hpp"
@@ -301,6 +302,9 @@ void Frontend::Render(World& w) {
     UpdateTarget();
     if (useFbo_ && EnsureFbo(targetW_, targetH_)) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderer_->SetSceneScale(sceneScale_ >= 0
+                                 ? sceneScale_
+                                 : GlobalPrefs().GetFloat("renderScale", opts_.headless ? 1.f : kDefaultSceneScale));
     renderer_->Render(w, targetW_, targetH_, input_.feedback());
     rendered_ = true;
     if (input_.TakeScreenshotRequest()) {

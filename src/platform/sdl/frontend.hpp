@@ -51,6 +51,12 @@ public:
     // have no buffer swap to do either.
     void Flush();
     void Finish();
+    // The share of the frame's size the 3D scene is drawn at (the interface is always drawn at the
+    // full size). Unless set here, each frame takes the "renderScale" preference: by default
+    // kDefaultSceneScale in a window (the full size: on the software renderer here the busiest
+    // scene is bound by its draws, not its pixels), 1 headless (screenshots show every pixel).
+    static constexpr float kDefaultSceneScale = 1.f;
+    void SetSceneScale(float scale) { sceneScale_ = scale; }
 
     // The frame's size in pixels (the render target).
     int width() const { return targetW_; }
@@ -92,6 +98,7 @@ private:
     bool useFbo_ = false;
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     float renderShare_ = 1;                             // of the window's pixels that are rendered (SetResolution)
+    float sceneScale_ = -1;                             // below 0: the preference
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
     bool swapPending_ = false, rendered_ = false;
     bool vsync_ = true, paused_ = false;

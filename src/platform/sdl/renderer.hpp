@@ -50,6 +50,11 @@ public:
     // Draws the world into the bound framebuffer of width x height pixels, then the immediate-mode
     // labels of this frame (which it consumes).
     void Render(World& w, int width, int height, const UiFeedback& feedback);
+    // The share of the frame's width and height the 3D scene is drawn at (0.25 to 1): below 1 the
+    // scene goes into a smaller picture, scaled up into the frame, and the interface is drawn over
+    // it at the frame's full size.
+    void SetSceneScale(float scale);
+    float sceneScale() const;
     // The interface layout of the last frame (the pointer code picks from a fresh one of its own).
     const UiLayout& layout() const;
     const RenderStats& stats() const;

@@ -59,10 +59,117 @@ bool FontAtlas::LoadFamilyFromFiles(const std::string& regular, const std::strin
         if (b->Load(bold, e)) faces_.push_back(std::move(b));
         else Log("font: " + e + "; bold text uses the regular face");
     }
-    // Warm the atlas with printable ASCII so the first frames do not stall on glyph baking.
+    // Warm the atlas with printable ASCII so the first frames do not stall on glyph baking; the
+    // bake (a distance field per glyph) is most of a rendered start, so it is kept in a file.
+    fromCache_ = !cacheFile_.empty() && ReadCache();
+    if (fromCache_) return true;
     for (int f = 0; f < int(faces_.size()); ++f)
         for (uint32_t c = 32; c < 127; ++c) Get(f, c);
+    if (!cacheFile_.empty()) WriteCache();
     return true;
+}
+
+// ---- the baked glyphs in a file ----
+// "RFATLAS1", the key, the shelf state, the glyphs, the rows of pixels in use, then a checksum of
+// all that. Written and read on the same machine, in its byte order.
+namespace {
+constexpr char kAtlasMagic[8] = {'R', 'F', 'A', 'T', 'L', 'A', 'S', '1'};
+constexpr FileKind kAtlasFile{"font atlas", uint64_t(8) << 20};
+
+uint64_t Fnv(const void* p, size_t n, uint64_t h = 1469598103934665603ull) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+template <class T> void Put(std::string& out, const T& v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+template <class T> bool Take(std::string_view& in, T& v) {
+    if (in.size() < sizeof v) return false;
+    std::memcpy(&v, in.data(), sizeof v);
+    in.remove_prefix(sizeof v);
+    return true;
+}
+} // namespace
+
+uint64_t FontAtlas::CacheKey() const {
+    const int32_t settings[] = {kSize, kPadding, int32_t(faces_.size()), 1 /* layout of this file */};
+    uint64_t h = Fnv(settings, sizeof settings);
+    const float px = kBakePx;
+    h = Fnv(&px, sizeof px, h);
+    for (const auto& f : faces_) {
+        const uint64_t n = f->data.size();
+        h = Fnv(&n, sizeof n, h);
+        h = Fnv(f->data.data(), f->data.size(), h);
+    }
+    return h;
+}
+
+bool FontAtlas::ReadCache() {
+    std::string file, why;
+    if (!ReadWholeFile(cacheFile_, file, why, kAtlasFile.maxBytes)) return false;
+    if (file.size() < sizeof kAtlasMagic + 8 || std::memcmp(file.data(), kAtlasMagic, sizeof kAtlasMagic) != 0)
+        return false;
+    uint64_t sum = 0;
+    std::memcpy(&sum, file.data() + file.size() - 8, 8);
+    if (sum != Fnv(file.data(), file.size() - 8)) return false;
+    std::string_view in(file.data() + sizeof kAtlasMagic, file.size() - sizeof kAtlasMagic - 8);
+    uint64_t key = 0;
+    int32_t sx = 0, sy = 0, sh = 0;
+    uint8_t full = 0;
+    uint32_t count = 0;
+    if (!Take(in, key) || key != CacheKey() || !Take(in, sx) || !Take(in, sy) || !Take(in, sh) || !Take(in, full) ||
+        !Take(in, count))
+        return false;
+    std::map<std::pair<int, uint32_t>, Glyph> glyphs;
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t face = 0;
+        uint32_t cp = 0;
+        Glyph g;
+        uint8_t valid = 0;
+        if (!Take(in, face) || !Take(in, cp) || !Take(in, g.uv0) || !Take(in, g.uv1) || !Take(in, g.offset) ||
+            !Take(in, g.size) || !Take(in, g.advance) || !Take(in, valid) || face < 0 || face >= int(faces_.size()))
+            return false;
+        g.valid = valid != 0;
+        glyphs[{face, cp}] = g;
+    }
+    uint32_t rows = 0;
+    if (!Take(in, rows) || rows > uint32_t(kSize) || in.size() != size_t(rows) * kSize || sx < 0 || sy < 0 || sh < 0 ||
+        sx > kSize || sy > kSize || sh > kSize)
+        return false;
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+    std::memcpy(pixels_.data(), in.data(), in.size());
+    glyphs_ = std::move(glyphs);
+    shelfX_ = sx;
+    shelfY_ = sy;
+    shelfH_ = sh;
+    full_ = full != 0;
+    dirty_ = true;
+    return true;
+}
+
+void FontAtlas::WriteCache() const {
+    std::string out(kAtlasMagic, sizeof kAtlasMagic);
+    Put(out, CacheKey());
+    Put(out, int32_t(shelfX_));
+    Put(out, int32_t(shelfY_));
+    Put(out, int32_t(shelfH_));
+    Put(out, uint8_t(full_));
+    Put(out, uint32_t(glyphs_.size()));
+    for (const auto& [k, g] : glyphs_) {
+        Put(out, int32_t(k.first));
+        Put(out, uint32_t(k.second));
+        Put(out, g.uv0);
+        Put(out, g.uv1);
+        Put(out, g.offset);
+        Put(out, g.size);
+        Put(out, g.advance);
+        Put(out, uint8_t(g.valid));
+    }
+    const uint32_t rows = uint32_t(std::min(kSize, shelfY_ + shelfH_ + 1));
+    Put(out, rows);
+    out.append(reinterpret_cast<const char*>(pixels_.data()), size_t(rows) * kSize);
+    Put(out, Fnv(out.data(), out.size()));
+    std::string err;
+    if (!ReplaceFileAtomically(cacheFile_, out, err)) Log("font: the baked glyphs were not kept: " + err);
 }
 
 bool FontAtlas::Pack(int w, int h, int& x, int& y) {

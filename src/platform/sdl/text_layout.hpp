@@ -43,6 +43,12 @@ public:
     bool LoadFamily(const std::string& fontsDir, const std::string& name, std::string& error);
     bool LoadFamilyFromFiles(const std::string& regular, const std::string& bold, std::string& error);
     bool loaded() const { return !faces_.empty(); }
+    // A file that keeps the glyphs baked when a family loads (printable ASCII of each face): read
+    // instead of baking them again when it was made from the same font files with the same
+    // settings, written after a bake otherwise. Empty (the default): every load bakes.
+    void SetCacheFile(std::string path) { cacheFile_ = std::move(path); }
+    // Whether the last load took its glyphs from the cache file.
+    bool fromCache() const { return fromCache_; }
 
     const Glyph& Get(int face, uint32_t codepoint);
     float Kern(int face, uint32_t a, uint32_t b) const; // bake pixels
@@ -58,6 +64,11 @@ public:
 private:
     int Face(int f) const { return f < int(faces_.size()) ? f : 0; }
     bool Pack(int w, int h, int& x, int& y);
+    uint64_t CacheKey() const;
+    bool ReadCache();
+    void WriteCache() const;
+    std::string cacheFile_;
+    bool fromCache_ = false;
     std::vector<std::unique_ptr<FontFace>> faces_;
     std::map<std::pair<int, uint32_t>, Glyph> glyphs_;
     std::vector<uint8_t> pixels_;

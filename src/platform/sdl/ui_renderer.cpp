@@ -100,6 +100,8 @@ bool UiRenderer::Init(const std::string& dataDir, bool gles, std::string& error)
     if (!textProg_) return false;
     sprites_.SetDataDir(dataDir);
     std::string err;
+    // the baked glyphs are kept beside the fonts (a read-only install bakes at every start)
+    font_.SetCacheFile(JoinPath(JoinPath(dataDir, "fonts"), "DejaVuSans.atlas"));
     if (!font_.LoadFamily(JoinPath(dataDir, "fonts"), "DejaVuSans", err)) {
         // A data folder without the fonts (an old install, a test): the system's copy of the same font.
         const std::string sys = "/usr/share/fonts/truetype/dejavu/";
@@ -426,19 +428,70 @@ struct Renderer::Impl {
     SceneRenderer scene;
     UiRenderer ui;
     RenderStats stats;
+    float sceneScale = 1;
+    // the smaller picture the scene is drawn into when sceneScale is below 1
+    unsigned fbo = 0, color = 0, depth = 0;
+    int fboW = 0, fboH = 0;
+    bool EnsureTarget(int w, int h) {
+        if (fbo && fboW == w && fboH == h) return true;
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &color);
+            glGenRenderbuffers(1, &depth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        fboW = w;
+        fboH = h;
+        if (!ok) LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
+        return ok;
+    }
+    ~Impl() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteRenderbuffers(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+    }
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
+
+void Renderer::SetSceneScale(float scale) {
+    impl_->sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.f) : 1.f;
+}
+float Renderer::sceneScale() const { return impl_->sceneScale; }
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
     return impl_->scene.Init(dataDir, gles, error) && impl_->ui.Init(dataDir, gles, error);
 }
 
 void Renderer::Render(World& w, int width, int height, const UiFeedback& feedback) {
-    impl_->stats = {};
-    impl_->scene.Draw(w, Camera::Active(w), width, height, impl_->stats);
-    impl_->ui.Draw(w, width, height, feedback, impl_->stats);
+    Impl& r = *impl_;
+    r.stats = {};
+    const int sw = std::max(1, int(std::lround(float(width) * r.sceneScale)));
+    const int sh = std::max(1, int(std::lround(float(height) * r.sceneScale)));
+    if ((sw != width || sh != height) && r.EnsureTarget(sw, sh)) {
+        GLint frame = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+        r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(frame));
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+    } else {
+        r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
+    }
+    r.ui.Draw(w, width, height, feedback, r.stats);
 }
 
 const UiLayout& Renderer::layout() const { return impl_->ui.layout(); }
