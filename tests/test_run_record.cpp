@@ -21,7 +21,7 @@ RecordedInput Ev(uint64_t frame, V verb) {
     return e;
 }
 
-std::string Text(const RunRecord& r) {
+std::string RecordText(const RunRecord& r) {
     std::string s = RecordHeaderText(r);
     for (const RecordedInput& e : r.inputs) s += RecordInputLine(e);
     return s + "end " + std::to_string(r.frames) + " " + r.end + "\n";
@@ -95,11 +95,11 @@ TEST(RunRecord, EveryEventAndTheHeaderReadBackExactly) {
     e.value = 0.0;
     r.inputs.push_back(e);
 
-    const std::string text = Text(r);
+    const std::string text = RecordText(r);
     std::string error;
     auto back = ParseRunRecord(text, "r.rec", error);
     ASSERT_TRUE(back) << error << "\n" << text;
-    EXPECT_EQ(Text(*back), text);
+    EXPECT_EQ(RecordText(*back), text);
     EXPECT_EQ(back->seed, r.seed);
     EXPECT_TRUE(back->seedDrawn);
     EXPECT_EQ(back->scene, r.scene);
