@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace rf::boss3test {
+namespace rf::boss3test::drones {
 namespace {
 
 TEST_F(Boss3Cycle, DronesTakeTheirNumbersEndsAndHealthBeforeTheFirstFrame) {
@@ -207,4 +207,4 @@ TEST_F(Boss3Cycle, ShootOnADroneNotInPlaceOrCancelledFiresNothing) {
 }
 
 } // namespace
-} // namespace rf::boss3test
+} // namespace rf::boss3test::drones
