@@ -40,9 +40,9 @@ for shape in 640x360 360x640; do
         --screenshot "$out/hud_pause_$tag.png" --at 11r
     run x "$w" "$h" --scene Boss_1_Phase_1 --seconds 13 --input "$scripts/sound.txt" \
         --screenshot "$out/hud_sound_$tag.png" --at 12r
-    run x "$w" "$h" --scene Boss_2_Phase_1 --seconds 14 --input "$scripts/play.txt" --set StandInBoss.dieAfter=2 \
+    run x "$w" "$h" --scene Boss_2_Phase_1 --seconds 14 --input "$scripts/play.txt" --set Boss_2_Stats.health=1 \
         --screenshot "$out/hud_statup_$tag.png" --at 13r
-    run x "$w" "$h" --scene Boss_2_Phase_3 --seconds 14 --input "$scripts/play.txt" --set StandInBoss.dieAfter=2 \
+    run x "$w" "$h" --scene Boss_2_Phase_3 --seconds 14 --set Boss_2_Stats.health=1 \
         --screenshot "$out/hud_result_$tag.png" --at 13r
 done
 echo "screenshots in $out"
@@ -76,6 +76,13 @@ for shape in 1280x720 720x1280; do
             at=$(awk "BEGIN { print $go + 3 }")
             run x "$w" "$h" --scene "Boss_1_Phase_$phase" --seconds 16 --input "$scripts/steer.txt" \
                 --screenshot "$out/boss1_phase${phase}_${spot}_$tag.png" --at "$at"
+        done
+    done
+    # bosses 2 and 3 mid-fight, the ship left at the bottom of its ring
+    for boss in 2 3; do
+        for phase in 1 2 3; do
+            run x "$w" "$h" --scene "Boss_${boss}_Phase_$phase" --seconds 12 --input "$scripts/play.txt" \
+                --screenshot "$out/boss${boss}_phase${phase}_$tag.png" --at 9
         done
     done
 done
