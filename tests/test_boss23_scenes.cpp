@@ -11,10 +11,12 @@
 #include "bosses/boss3/Boss_3_Parry_Shoot.hpp"
 #include "bosses/boss3/Boss_3_Stats.hpp"
 #include "hud/Ingame_UI.hpp"
+#include "hud/LosePanelScript.hpp"
 #include "platform/animation.hpp"
 #include "platform/project.hpp"
 #include "platform/shots.hpp"
 #include "player/BulletBehav.hpp"
+#include "player/Player_Stats.hpp"
 #include "stage/EnemyParentController.hpp"
 #include "stage/ObstacleManager.hpp"
 #include "state/Stage.hpp"
@@ -28,7 +30,8 @@ namespace {
 
 struct PhaseScene {
     const char* scene;
-    const char* boss; // the object with the boss's controller, stats and phase behaviour
+    const char* boss;  // the object with the boss's controller, stats and phase behaviour
+    const char* named; // by the lose panel
 };
 void PrintTo(const PhaseScene& p, std::ostream* os) { *os << p.scene; }
 
@@ -75,7 +78,7 @@ protected:
     }
 };
 
-TEST_P(Boss23Scenes, StageFlowAndHudMatchTheStageTable) {
+TEST_P(Boss23Scenes, StageFlowHudAndShipMatchTheirBossAndPhase) {
     const StageEntry& e = Stages().Named(GetParam().scene);
     ASSERT_TRUE(e.IsPhase());
     auto* gm = C<_GameManager>("GameManager");
@@ -90,7 +93,17 @@ TEST_P(Boss23Scenes, StageFlowAndHudMatchTheStageTable) {
     if (!e.lastPhase) {
         EXPECT_EQ(Stages().NextScene(e.index), e.index + 1);
     }
-    EXPECT_FALSE(StageTable::Boss(e.boss).name.empty()) << "the lose panel names the boss";
+    auto* lose = C<LosePanelScript>("Canvas/LosePanel");
+    ASSERT_TRUE(lose && lose->textLose);
+    lose->gameObject()->SetActive(true);
+    EXPECT_NE(lose->textLose->text.find(GetParam().named), std::string::npos) << lose->textLose->text;
+    // the ship knows which boss it fights and where that boss's launcher sits
+    auto* ship = C<Player_Stats>("Player");
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(std::vector<bool>({ship->Boss1, ship->Boss2, ship->Boss3}),
+              std::vector<bool>({e.boss == kBoss1, e.boss == kBoss2, e.boss == kBoss3}));
+    EXPECT_EQ(ship->Boss.get(), boss);
+    EXPECT_TRUE(ship->BossParryTo);
 }
 
 // The boss's death hides every holder of its bullets, obstacle rows and minor craft: anything
@@ -174,12 +187,14 @@ TEST_P(Boss23Scenes, ClipEventsReachTheirReceiversAndNoClipMovesARoot) {
     EXPECT_GT(animators, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boss23, Boss23Scenes,
-    ::testing::Values(PhaseScene{"Boss_2_Phase_1", "Boss2/Boss"}, PhaseScene{"Boss_2_Phase_2", "Boss2/Boss"},
-                      PhaseScene{"Boss_2_Phase_3", "Boss2/Boss"}, PhaseScene{"Boss_3_Phase_1", "Boss3"},
-                      PhaseScene{"Boss_3_Phase_2", "Boss3/Boss"}, PhaseScene{"Boss_3_Phase_3", "Boss3/Boss"}),
-    [](const ::testing::TestParamInfo<PhaseScene>& i) { return std::string(i.param.scene); });
+INSTANTIATE_TEST_SUITE_P(Boss23, Boss23Scenes,
+                         ::testing::Values(PhaseScene{"Boss_2_Phase_1", "Boss2/Boss", "VOZIVUDEV"},
+                                           PhaseScene{"Boss_2_Phase_2", "Boss2/Boss", "VOZIVUDEV"},
+                                           PhaseScene{"Boss_2_Phase_3", "Boss2/Boss", "VOZIVUDEV"},
+                                           PhaseScene{"Boss_3_Phase_1", "Boss3", "VUVEVOVA"},
+                                           PhaseScene{"Boss_3_Phase_2", "Boss3/Boss", "VUVEVOVA"},
+                                           PhaseScene{"Boss_3_Phase_3", "Boss3/Boss", "VUVEVOVA"}),
+                         [](const ::testing::TestParamInfo<PhaseScene>& i) { return std::string(i.param.scene); });
 
 } // namespace
 } // namespace rf::boss1test
