@@ -6,6 +6,7 @@
 #include "bosses/boss2/Boss_2_NormalShoot.hpp"
 #include "bosses/boss2/Boss_2_ParryableShot.hpp"
 #include "bosses/boss2/Boss_2_Stats.hpp"
+#include "bosses/boss3/Boss_3_Anim.hpp"
 #include "bosses/boss3/Boss_3_Missile_Launcher.hpp"
 #include "bosses/boss3/Boss_3_Normal_Shoot.hpp"
 #include "bosses/boss3/Boss_3_Parry_Shoot.hpp"
@@ -166,6 +167,7 @@ TEST_P(Boss23Scenes, CatchableShotsAndHazardsCarryWhatTheShipChecks) {
 // object has, within the clip, and animates only child parts: the code moves the roots.
 TEST_P(Boss23Scenes, ClipEventsReachTheirReceiversAndNoClipMovesARoot) {
     int animators = 0;
+    bool finalBlast = false;
     Walk(boss, [&](GameObject* o) {
         auto* a = o->Get<Animator>();
         if (!a) return;
@@ -181,10 +183,18 @@ TEST_P(Boss23Scenes, ClipEventsReachTheirReceiversAndNoClipMovesARoot) {
                 bool received = false;
                 for (const auto& b : o->components()) received = received || b->HasOperation(ev.name);
                 EXPECT_TRUE(received) << ev.name << " has no receiver";
+                if (auto* fx = o->Get<Boss_3_Anim>(); fx && ev.name == "EnableAnimOBJ") {
+                    const int* i = std::get_if<int>(&ev.arg);
+                    ASSERT_TRUE(i && *i >= 0 && *i < int(fx->animObj.size())) << "EnableAnimOBJ without its effect";
+                    GameObject* shown = fx->animObj[size_t(*i)].get();
+                    finalBlast = finalBlast || (shown && shown->name() == "explosionEND");
+                }
             }
         }
     });
     EXPECT_GT(animators, 0);
+    // boss 3's death ends on the effect whose sound is the last explosion
+    EXPECT_TRUE(finalBlast || !boss->Get<Boss_3_Anim>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Boss23, Boss23Scenes,
