@@ -25,14 +25,16 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 
 namespace rf::boss1test {
 namespace {
 
 struct PhaseScene {
     const char* scene;
-    const char* boss;  // the object with the boss's controller, stats and phase behaviour
-    const char* named; // by the lose panel
+    const char* boss;   // the object with the boss's controller, stats and phase behaviour
+    const char* named;  // by the lose panel
+    const char* params; // what the code sets on the boss's controller (a name it lacks is ignored)
 };
 void PrintTo(const PhaseScene& p, std::ostream* os) { *os << p.scene; }
 
@@ -166,6 +168,10 @@ TEST_P(Boss23Scenes, CatchableShotsAndHazardsCarryWhatTheShipChecks) {
 // Every clip of the boss's animators calls operations that a behaviour on the animator's own
 // object has, within the clip, and animates only child parts: the code moves the roots.
 TEST_P(Boss23Scenes, ClipEventsReachTheirReceiversAndNoClipMovesARoot) {
+    auto* own = boss->Get<Animator>();
+    ASSERT_NE(own, nullptr);
+    std::istringstream names(GetParam().params);
+    for (std::string n; names >> n;) EXPECT_TRUE(own->HasParameter(n)) << n;
     int animators = 0;
     bool finalBlast = false;
     Walk(boss, [&](GameObject* o) {
@@ -197,14 +203,18 @@ TEST_P(Boss23Scenes, ClipEventsReachTheirReceiversAndNoClipMovesARoot) {
     EXPECT_TRUE(finalBlast || !boss->Get<Boss_3_Anim>());
 }
 
-INSTANTIATE_TEST_SUITE_P(Boss23, Boss23Scenes,
-                         ::testing::Values(PhaseScene{"Boss_2_Phase_1", "Boss2/Boss", "VOZIVUDEV"},
-                                           PhaseScene{"Boss_2_Phase_2", "Boss2/Boss", "VOZIVUDEV"},
-                                           PhaseScene{"Boss_2_Phase_3", "Boss2/Boss", "VOZIVUDEV"},
-                                           PhaseScene{"Boss_3_Phase_1", "Boss3", "VUVEVOVA"},
-                                           PhaseScene{"Boss_3_Phase_2", "Boss3/Boss", "VUVEVOVA"},
-                                           PhaseScene{"Boss_3_Phase_3", "Boss3/Boss", "VUVEVOVA"}),
-                         [](const ::testing::TestParamInfo<PhaseScene>& i) { return std::string(i.param.scene); });
+INSTANTIATE_TEST_SUITE_P(
+    Boss23, Boss23Scenes,
+    ::testing::Values(
+        PhaseScene{"Boss_2_Phase_1", "Boss2/Boss", "VOZIVUDEV", "dead"},
+        PhaseScene{"Boss_2_Phase_2", "Boss2/Boss", "VOZIVUDEV", "moveRight moveLeft attack attack_mortar fainted dead"},
+        PhaseScene{"Boss_2_Phase_3", "Boss2/Boss", "VOZIVUDEV",
+                   "moveRight moveLeft attack AttScatter attack_mortar fainted dead"},
+        PhaseScene{"Boss_3_Phase_1", "Boss3", "VUVEVOVA", "move touhou dead right left obstacle"},
+        PhaseScene{"Boss_3_Phase_2", "Boss3/Boss", "VUVEVOVA", "move touhou dead right left obstacle descend ascend"},
+        PhaseScene{"Boss_3_Phase_3", "Boss3/Boss", "VUVEVOVA",
+                   "move touhou deadEnd right left obstacle descend ascend"}),
+    [](const ::testing::TestParamInfo<PhaseScene>& i) { return std::string(i.param.scene); });
 
 } // namespace
 } // namespace rf::boss1test
