@@ -109,8 +109,8 @@ TEST_P(Boss23Scenes, StageFlowHudAndShipMatchTheirBossAndPhase) {
     EXPECT_TRUE(ship->BossParryTo);
 }
 
-// The boss's death hides every holder of its bullets, obstacle rows and minor craft: anything
-// left out keeps hurting the ship through the tunnel and the stat-up choice.
+// The boss's death hides every holder of its bullets and special shots, its obstacle rows and
+// minor craft: anything left out keeps coming at the ship through the tunnel and the stat-up choice.
 TEST_P(Boss23Scenes, TheDeathHidesEveryPoolRowAndCraft) {
     std::set<GameObject*> hidden;
     for (const ObjRef& p : BulletParents()) {
@@ -125,6 +125,8 @@ TEST_P(Boss23Scenes, TheDeathHidesEveryPoolRowAndCraft) {
     if (auto* g = boss->Get<Boss_3_Normal_Shoot>(); g && g->bulletParent) holders.push_back(g->bulletParent.get());
     if (auto* m = boss->Get<Boss_3_Missile_Launcher>(); m && m->missileParent)
         holders.push_back(m->missileParent.get());
+    // a special shot in flight would hang in the air through the tunnel
+    for (GameObject* shot : CatchableShots()) holders.push_back(shot);
     ASSERT_FALSE(holders.empty());
     for (GameObject* h : holders) EXPECT_TRUE(CoveredBy(h, hidden)) << h->name() << " stays out after the death";
 }
