@@ -142,6 +142,21 @@ TEST_P(Boss23Scenes, CatchableShotsAndHazardsCarryWhatTheShipChecks) {
         // the launcher and the return throw switch the shot's own renderer off
         EXPECT_NE(s->Get<MeshRenderer>(), nullptr) << s->name();
     }
+    // a wall of the road (or armour) knocks a shot out of the air unless it is named "ParryObject"
+    GameObject* wall = nullptr;
+    ForAll([&](GameObject* o) {
+        if (!wall && (o->tag() == "Wall_Boss3" || o->tag() == "UNDAMAGE")) wall = o;
+    });
+    for (GameObject* s : CatchableShots()) {
+        if (!wall || !s) break;
+        for (const char* tag : {"Bullet_Boss_Special_1", "PlayerBulletSuccessParry"}) {
+            s->SetTag(tag);
+            s->SetActive(true);
+            s->Get<BulletBehav>()->OnContactEnter(wall);
+            EXPECT_TRUE(s->activeSelf()) << s->name() << " (" << tag << ") stopped by " << wall->name();
+            s->SetActive(false);
+        }
+    }
     // boss 3 winds each throw up on the launch point's first child
     if (auto* l = boss->Get<Boss_3_Parry_Shoot>()) {
         ASSERT_FALSE(l->BossShootOriginOBJ.empty());
