@@ -173,6 +173,11 @@ TEST_P(Boss23Scenes, CatchableShotsAndHazardsCarryWhatTheShipChecks) {
         ASSERT_NE(beam, nullptr);
         EXPECT_EQ(beam->name(), "Laser");
         EXPECT_EQ(beam->tag(), "Bullet_Boss_1");
+        // a hit while the ship can be hurt, then one while it cannot: the beam burns on
+        auto* ship = C<Player_Stats>("Player");
+        ship->OnContactEnter(beam);
+        ship->OnContactEnter(beam);
+        EXPECT_TRUE(beam->activeSelf()) << "a touch switched the laser off";
         EXPECT_NE(beam->Get<BoxCollider>(), nullptr);
     }
     // boss 2's phase behaviours and death effects play through the sound player on the parent
