@@ -2,6 +2,8 @@
 // continuing, the cap of two charges, and spending a heal or a 10 s attack boost from the HUD.
 #include "hud/Ingame_UI.hpp"
 #include "hud/Stat_Up_Script.hpp"
+#include "platform/input.hpp"
+#include "player/Player_Controller.hpp"
 #include "state/_GameManager.hpp"
 #include "test_hud_fixture.hpp"
 
@@ -249,6 +251,49 @@ TEST_F(StatUp, AttackBoostsRunTenSecondsOneAtATime) {
     RunUntilGame(w.time().gameTime + 10.05);
     EXPECT_FALSE(Shown(kAttackBut));
     EXPECT_EQ(StaticVal::cpd, 0);
+}
+
+// With a controller the touch buttons are hidden: "UseHealth" and "UseAttack" (keys H and U, the
+// pad's north button and right shoulder) spend the charges as a tap would, and only while the ship
+// is flown and the game runs.
+TEST_F(StatUp, KeysSpendChargesWhileTheShipIsFlown) {
+    StaticVal::healthStatUp = 1;
+    StaticVal::attackStatUp = 1;
+    StaticVal::playerhealth = 5;
+    GlobalInput().SetControllerNames({"Pad"});
+    GlobalInput().Update(0);
+    ASSERT_TRUE(Scene(false));
+    EXPECT_FALSE(Shown("Canvas/ControlLayer/ControlUI"));
+    auto* ship = Comp<Player_Controller>("Player");
+    ASSERT_NE(ship, nullptr);
+
+    ship->controllable = false; // as in the opening and after the boss's or the ship's death
+    Press("UseHealth");
+    EXPECT_EQ(StaticVal::healthStatUp, 1) << "the ship is not flown";
+    ship->controllable = true;
+    ui->PauseGame();
+    Press("UseHealth");
+    Press("UseAttack");
+    EXPECT_EQ(StaticVal::healthStatUp, 1) << "paused";
+    EXPECT_EQ(StaticVal::attackStatUp, 1) << "paused";
+    ASSERT_TRUE(Click("Resume"));
+
+    Press("UseHealth");
+    EXPECT_EQ(StaticVal::playerhealth, 6);
+    EXPECT_EQ(StaticVal::healthStatUp, 0);
+    EXPECT_FALSE(At(kHealBut)->activeSelf());
+    Press("UseHealth");
+    EXPECT_EQ(StaticVal::playerhealth, 6) << "no charge left";
+
+    Press("UseAttack");
+    EXPECT_FLOAT_EQ(StaticVal::cpd, 0.1f);
+    EXPECT_TRUE(StaticVal::attackStatUpActive);
+    StaticVal::attackStatUp = 1; // a second charge: still no second boost while one runs
+    Press("UseAttack");
+    EXPECT_FLOAT_EQ(StaticVal::cpd, 0.1f);
+    EXPECT_EQ(StaticVal::attackStatUp, 1);
+    GlobalInput().SetControllerNames({});
+    GlobalInput().Update(0);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include "hud/Stat_Up_Script.hpp"
 
 #include "hud/Ingame_UI.hpp"
+#include "platform/input.hpp"
 #include "platform/sequence_helpers.hpp"
 #include "player/Player_Audio.hpp"
+#include "player/Player_Controller.hpp"
 #include "player/Player_Stats.hpp"
 #include "state/StaticVal.hpp"
 #include "state/_GameManager.hpp"
@@ -155,6 +157,28 @@ void Stat_Up_Script::DelayContinue() {
 }
 
 // ---- spending charges during play ----
+
+// Keyboard and controller players spend their charges with the buttons "UseHealth" and
+// "UseAttack" (a controller hides the touch buttons). A key obeys what a tap obeys: the button
+// shows (a charge is left) and takes presses (no boost running); and only while the ship is
+// flown and the game is not paused.
+void Stat_Up_Script::OnUpdate() {
+    const Input& in = GlobalInput();
+    const bool heal = in.GetButtonDown("UseHealth");
+    const bool attack = in.GetButtonDown("UseAttack");
+    if (!heal && !attack) return;
+    if (heal && KeyMaySpend(butHealth.get())) UseHealthStatUp(butHealth->gameObject());
+    if (attack && KeyMaySpend(butAttack.get())) UseAttackStatUp(butAttack->gameObject());
+}
+
+bool Stat_Up_Script::KeyMaySpend(const Image* button) const {
+    if (!button || !button->gameObject()->activeSelf()) return false;
+    if (auto* b = button->gameObject()->Get<Button>(); b && !b->interactable) return false;
+    if (world().time().timeScale <= 0) return false;
+    GameObject* ship = world().FindWithTag("Player");
+    auto* con = ship ? ship->Get<Player_Controller>() : nullptr;
+    return con && con->controllable;
+}
 
 void Stat_Up_Script::UseHealthStatUp(GameObject* obj) {
     if (playerAud) playerAud->PlayOnceSkill(2);

@@ -33,6 +33,7 @@ public:
 
     void OnEnable() override;
     void OnStart() override;
+    void OnUpdate() override;
 
     void StartTimer();
     void TimerInvoke();
@@ -50,6 +51,7 @@ public:
 private:
     bool continuing_ = false;
     void FindSceneObjects();
+    bool KeyMaySpend(const Image* button) const;
 };
 
 } // namespace rf

@@ -122,7 +122,8 @@ TEST_F(Devices, KeysSteerWithEasingAndPressOncePerPress) {
         const char* button;
     };
     for (Bind b : {Bind{SDL_SCANCODE_J, "Fire1"}, Bind{SDL_SCANCODE_SPACE, "Fire1"}, Bind{SDL_SCANCODE_K, "Fire2"},
-                   Bind{SDL_SCANCODE_L, "Fire3"}, Bind{SDL_SCANCODE_ESCAPE, "Escape"}}) {
+                   Bind{SDL_SCANCODE_L, "Fire3"}, Bind{SDL_SCANCODE_ESCAPE, "Escape"},
+                   Bind{SDL_SCANCODE_H, "UseHealth"}, Bind{SDL_SCANCODE_U, "UseAttack"}}) {
         SCOPED_TRACE(b.button);
         PushKey(b.key, true);
         Step();
@@ -196,8 +197,10 @@ TEST_F(Devices, VirtualControllerSteersPressesAndComesAndGoes) {
         int button;
         const char* name;
     };
-    for (Bind b : {Bind{SDL_CONTROLLER_BUTTON_A, "Fire1"}, Bind{SDL_CONTROLLER_BUTTON_B, "Fire2"},
-                   Bind{SDL_CONTROLLER_BUTTON_X, "Fire3"}, Bind{SDL_CONTROLLER_BUTTON_START, "Escape"}}) {
+    for (Bind b :
+         {Bind{SDL_CONTROLLER_BUTTON_A, "Fire1"}, Bind{SDL_CONTROLLER_BUTTON_B, "Fire2"},
+          Bind{SDL_CONTROLLER_BUTTON_X, "Fire3"}, Bind{SDL_CONTROLLER_BUTTON_START, "Escape"},
+          Bind{SDL_CONTROLLER_BUTTON_Y, "UseHealth"}, Bind{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "UseAttack"}}) {
         SCOPED_TRACE(b.name);
         SDL_JoystickSetVirtualButton(joy, b.button, 1);
         Step();

@@ -15,7 +15,8 @@ constexpr int64_t kMouseId = -1;
 constexpr float kStickReach = 0.4f; // of the stick's width: full deflection
 
 // A pad button works the game and the interface at once: south fires and presses the focused
-// control, east dashes and goes back, the d-pad steers and moves the focus.
+// control, east dashes and goes back, the d-pad steers and moves the focus. North spends a heal
+// charge and the right shoulder an attack charge (the touch buttons are hidden with a pad).
 struct PadBinding {
     const char* game;
     const char* nav;
@@ -25,6 +26,8 @@ PadBinding PadButtonNames(int b) {
     case SDL_CONTROLLER_BUTTON_A: return {"Fire1", kNavSubmit};
     case SDL_CONTROLLER_BUTTON_B: return {"Fire2", kNavCancel};
     case SDL_CONTROLLER_BUTTON_X: return {"Fire3", nullptr};
+    case SDL_CONTROLLER_BUTTON_Y: return {"UseHealth", nullptr};
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return {"UseAttack", nullptr};
     case SDL_CONTROLLER_BUTTON_START: return {"Escape", nullptr};
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return {nullptr, kNavUp};
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return {nullptr, kNavDown};
@@ -35,13 +38,15 @@ PadBinding PadButtonNames(int b) {
 }
 
 // Keys likewise: Space fires and presses, Esc (a phone's Back) pauses and goes back, the arrows and
-// WASD steer and move the focus.
+// WASD steer and move the focus, H spends a heal charge and U an attack charge.
 PadBinding KeyButtonNames(SDL_Scancode sc) {
     switch (sc) {
     case SDL_SCANCODE_J: return {"Fire1", nullptr};
     case SDL_SCANCODE_SPACE: return {"Fire1", kNavSubmit};
     case SDL_SCANCODE_K: return {"Fire2", nullptr};
     case SDL_SCANCODE_L: return {"Fire3", nullptr};
+    case SDL_SCANCODE_H: return {"UseHealth", nullptr};
+    case SDL_SCANCODE_U: return {"UseAttack", nullptr};
     case SDL_SCANCODE_ESCAPE:
     case SDL_SCANCODE_AC_BACK: return {"Escape", kNavCancel};
     case SDL_SCANCODE_F3: return {"FrameRate", nullptr};
