@@ -371,8 +371,11 @@ TEST_F(ChargePanel, HiddenWhileTheOnScreenControlsShow) {
         const bool touch = Shown("Canvas/ControlLayer/ControlUI");
         EXPECT_EQ(touch, c.pads.empty() || c.pads[0].empty());
         EXPECT_EQ(Shown(kBox), c.shown) << c.pads.size() << " " << c.heal << " " << c.attack;
-        if (c.shown) {
+        if (c.shown) { // the attack row alone, moved up into a box of one row
             EXPECT_FALSE(Shown(std::string(kBox) + "/HealRow"));
+            auto* d = Comp<ChargeDisplay>("Canvas/ControlLayer/ChargePanel");
+            EXPECT_EQ(Comp<UIRect>(std::string(kBox) + "/AttackRow")->anchoredPosition.y, -d->topMargin);
+            EXPECT_EQ(Comp<UIRect>(kBox)->sizeDelta.y, d->topMargin + d->bottomMargin + d->rowStep);
         }
     }
 }

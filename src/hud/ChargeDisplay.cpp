@@ -32,6 +32,13 @@ std::string ChargeDisplay::SecondsText(float left) { return std::to_string(int(s
 
 void ChargeDisplay::OnUpdate() { Refresh(); }
 
+void ChargeDisplay::Stack(bool heal, bool attack) {
+    if (attackRow)
+        if (auto* r = attackRow->Get<UIRect>()) r->anchoredPosition.y = -topMargin - (heal ? rowStep : 0.f);
+    if (box)
+        if (auto* r = box->Get<UIRect>()) r->sizeDelta.y = topMargin + bottomMargin + rowStep * float(heal + attack);
+}
+
 void ChargeDisplay::Refresh() {
     const float boost = charges ? charges->BoostSecondsLeft() : 0.f;
     const bool heal = StaticVal::healthStatUp > 0;
@@ -41,6 +48,7 @@ void ChargeDisplay::Refresh() {
     if (touch) return;
     Show(healRow, heal);
     Show(attackRow, attack);
+    Stack(heal, attack);
     const bool pad = PadInUse();
     Put(healKey, HealKeyName(pad));
     Put(attackKey, AttackKeyName(pad));
@@ -59,7 +67,10 @@ RF_CLASS(ChargeDisplay) {
         .Field("attackKey", &ChargeDisplay::attackKey)
         .Field("attackCount", &ChargeDisplay::attackCount)
         .Field("boostLeft", &ChargeDisplay::boostLeft)
-        .Field("charges", &ChargeDisplay::charges);
+        .Field("charges", &ChargeDisplay::charges)
+        .Field("rowStep", &ChargeDisplay::rowStep)
+        .Field("topMargin", &ChargeDisplay::topMargin)
+        .Field("bottomMargin", &ChargeDisplay::bottomMargin);
 }
 
 } // namespace rf

@@ -23,6 +23,10 @@ public:
     Ref<Text> attackCount;       // "ATK x1"
     Ref<Text> boostLeft;         // whole seconds left of a running boost, empty otherwise
     Ref<Stat_Up_Script> charges; // runs the boost
+    // The box holds only the rows shown, stacked from its top: each row's step and the margins.
+    float rowStep = 60;
+    float topMargin = 10;
+    float bottomMargin = 6;
 
     void OnUpdate() override;
 
@@ -34,6 +38,7 @@ public:
 
 private:
     void Refresh();
+    void Stack(bool heal, bool attack);
 };
 
 } // namespace rf
