@@ -1,5 +1,6 @@
 // The stat-up choice between phases and the charges it hands out: the 20 s countdown, picking and
 // continuing, the cap of two charges, and spending a heal or a 10 s attack boost from the HUD.
+#include "hud/ChargeDisplay.hpp"
 #include "hud/Ingame_UI.hpp"
 #include "hud/Stat_Up_Script.hpp"
 #include "platform/input.hpp"
@@ -294,6 +295,96 @@ TEST_F(StatUp, KeysSpendChargesWhileTheShipIsFlown) {
     EXPECT_EQ(StaticVal::attackStatUp, 1);
     GlobalInput().SetControllerNames({});
     GlobalInput().Update(0);
+}
+
+// Without the on-screen controls the charge display carries what their buttons showed: the charges
+// left, the boost's countdown, and the pad button (or, once the pad has gone, the key) for each.
+class ChargePanel : public StatUp {
+protected:
+    static constexpr const char* kBox = "Canvas/ControlLayer/ChargePanel/Box";
+    std::string Row(const char* row, const char* part) const {
+        return TextAt(std::string(kBox) + "/" + row + "/" + part);
+    }
+    void Pads(std::vector<std::string> names) {
+        GlobalInput().SetControllerNames(std::move(names));
+        GlobalInput().Update(0);
+    }
+    void TearDown() override {
+        Pads({});
+        StatUp::TearDown();
+    }
+};
+
+TEST_F(ChargePanel, FollowsTheChargesAndTheBoostsCountdown) {
+    StaticVal::healthStatUp = 2;
+    StaticVal::attackStatUp = 1;
+    StaticVal::playerhealth = 5;
+    Pads({"Pad"});
+    ASSERT_TRUE(Scene(false));
+    Comp<Player_Controller>("Player")->controllable = true;
+    ASSERT_TRUE(Shown(kBox));
+    EXPECT_EQ(Row("HealRow", "Count"), "HEAL x2");
+    EXPECT_EQ(Row("HealRow", "KeyBadge/Key"), "Y");
+    EXPECT_EQ(Row("AttackRow", "Count"), "ATK x1");
+    EXPECT_EQ(Row("AttackRow", "KeyBadge/Key"), "RB");
+    EXPECT_EQ(Row("AttackRow", "BoostLeft"), "");
+
+    Press("UseHealth");
+    Frames(1);
+    EXPECT_EQ(Row("HealRow", "Count"), "HEAL x1");
+    Press("UseAttack");
+    const double start = w.time().gameTime;
+    Frames(1);
+    EXPECT_EQ(Row("AttackRow", "Count"), "ATK x0");
+    EXPECT_TRUE(Shown(std::string(kBox) + "/AttackRow")) << "kept while the boost runs";
+    EXPECT_EQ(Row("AttackRow", "BoostLeft"), "10s");
+    RunUntilGame(start + 3.5);
+    EXPECT_EQ(Row("AttackRow", "BoostLeft"), "7s");
+    RunUntilGame(start + 9.5);
+    EXPECT_EQ(Row("AttackRow", "BoostLeft"), "1s");
+    RunUntilGame(start + 10.1);
+    EXPECT_FALSE(Shown(std::string(kBox) + "/AttackRow")) << "no charge and no boost left";
+    EXPECT_TRUE(Shown(kBox));
+
+    // the pad leaves: the on-screen controls stay hidden, and the keys are named
+    Pads({""});
+    Frames(1);
+    EXPECT_EQ(Row("HealRow", "KeyBadge/Key"), "H");
+    Press("UseHealth");
+    Frames(1);
+    EXPECT_FALSE(Shown(kBox)) << "nothing left to spend";
+}
+
+TEST_F(ChargePanel, HiddenWhileTheOnScreenControlsShow) {
+    struct Case {
+        std::vector<std::string> pads;
+        int heal, attack;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{{}, 1, 1, false}, Case{{""}, 2, 0, false}, Case{{"Pad"}, 0, 0, false}, Case{{"Pad"}, 0, 2, true}}) {
+        StaticVal::healthStatUp = c.heal;
+        StaticVal::attackStatUp = c.attack;
+        Pads(c.pads);
+        ASSERT_TRUE(Scene(false));
+        Frames(1);
+        const bool touch = Shown("Canvas/ControlLayer/ControlUI");
+        EXPECT_EQ(touch, c.pads.empty() || c.pads[0].empty());
+        EXPECT_EQ(Shown(kBox), c.shown) << c.pads.size() << " " << c.heal << " " << c.attack;
+        if (c.shown) { // the attack row alone, moved up into a box of one row
+            EXPECT_FALSE(Shown(std::string(kBox) + "/HealRow"));
+            auto* d = Comp<ChargeDisplay>("Canvas/ControlLayer/ChargePanel");
+            EXPECT_EQ(Comp<UIRect>(std::string(kBox) + "/AttackRow")->anchoredPosition.y, -d->topMargin);
+            EXPECT_EQ(Comp<UIRect>(kBox)->sizeDelta.y, d->topMargin + d->bottomMargin + d->rowStep);
+        }
+    }
+}
+
+// Whole seconds rounded up, so the display never reads 0s while the boost still runs.
+TEST(ChargeDisplayText, SecondsRoundUp) {
+    for (auto [left, want] : {std::pair{10.f, "10s"}, std::pair{9.01f, "10s"}, std::pair{0.2f, "1s"},
+                              std::pair{0.f, "0s"}, std::pair{-1.f, "0s"}})
+        EXPECT_EQ(ChargeDisplay::SecondsText(left), want) << left;
 }
 
 } // namespace

@@ -86,4 +86,14 @@ for shape in 1280x720 720x1280; do
         done
     done
 done
+# A pad plugged in (the script's button line): the charge display in place of the on-screen
+# controls, with the heal charge of the first stat-up in phase 2, and the second stat-up's attack
+# boost counting down in phase 3
+for shape in 1280x720 720x1280; do
+    w=${shape%x*} h=${shape#*x}
+    tag=$([ "$w" -gt "$h" ] && echo 16x9 || echo 9x16)
+    run x "$w" "$h" --seed 3 --scene Boss_1_Phase_1 --seconds 60 --set Boss_1_Alpha_Behav.health=25 \
+        --input "$here/../../tests/data/app/pad_charges.txt" --screenshot "$out/hud_pad_heal_$tag.png" --at 30 \
+        --screenshot "$out/hud_pad_boost_$tag.png" --at 57
+done
 echo "full-size screenshots in $out"

@@ -214,9 +214,12 @@ Sequence Stat_Up_Script::DisableAttackStatUp(ObjRef obj, float timer) {
         ButAttackCD->gameObject()->SetActive(true);
         ButAttackCD->SetFillAmount(1);
     }
+    boostLeft_ = timer;
     co_await Tween(timer, GameClock(), Pass::EndOfFrame, [this, timer](TweenStep s) {
         if (ButAttackCD) ButAttackCD->SetFillAmount(ButAttackCD->fillAmount() - s.dt / timer);
+        boostLeft_ = std::max(timer - s.elapsed, 0.f);
     });
+    boostLeft_ = 0;
     if (ButAttackCD) ButAttackCD->gameObject()->SetActive(false);
     if (obj)
         if (auto* b = obj->Get<Button>()) b->interactable = true;

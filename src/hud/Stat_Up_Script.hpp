@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "state/StaticVal.hpp"
 
 namespace rf {
 
@@ -48,8 +49,12 @@ public:
     // "10", "12.5": at most 7 significant digits, no trailing zeros.
     static std::string FormatNumber(float v);
 
+    // Seconds left of the running attack boost; 0 when none runs.
+    float BoostSecondsLeft() const { return StaticVal::attackStatUpActive ? boostLeft_ : 0.f; }
+
 private:
     bool continuing_ = false;
+    float boostLeft_ = 0;
     void FindSceneObjects();
     bool KeyMaySpend(const Image* button) const;
 };

@@ -228,6 +228,20 @@ std::vector<Panel> HudPanels() {
                             {"LoadingCover"});
                      return s.At("Canvas");
                  }});
+    // a controller in use: the on-screen controls hidden, the charge display in their place with
+    // both rows and a boost running, at its widest
+    p.push_back({"hud, pad", [](GameScene& s) -> const GameObject* {
+                     const std::string box = "Canvas/ControlLayer/ChargePanel/Box";
+                     s.Show({"Canvas/ControlLayer/ChargePanel/Box"}, {"LoadingCover", "Canvas/ControlLayer/ControlUI"});
+                     for (const char* row : {"/HealRow", "/AttackRow"}) {
+                         s.At(box + row)->SetActive(true);
+                         s.At(box + row + "/Count")->Get<Text>()->text = "HEAL x2";
+                         s.At(box + row + "/KeyBadge/Key")->Get<Text>()->text = "RB";
+                     }
+                     s.At(box + "/AttackRow/BoostLeft")->Get<Text>()->text = "10s";
+                     s.At("Canvas/GamepadName")->Get<Text>()->text = "Xbox Wireless Controller";
+                     return s.At("Canvas");
+                 }});
     p.push_back({"stat-up", only("Canvas/StatUpPanel/ChoicePanel")});
     p.push_back({"pause", only("Canvas/PausePanel")});
     p.push_back({"sound", only("Canvas/SoundPanel")});
