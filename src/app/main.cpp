@@ -750,6 +750,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < world.overrides().size() && i < opt.sets.size(); ++i)
         if (world.overrides()[i].applied == 0)
             rf::Log("--set " + opt.sets[i] + ": matched no object in the scenes this run loaded");
+    // a picture asked for past the end of the run (game time runs behind real time under the loading
+    // cover, a pause or slow motion) would otherwise be missing without a word
+    for (const Shot& s : opt.shots)
+        if (!s.done)
+            rf::Log(rf::LogLevel::Warning, "--screenshot " + s.file + " was not taken: the run ended at game time " +
+                                               std::to_string(world.time().gameTime) + " s, real time " +
+                                               std::to_string(world.time().realTime) + " s, before --at " +
+                                               std::to_string(s.at) + (s.realTime ? "r" : ""));
     world.Trace("exit");
     rf::GlobalTracer().Close();
     if (!finishRecord(frames, ended)) return 1;
