@@ -1,0 +1,351 @@
+#include "autopilot/Autopilot.hpp"
+
+#include "platform/components.hpp"
+#include "platform/input.hpp"
+#include "platform/object.hpp"
+#include "platform/shots.hpp"
+#include "platform/world.hpp"
+#include "state/Stage.hpp"
+#include "state/StaticVal.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace rf {
+
+namespace {
+
+// How long before it lands a special shot is met with the shield: the ship catches it when the
+// shield went up less than 0.2 s before the touch.
+constexpr double kCatchLead = 0.09;
+// How far ahead (seconds) bullets are read when choosing a waypoint.
+constexpr float kHorizon = 1.3f;
+// About how long the ship takes from one waypoint to the next.
+constexpr float kStepTime = 0.35f;
+// The ship's body, as far as walls go (a little over its collider).
+constexpr float kShipRadius = 0.5f;
+
+bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// A cooldown fill of the HUD: ready when it is hidden or empty.
+bool Ready(World& w, const char* name) {
+    GameObject* o = w.Find(name);
+    if (!o) return true;
+    const auto* img = o->Get<Image>();
+    return !img || img->fillAmount() <= 0.001f;
+}
+
+} // namespace
+
+bool AutopilotSkill::Parse(const std::string& text, AutopilotSkill& out, std::string& err) {
+    if (text == "strong") {
+        out = {0.05, 0.02};
+        return true;
+    }
+    if (text == "weak") {
+        out = {0.30, 0.08};
+        return true;
+    }
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos) {
+        char* e1 = nullptr;
+        char* e2 = nullptr;
+        const std::string a = text.substr(0, comma), b = text.substr(comma + 1);
+        const double r = std::strtod(a.c_str(), &e1), m = std::strtod(b.c_str(), &e2);
+        if (!a.empty() && !b.empty() && *e1 == 0 && *e2 == 0 && std::isfinite(r) && std::isfinite(m) && r >= 0 &&
+            r <= 2 && m >= 0 && m <= 1) {
+            out = {r, m};
+            return true;
+        }
+    }
+    err = "--autopilot-skill must be strong, weak or REACTION,AIMERROR (seconds 0..2, 0..1), not '" + text + "'";
+    return false;
+}
+
+Autopilot::Autopilot(AutopilotSkill skill, uint64_t seed) : skill_(skill), rng_(seed * 0x9E3779B97F4A7C15ull + 7) {}
+
+void Autopilot::Press(Input& in, const char* button) {
+    in.SetButton(InputSource::Script, button, true);
+    releases_.push_back(button);
+}
+
+bool Autopilot::Clickable(World& w, const char* name) const {
+    GameObject* o = w.Find(name);
+    if (!o || !UIInteractable(o)) return false;
+    if (auto* b = o->Get<Button>()) return b->interactable;
+    const auto* img = o->Get<Image>();
+    return img && !img->onClick.empty() && img->raycastTarget;
+}
+
+void Autopilot::Click(World& w, const char* name) {
+    w.QueueClick(name);
+    nextClick_ = w.time().realTime + 0.25;
+}
+
+void Autopilot::Visit(GameObject* o, double now) {
+    static const TagId kBullet = InternTag("Bullet_Boss_1"), kSpecial = InternTag("Bullet_Boss_Special_1"),
+                       kWall = InternTag("Wall_Boss3");
+    if (!o->activeInHierarchy()) return;
+    if (auto* pool = o->Get<ShotPool>(); pool && pool->enabled()) {
+        const int n = pool->Live();
+        for (int i = 0; i < n; ++i) {
+            if (pool->AgeOf(i) < skill_.reaction) continue;
+            threats_.push_back(
+                {pool->PositionOf(i), pool->VelocityOf(i), pool->radius + 0.35f, Vec3(0), 1.f, false, false});
+        }
+    }
+    const bool bullet = o->CompareTag(kBullet), special = o->CompareTag(kSpecial), wall = o->CompareTag(kWall);
+    if (bullet || special || wall) {
+        Seen& s = seen_[o->id().Bits()];
+        const Vec3 p = o->position();
+        if (s.last <= 0 || now - s.last > 0.1) s = {p, now, now, float(skill_.aimError * noise_(rng_))};
+        const double dt = now - s.last;
+        const Vec3 v = dt > 1e-6 ? (p - s.pos) / float(dt) : Vec3(0);
+        s.pos = p;
+        s.last = now;
+        if (now - s.first >= skill_.reaction) {
+            Threat t{p, v, 0.6f, Vec3(0), 1.f, special, false, s.jitter};
+            if (wall) {
+                // a pillar: the box it stands in, seen from the ship
+                t.weight = 8.f;
+                if (auto* box = o->Get<BoxCollider>()) {
+                    t.p = o->TransformPoint(box->center);
+                    t.half = 0.5f * box->size * o->lossyScale();
+                }
+            }
+            if (bullet && (Contains(o->name(), "aser") || Contains(o->name(), "azor"))) {
+                t.laser = true;
+                t.weight = 3.f;
+                t.radius = 1.3f;
+                t.v = o->forward(); // a beam: read along its line, not its flight
+            }
+            if (special) t.weight = 2.f;
+            threats_.push_back(t);
+        }
+    }
+    for (GameObject* c : o->children()) Visit(c, now);
+}
+
+void Autopilot::Look(World& w, const Vec3& ship) {
+    (void)ship;
+    threats_.clear();
+    const double now = w.time().gameTime;
+    for (GameObject* r : w.roots()) Visit(r, now);
+    // forget what is gone
+    for (auto it = seen_.begin(); it != seen_.end();)
+        it = now - it->second.last > 1.0 ? seen_.erase(it) : std::next(it);
+    ring_.clear();
+    if (GameObject* ring = w.Find("Ring"))
+        for (GameObject* c : ring->children()) ring_.push_back(c->position());
+}
+
+// How dangerous a spot of the ship's plane is over the next `horizon` seconds.
+float Autopilot::Danger(const Vec3& at, float horizon) const {
+    float d = 0;
+    for (const Threat& t : threats_) {
+        if (t.special) continue; // met with the shield, not dodged
+        Vec3 q;
+        float eta = 0;
+        if (t.laser) {
+            if (std::abs(t.v.z) < 0.05f) continue;
+            q = t.p + t.v * ((at.z - t.p.z) / t.v.z);
+        } else {
+            const float dz = t.p.z - at.z;
+            if (std::abs(dz) < 0.8f) eta = 0;
+            else if (t.v.z < -0.1f && dz > 0) eta = dz / -t.v.z;
+            else continue;
+            if (eta > (t.half.x > 0 ? horizon * 1.6f : horizon)) continue;
+            q = t.p + t.v * eta;
+        }
+        const float dx = std::max(0.f, std::abs(q.x - at.x) - t.half.x),
+                    dy = std::max(0.f, std::abs(q.y - at.y) - t.half.y);
+        float k;
+        if (t.half.x > 0) {
+            // a wall is all or nothing: clear of the ship's body, or not
+            const float gap = std::sqrt(dx * dx + dy * dy) - kShipRadius;
+            k = gap <= 0 ? 1.f : std::exp(-(gap * gap) / 0.02f);
+        } else {
+            const float r = t.radius + 0.7f;
+            k = std::exp(-(dx * dx + dy * dy) / (r * r));
+        }
+        d += t.weight * k / (0.25f + eta);
+    }
+    return d;
+}
+
+void Autopilot::Play(World& w, Input& in, GameObject* ship) {
+    const double now = w.time().gameTime;
+    const Vec3 ps = ship->position();
+    const int n = int(ring_.size());
+    if (n < 2) return;
+
+    // where on the ring the ship is, as a fractional waypoint number
+    Vec3 centre(0);
+    for (const Vec3& p : ring_) centre += p;
+    centre /= float(n);
+    const bool loop = glm::distance(ring_.front(), ring_.back()) < 1.5f * glm::distance(ring_[0], ring_[1]);
+    int nearest = 0;
+    for (int i = 1; i < n; ++i)
+        if (glm::distance(ps, ring_[size_t(i)]) < glm::distance(ps, ring_[size_t(nearest)])) nearest = i;
+    float pos = float(nearest);
+    {
+        const int nb[2] = {loop ? (nearest + 1) % n : std::min(nearest + 1, n - 1),
+                           loop ? (nearest + n - 1) % n : std::max(nearest - 1, 0)};
+        for (int k = 0; k < 2; ++k) {
+            if (nb[k] == nearest) continue;
+            const Vec3 a = ring_[size_t(nearest)], b = ring_[size_t(nb[k])];
+            const float len2 = glm::dot(b - a, b - a);
+            const float f = len2 > 0 ? glm::dot(ps - a, b - a) / len2 : 0;
+            if (f > 0.02f) pos += (k == 0 ? 1.f : -1.f) * std::min(f, 1.f);
+        }
+    }
+    auto delta = [&](int to) {
+        float d = float(to) - pos;
+        if (loop) {
+            while (d > n / 2.f) d -= float(n);
+            while (d < -n / 2.f) d += float(n);
+        }
+        return d;
+    };
+
+    // the safest waypoint, near ones first
+    const float hereDanger = Danger(ps, kHorizon);
+    int best = nearest;
+    float bestCost = 1e30f;
+    for (int i = 0; i < n; ++i) {
+        const float steps = std::abs(delta(i));
+        float cost = Danger(ring_[size_t(i)], kHorizon) + 0.12f * steps;
+        // on the way there: what the ship passes through
+        for (int s = 1; s <= int(steps); ++s) {
+            const float f = pos + (delta(i) > 0 ? float(s) : -float(s));
+            const int j = ((int(std::lround(f)) % n) + n) % n;
+            if (j == i) break;
+            // passed some 0.35 s a waypoint later: what lands there until a little after
+            cost += Danger(ring_[size_t(j)], kStepTime * float(s) + 0.3f);
+        }
+        if (i == target_) cost -= 0.15f; // keep to a plan
+        if (cost < bestCost) bestCost = cost, best = i;
+    }
+    target_ = best;
+    const float d = delta(best);
+    float axis = std::abs(d) < 0.06f ? 0.f : (d > 0 ? 1.f : -1.f);
+
+    // dash: out of a spot about to be hit, or through a laser to a far waypoint
+    const bool dashReady = Ready(w, "Dash_CD") && now - lastDash_ > 0.3;
+    if (dashAt_ >= 0 && now >= dashAt_) {
+        if (axis != 0) Press(in, "Fire2"), lastDash_ = now;
+        dashAt_ = -1;
+    } else if (dashReady && axis != 0 && hereDanger > 2.5f && std::abs(d) >= 1.5f) {
+        dashAt_ = now + 1.0 / 60; // once the axis is held
+    }
+
+    // shield: a special shot about to land, else a hit that cannot be dodged
+    const bool shieldReady = Ready(w, "Shield_CD") && now - lastShield_ > 0.25;
+    bool specialComing = false;
+    for (const Threat& t : threats_) {
+        if (!t.special) continue;
+        const float dist = glm::distance(t.p, ps);
+        const Vec3 to = glm::normalize(ps - t.p + Vec3(0, 0, 1e-4f));
+        const float closing = glm::dot(t.v, to);
+        if (closing <= 0.5f) continue;
+        specialComing = true;
+        const double eta = dist / closing;
+        if (eta < kCatchLead + t.jitter) shieldAt_ = now;
+    }
+    if (shieldAt_ >= 0 && now >= shieldAt_) {
+        if (shieldReady) Press(in, "Fire3"), lastShield_ = now;
+        shieldAt_ = -1;
+    } else if (!specialComing && shieldAt_ < 0 && shieldReady && Danger(ps, 0.2f) > 3.f &&
+               Danger(ring_[size_t(best)], 0.2f) > 1.5f) {
+        Press(in, "Fire3"), lastShield_ = now;
+    }
+    if (!specialComing) shieldAt_ = -1;
+
+    axis_ = axis;
+    in.SetAxis(InputSource::Script, "Horizontal", axis, false);
+}
+
+void Autopilot::Interface(World& w) {
+    const double real = w.time().realTime;
+    if (real < nextClick_) return;
+    // covers, titles, texts and panels, in the order they stand in front of each other
+    static const char* const kTaps[] = {"EnableFirstLaunchPanel", "Play", "NextBoss", "TextPanel"};
+    for (const char* name : kTaps)
+        if (Clickable(w, name)) return Click(w, name);
+    // the stat-up choice: health when hurt, else attack; then go on
+    if (GameObject* choice = w.Find("ChoicePanel")) {
+        (void)choice;
+        if (!pickedStat_) {
+            const char* pick = StaticVal::playerhealth < 8.f ? "AddHealth" : "AddAttack";
+            if (Clickable(w, pick)) {
+                pickedStat_ = true;
+                return Click(w, pick);
+            }
+        } else if (Clickable(w, "ContinueGame")) {
+            pickedStat_ = false;
+            return Click(w, "ContinueGame");
+        }
+    }
+    // charges: heal when low, attack whenever it is ready
+    if (w.time().gameTime >= nextCharge_) {
+        if (StaticVal::playerhealth <= 5.f && Clickable(w, "ButHealth")) {
+            nextCharge_ = w.time().gameTime + 1.0;
+            return Click(w, "ButHealth");
+        }
+        if (Clickable(w, "ButAttack")) {
+            nextCharge_ = w.time().gameTime + 1.0;
+            return Click(w, "ButAttack");
+        }
+    }
+    // the lose panel: play the boss again (a phase played on its own ends there)
+    if (w.Find("TextLose")) {
+        if (startedAlone_) {
+            done_ = true;
+            why_ = "lost";
+            return;
+        }
+        if (Clickable(w, "Replay")) return Click(w, "Replay");
+    }
+    // the menu: play what its page offers
+    const StageEntry& e = StageTable(w.buildList()).At(w.activeSceneIndex());
+    if (e.IsMenu() && Clickable(w, "PlayBut")) return Click(w, "PlayBut");
+}
+
+void Autopilot::Step(World& w, Input& in) {
+    for (const char* b : releases_) in.SetButton(InputSource::Script, b, false);
+    releases_.clear();
+    if (done_) return;
+    const StageTable table(w.buildList());
+    const int index = w.activeSceneIndex();
+    const StageEntry& e = table.At(index);
+    if (index != scene_) {
+        const StageEntry& was = table.At(scene_);
+        if (startScene_ == -2) {
+            startScene_ = index;
+            startedAlone_ = !e.IsMenu();
+        } else if (startedAlone_) {
+            done_ = true;
+            why_ = "won";
+            return;
+        }
+        if (was.IsPhase() && was.lastPhase && e.IsMenu()) ++bossesWon_;
+        if (e.IsMenu() && bossesWon_ >= table.BossCount() && table.BossCount() > 0) {
+            done_ = true;
+            why_ = "every boss beaten";
+            return;
+        }
+        scene_ = index;
+        seen_.clear();
+        target_ = -1;
+        shieldAt_ = dashAt_ = -1;
+    }
+    GameObject* ship = w.FindWithTag("Player");
+    if (ship) {
+        Look(w, ship->position());
+        Play(w, in, ship);
+    }
+    Interface(w);
+}
+
+} // namespace rf

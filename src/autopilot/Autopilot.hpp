@@ -1,0 +1,81 @@
+// A player made of code: it looks at what a player sees (boss bullets, special shots, lasers,
+// walls and craft near the ring; the HUD's cooldowns, health and buttons) and presses what a
+// player presses (the steering axis, fire, dash and shield, clicks on the interface's buttons).
+// Its skill is how late it reacts and how far off its reading of the shots is.
+#pragma once
+
+#include "platform/types.hpp"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rf {
+
+class World;
+class Input;
+class GameObject;
+
+struct AutopilotSkill {
+    double reaction = 0.05; // seconds before a new shot is noticed
+    double aimError = 0.02; // seconds off in the shield's timing; a tenth of it in scene units off in aim
+    // "strong", "weak" or "REACTION,AIMERROR"; false with a message when it is neither
+    static bool Parse(const std::string& text, AutopilotSkill& out, std::string& err);
+};
+
+class Autopilot {
+public:
+    Autopilot(AutopilotSkill skill, uint64_t seed);
+
+    // Before each frame: looks at the world and feeds this frame's input.
+    void Step(World& w, Input& in);
+    // The run is over: a single phase started on its own has ended (won, or the ship lost), or a
+    // run from the menu came back to it with every boss beaten.
+    bool done() const { return done_; }
+    const std::string& why() const { return why_; }
+
+private:
+    struct Threat {
+        Vec3 p, v;
+        float radius = 0.5f;
+        Vec3 half{0}; // a wall's half size across the ring (its box), 0 for a round shot
+        float weight = 1.f;
+        bool special = false, laser = false;
+        float jitter = 0; // this shot's misreading of its own timing, seconds
+    };
+    struct Seen {
+        Vec3 pos;
+        double first = 0, last = 0;
+        float jitter = 0;
+    };
+
+    void Look(World& w, const Vec3& ship);
+    void Visit(GameObject* o, double now);
+    void Play(World& w, Input& in, GameObject* ship);
+    void Interface(World& w);
+    bool Clickable(World& w, const char* name) const;
+    void Click(World& w, const char* name);
+    void Press(Input& in, const char* button);
+    float Danger(const Vec3& at, float horizon) const;
+
+    AutopilotSkill skill_;
+    std::mt19937_64 rng_;
+    std::vector<Threat> threats_;
+    std::unordered_map<uint64_t, Seen> seen_;
+    std::vector<Vec3> ring_;
+    std::vector<const char*> releases_;
+    int scene_ = -2, startScene_ = -2;
+    bool startedAlone_ = false, pickedStat_ = false;
+    int bossesWon_ = 0;
+    double nextClick_ = 0, nextCharge_ = 0, shieldAt_ = -1, lastShield_ = -10, lastDash_ = -10;
+    double dashAt_ = -1;
+    std::normal_distribution<double> noise_{0.0, 1.0};
+    float axis_ = 0;
+    int target_ = -1;
+    bool done_ = false;
+    std::string why_;
+};
+
+} // namespace rf
