@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <cstdio>
 #include <cstdlib>
 
 namespace rf {
@@ -70,7 +72,12 @@ void Autopilot::Press(Input& in, const char* button) {
     releases_.push_back(button);
 }
 
-bool Autopilot::Clickable(World& w, const char* name) const {
+bool Autopilot::Clickable(World& w, const char* name) {
+    // a button pressed a moment ago is given time to answer (panels fade out, scenes load); a
+    // text goes on at a reading pace
+    const auto last = clickedAt_.find(name);
+    const double pause = std::string_view(name) == "TextPanel" ? 0.15 : 2.0;
+    if (last != clickedAt_.end() && w.time().realTime < last->second + pause) return false;
     GameObject* o = w.Find(name);
     if (!o || !UIInteractable(o)) return false;
     if (auto* b = o->Get<Button>()) return b->interactable;
@@ -80,7 +87,8 @@ bool Autopilot::Clickable(World& w, const char* name) const {
 
 void Autopilot::Click(World& w, const char* name) {
     w.QueueClick(name);
-    nextClick_ = w.time().realTime + 0.25;
+    clickedAt_[name] = w.time().realTime;
+    nextClick_ = w.time().realTime + 0.1;
 }
 
 void Autopilot::Visit(GameObject* o, double now) {
@@ -209,6 +217,10 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
         return d;
     };
 
+    const bool dashReady = Ready(w, "Dash_CD") && now - lastDash_ > 0.3;
+    const bool shieldReady = Ready(w, "Shield_CD") && now - lastShield_ > 0.25;
+    if (Drill(w, in, ship, dashReady, shieldReady)) return;
+
     // the safest waypoint, near ones first
     const float hereDanger = Danger(ps, kHorizon);
     int best = nearest;
@@ -232,7 +244,6 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     float axis = std::abs(d) < 0.06f ? 0.f : (d > 0 ? 1.f : -1.f);
 
     // dash: out of a spot about to be hit, or through a laser to a far waypoint
-    const bool dashReady = Ready(w, "Dash_CD") && now - lastDash_ > 0.3;
     if (dashAt_ >= 0 && now >= dashAt_) {
         if (axis != 0) Press(in, "Fire2"), lastDash_ = now;
         dashAt_ = -1;
@@ -241,7 +252,6 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     }
 
     // shield: a special shot about to land, else a hit that cannot be dodged
-    const bool shieldReady = Ready(w, "Shield_CD") && now - lastShield_ > 0.25;
     bool specialComing = false;
     for (const Threat& t : threats_) {
         if (!t.special) continue;
@@ -264,6 +274,70 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
 
     axis_ = axis;
     in.SetAxis(InputSource::Script, "Horizontal", axis, false);
+}
+
+bool Autopilot::SteerOnly(Input& in, float axis) {
+    axis_ = axis;
+    in.SetAxis(InputSource::Script, "Horizontal", axis, false);
+    return true;
+}
+
+bool Autopilot::Drill(World& w, Input& in, GameObject* ship, bool dashReady, bool shieldReady) {
+    GameObject* goal = w.Find("GoalText");
+    const Text* text = goal ? goal->Get<Text>() : nullptr;
+    if (!text || text->text.empty()) return false;
+    const std::string& g = text->text;
+    const double now = w.time().gameTime;
+    const Vec3 ps = ship->position();
+    float axis = 0;
+    if (Contains(g, "Steer")) {
+        // left and right, a second each
+        axis = std::fmod(now - steerSince_, 2.0) < 1.0 ? 1.f : -1.f;
+    } else if (Contains(g, "Dash while steering")) {
+        axis = 1;
+        if (dashReady && in.GetAxisRaw("Horizontal") != 0) Press(in, "Fire2"), lastDash_ = now;
+    } else if (Contains(g, "HyperDash")) {
+        // the laser wall sweeps across the ring: a dash through it as it reaches the ship
+        if (GameObject* laser = w.Find("LaserDash")) {
+            const float x = laser->position().x, dx = x - ps.x;
+            const float vx = lastLaserX_ > -1e8f ? (x - lastLaserX_) * 60.f : 0.f;
+            lastLaserX_ = x;
+            // the wall catches a ship that leaves it unguarded: let it reach the ship, then dash
+            // out against its sweep while the dash guards the ship
+            if (dashReady && vx != 0 && std::abs(dx) < 0.25f) {
+                axis = vx < 0 ? 1.f : -1.f;
+                Press(in, "Fire2");
+                lastDash_ = now;
+            }
+        } else {
+            lastLaserX_ = -1e9f;
+        }
+    } else if (Contains(g, "Raise the Hypershield")) {
+        if (shieldReady) Press(in, "Fire3"), lastShield_ = now;
+    } else if (Contains(g, "block the laser")) {
+        if (GameObject* beam = w.Find("LaserShield"))
+            if (shieldReady && std::abs(beam->position().x - ps.x) < 1.2f) Press(in, "Fire3"), lastShield_ = now;
+    } else if (Contains(g, "health bar")) {
+        // face the boss: the waypoint under it
+        if (GameObject* boss = w.Find("BossTutor")) {
+            const Vec3 b = boss->position();
+            size_t best = 0;
+            for (size_t i = 1; i < ring_.size(); ++i)
+                if (std::abs(ring_[i].x - b.x) + 0.3f * std::abs(ring_[i].y - b.y) <
+                    std::abs(ring_[best].x - b.x) + 0.3f * std::abs(ring_[best].y - b.y))
+                    best = i;
+            const Vec3 t = ring_[best];
+            if (glm::distance(t, ps) > 0.3f) {
+                // the short way round: right is toward higher waypoints, counterclockwise here
+                const float cross = ps.x * t.y - ps.y * t.x;
+                axis = cross > 0 ? 1.f : -1.f;
+            }
+        }
+        return SteerOnly(in, axis);
+    } else {
+        return false; // catching orbs: the shield does it as in a fight
+    }
+    return SteerOnly(in, axis);
 }
 
 void Autopilot::Interface(World& w) {
@@ -308,15 +382,14 @@ void Autopilot::Interface(World& w) {
         if (Clickable(w, "Replay")) return Click(w, "Replay");
     }
     // the menu: play what its page offers
-    const StageEntry& e = StageTable(w.buildList()).At(w.activeSceneIndex());
-    if (e.IsMenu() && Clickable(w, "PlayBut")) return Click(w, "PlayBut");
+    if (CurrentStage().IsMenu() && Clickable(w, "PlayBut")) return Click(w, "PlayBut");
 }
 
 void Autopilot::Step(World& w, Input& in) {
     for (const char* b : releases_) in.SetButton(InputSource::Script, b, false);
     releases_.clear();
     if (done_) return;
-    const StageTable table(w.buildList());
+    const StageTable& table = Stages();
     const int index = w.activeSceneIndex();
     const StageEntry& e = table.At(index);
     if (index != scene_) {

@@ -54,8 +54,11 @@ private:
     void Look(World& w, const Vec3& ship);
     void Visit(GameObject* o, double now);
     void Play(World& w, Input& in, GameObject* ship);
+    // The tutorial's goal on screen, and what it asks: true when it took the ship this frame.
+    bool Drill(World& w, Input& in, GameObject* ship, bool dashReady, bool shieldReady);
+    bool SteerOnly(Input& in, float axis);
     void Interface(World& w);
-    bool Clickable(World& w, const char* name) const;
+    bool Clickable(World& w, const char* name);
     void Click(World& w, const char* name);
     void Press(Input& in, const char* button);
     float Danger(const Vec3& at, float horizon) const;
@@ -66,6 +69,7 @@ private:
     std::unordered_map<uint64_t, Seen> seen_;
     std::vector<Vec3> ring_;
     std::vector<const char*> releases_;
+    std::unordered_map<std::string, double> clickedAt_; // real time of the last click on each name
     int scene_ = -2, startScene_ = -2;
     bool startedAlone_ = false, pickedStat_ = false;
     int bossesWon_ = 0;
@@ -74,6 +78,8 @@ private:
     std::normal_distribution<double> noise_{0.0, 1.0};
     float axis_ = 0;
     int target_ = -1;
+    double steerSince_ = 0;
+    float lastLaserX_ = -1e9f;
     bool done_ = false;
     std::string why_;
 };
