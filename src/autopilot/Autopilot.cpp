@@ -10,9 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace rf {
 
@@ -217,8 +216,12 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
         return d;
     };
 
-    const bool dashReady = Ready(w, "Dash_CD") && now - lastDash_ > 0.3;
-    const bool shieldReady = Ready(w, "Shield_CD") && now - lastShield_ > 0.25;
+    // the HUD's fills say when a skill is back; a button that still looks cool is tried again now
+    // and then all the same (a press on a button that is not back does nothing)
+    // (paced on real time: the tutorial's slow motion all but stops the game's clock)
+    const double real = w.time().realTime;
+    const bool dashReady = (Ready(w, "Dash_CD") || real - lastDash_ > 1.0) && real - lastDash_ > 0.3;
+    const bool shieldReady = (Ready(w, "Shield_CD") || real - lastShield_ > 1.0) && real - lastShield_ > 0.25;
     if (Drill(w, in, ship, dashReady, shieldReady)) return;
 
     // the safest waypoint, near ones first
@@ -245,7 +248,7 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
 
     // dash: out of a spot about to be hit, or through a laser to a far waypoint
     if (dashAt_ >= 0 && now >= dashAt_) {
-        if (axis != 0) Press(in, "Fire2"), lastDash_ = now;
+        if (axis != 0) Press(in, "Fire2"), lastDash_ = w.time().realTime;
         dashAt_ = -1;
     } else if (dashReady && axis != 0 && hereDanger > 2.5f && std::abs(d) >= 1.5f) {
         dashAt_ = now + 1.0 / 60; // once the axis is held
@@ -264,11 +267,11 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
         if (eta < kCatchLead + t.jitter) shieldAt_ = now;
     }
     if (shieldAt_ >= 0 && now >= shieldAt_) {
-        if (shieldReady) Press(in, "Fire3"), lastShield_ = now;
+        if (shieldReady) Press(in, "Fire3"), lastShield_ = w.time().realTime;
         shieldAt_ = -1;
     } else if (!specialComing && shieldAt_ < 0 && shieldReady && Danger(ps, 0.2f) > 3.f &&
                Danger(ring_[size_t(best)], 0.2f) > 1.5f) {
-        Press(in, "Fire3"), lastShield_ = now;
+        Press(in, "Fire3"), lastShield_ = w.time().realTime;
     }
     if (!specialComing) shieldAt_ = -1;
 
@@ -295,7 +298,7 @@ bool Autopilot::Drill(World& w, Input& in, GameObject* ship, bool dashReady, boo
         axis = std::fmod(now - steerSince_, 2.0) < 1.0 ? 1.f : -1.f;
     } else if (Contains(g, "Dash while steering")) {
         axis = 1;
-        if (dashReady && in.GetAxisRaw("Horizontal") != 0) Press(in, "Fire2"), lastDash_ = now;
+        if (dashReady && in.GetAxisRaw("Horizontal") != 0) Press(in, "Fire2"), lastDash_ = w.time().realTime;
     } else if (Contains(g, "HyperDash")) {
         // the laser wall sweeps across the ring: a dash through it as it reaches the ship
         if (GameObject* laser = w.Find("LaserDash")) {
@@ -307,16 +310,17 @@ bool Autopilot::Drill(World& w, Input& in, GameObject* ship, bool dashReady, boo
             if (dashReady && vx != 0 && std::abs(dx) < 0.25f) {
                 axis = vx < 0 ? 1.f : -1.f;
                 Press(in, "Fire2");
-                lastDash_ = now;
+                lastDash_ = w.time().realTime;
             }
         } else {
             lastLaserX_ = -1e9f;
         }
-    } else if (Contains(g, "Raise the Hypershield")) {
-        if (shieldReady) Press(in, "Fire3"), lastShield_ = now;
+    } else if (Contains(g, "Raise the Hypershield") || Contains(g, "Catch the orb")) {
+        if (shieldReady) Press(in, "Fire3"), lastShield_ = w.time().realTime;
     } else if (Contains(g, "block the laser")) {
-        if (GameObject* beam = w.Find("LaserShield"))
-            if (shieldReady && std::abs(beam->position().x - ps.x) < 1.2f) Press(in, "Fire3"), lastShield_ = now;
+        // the beam comes down the road all at once, so the shield is up before it: raised
+        // again whenever it is back
+        if (shieldReady) Press(in, "Fire3"), lastShield_ = w.time().realTime;
     } else if (Contains(g, "health bar")) {
         // face the boss: the waypoint under it
         if (GameObject* boss = w.Find("BossTutor")) {
