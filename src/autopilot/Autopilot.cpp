@@ -401,7 +401,8 @@ void Autopilot::Step(World& w, Input& in) {
         if (startScene_ == -2) {
             startScene_ = index;
             startedAlone_ = !e.IsMenu();
-        } else if (startedAlone_) {
+        } else if (startedAlone_ && !(e.IsPhase() && was.IsPhase() && e.boss == was.boss)) {
+            // a run started on a phase plays on to the boss's end
             done_ = true;
             why_ = "won";
             return;

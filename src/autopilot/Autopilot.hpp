@@ -31,8 +31,8 @@ public:
 
     // Before each frame: looks at the world and feeds this frame's input.
     void Step(World& w, Input& in);
-    // The run is over: a single phase started on its own has ended (won, or the ship lost), or a
-    // run from the menu came back to it with every boss beaten.
+    // The run is over: a run started on a phase has played on to its boss's end (won, or the ship
+    // lost), or a run from the menu came back to it with every boss beaten.
     bool done() const { return done_; }
     const std::string& why() const { return why_; }
 
