@@ -24,20 +24,39 @@ constexpr double kCatchLead = 0.09;
 constexpr float kHorizon = 1.3f;
 // About how long the ship takes from one waypoint to the next.
 constexpr float kStepTime = 0.35f;
+// Seconds between a blocked beam of the tutorial going off and the next, as a player learns it.
+constexpr double kBeamBeat = 6.0;
+// Frames between two walks of the whole scene.
+constexpr int kWalkEvery = 3;
 // The ship's body, as far as walls go (a little over its collider).
 constexpr float kShipRadius = 0.5f;
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
+// The objects the autopilot looks for by name: interface buttons, the HUD's fills, the ring, the
+// tutorial's goal and its lasers. One walk of the scene a frame finds them all.
+constexpr const char* kNames[] = {"Ring",        "GoalText",   "LaserDash",
+                                  "BossTutor",   "Dash_CD",    "Shield_CD",
+                                  "ChoicePanel", "TextLose",   "EnableFirstLaunchPanel",
+                                  "Play",        "NextBoss",   "TextPanel",
+                                  "AddHealth",   "AddAttack",  "ContinueGame",
+                                  "ButHealth",   "ButAttack",  "Replay",
+                                  "PlayBut",     "LaserShield"};
+
+} // namespace
+
+GameObject* Autopilot::Named(std::string_view name) const {
+    const auto it = nameIndex_.find(name);
+    return it == nameIndex_.end() ? nullptr : named_[size_t(it->second)];
+}
+
 // A cooldown fill of the HUD: ready when it is hidden or empty.
-bool Ready(World& w, const char* name) {
-    GameObject* o = w.Find(name);
+bool Autopilot::Ready(const char* name) const {
+    GameObject* o = Named(name);
     if (!o) return true;
     const auto* img = o->Get<Image>();
     return !img || img->fillAmount() <= 0.001f;
 }
-
-} // namespace
 
 bool AutopilotSkill::Parse(const std::string& text, AutopilotSkill& out, std::string& err) {
     if (text == "strong") {
@@ -64,7 +83,11 @@ bool AutopilotSkill::Parse(const std::string& text, AutopilotSkill& out, std::st
     return false;
 }
 
-Autopilot::Autopilot(AutopilotSkill skill, uint64_t seed) : skill_(skill), rng_(seed * 0x9E3779B97F4A7C15ull + 7) {}
+Autopilot::Autopilot(AutopilotSkill skill, uint64_t seed) : skill_(skill), rng_(seed * 0x9E3779B97F4A7C15ull + 7) {
+    for (const char* n : kNames) nameIndex_.emplace(n, int(nameIndex_.size()));
+    named_.assign(nameIndex_.size(), nullptr);
+    namedIds_.assign(nameIndex_.size(), ObjectId{});
+}
 
 void Autopilot::Press(Input& in, const char* button) {
     in.SetButton(InputSource::Script, button, true);
@@ -77,7 +100,7 @@ bool Autopilot::Clickable(World& w, const char* name) {
     const auto last = clickedAt_.find(name);
     const double pause = std::string_view(name) == "TextPanel" ? 0.15 : 2.0;
     if (last != clickedAt_.end() && w.time().realTime < last->second + pause) return false;
-    GameObject* o = w.Find(name);
+    GameObject* o = Named(name);
     if (!o || !UIInteractable(o)) return false;
     if (auto* b = o->Get<Button>()) return b->interactable;
     const auto* img = o->Get<Image>();
@@ -90,10 +113,38 @@ void Autopilot::Click(World& w, const char* name) {
     nextClick_ = w.time().realTime + 0.1;
 }
 
-void Autopilot::Visit(GameObject* o, double now) {
-    static const TagId kBullet = InternTag("Bullet_Boss_1"), kSpecial = InternTag("Bullet_Boss_Special_1"),
-                       kWall = InternTag("Wall_Boss3");
+namespace {
+const TagId& BulletTag() {
+    static const TagId t = InternTag("Bullet_Boss_1");
+    return t;
+}
+const TagId& SpecialTag() {
+    static const TagId t = InternTag("Bullet_Boss_Special_1");
+    return t;
+}
+const TagId& WallTag() {
+    static const TagId t = InternTag("Wall_Boss3");
+    return t;
+}
+const TagId& PlayerTag() {
+    static const TagId t = InternTag("Player");
+    return t;
+}
+} // namespace
+
+// The walk of the scene: what there is to watch (its shots, walls, the ship, the named controls).
+void Autopilot::Collect(GameObject* o) {
     if (!o->activeInHierarchy()) return;
+    if (const auto it = nameIndex_.find(std::string_view(o->name())); it != nameIndex_.end())
+        if (namedIds_[size_t(it->second)].gen == 0) namedIds_[size_t(it->second)] = o->id();
+    if (shipId_.gen == 0 && o->CompareTag(PlayerTag())) shipId_ = o->id();
+    if (o->Get<ShotPool>()) poolIds_.push_back(o->id());
+    if (o->CompareTag(BulletTag()) || o->CompareTag(SpecialTag()) || o->CompareTag(WallTag()))
+        watchIds_.push_back(o->id());
+    for (GameObject* c : o->children()) Collect(c);
+}
+
+void Autopilot::Watch(GameObject* o, double now) {
     if (auto* pool = o->Get<ShotPool>(); pool && pool->enabled()) {
         const int n = pool->Live();
         for (int i = 0; i < n; ++i) {
@@ -102,48 +153,64 @@ void Autopilot::Visit(GameObject* o, double now) {
                 {pool->PositionOf(i), pool->VelocityOf(i), pool->radius + 0.35f, Vec3(0), 1.f, false, false});
         }
     }
-    const bool bullet = o->CompareTag(kBullet), special = o->CompareTag(kSpecial), wall = o->CompareTag(kWall);
-    if (bullet || special || wall) {
-        Seen& s = seen_[o->id().Bits()];
-        const Vec3 p = o->position();
-        if (s.last <= 0 || now - s.last > 0.1) s = {p, now, now, float(skill_.aimError * noise_(rng_))};
-        const double dt = now - s.last;
-        const Vec3 v = dt > 1e-6 ? (p - s.pos) / float(dt) : Vec3(0);
-        s.pos = p;
-        s.last = now;
-        if (now - s.first >= skill_.reaction) {
-            Threat t{p, v, 0.6f, Vec3(0), 1.f, special, false, s.jitter};
-            if (wall) {
-                // a pillar: the box it stands in, seen from the ship
-                t.weight = 8.f;
-                if (auto* box = o->Get<BoxCollider>()) {
-                    t.p = o->TransformPoint(box->center);
-                    t.half = 0.5f * box->size * o->lossyScale();
-                }
-            }
-            if (bullet && (Contains(o->name(), "aser") || Contains(o->name(), "azor"))) {
-                t.laser = true;
-                t.weight = 3.f;
-                t.radius = 1.3f;
-                t.v = o->forward(); // a beam: read along its line, not its flight
-            }
-            if (special) t.weight = 2.f;
-            threats_.push_back(t);
+    const bool bullet = o->CompareTag(BulletTag()), special = o->CompareTag(SpecialTag()),
+               wall = o->CompareTag(WallTag());
+    if (!bullet && !special && !wall) return;
+    Seen& s = seen_[o->id().Bits()];
+    const Vec3 p = o->position();
+    if (s.last <= 0 || now - s.last > 0.1) s = {p, now, now, float(skill_.aimError * noise_(rng_))};
+    const double dt = now - s.last;
+    const Vec3 v = dt > 1e-6 ? (p - s.pos) / float(dt) : Vec3(0);
+    s.pos = p;
+    s.last = now;
+    if (now - s.first < skill_.reaction) return;
+    Threat t{p, v, 0.6f, Vec3(0), 1.f, special, false, s.jitter};
+    if (wall) {
+        // a pillar: the box it stands in, seen from the ship
+        t.weight = 8.f;
+        if (auto* box = o->Get<BoxCollider>()) {
+            t.p = o->TransformPoint(box->center);
+            t.half = 0.5f * box->size * o->lossyScale();
         }
     }
-    for (GameObject* c : o->children()) Visit(c, now);
+    if (bullet && (Contains(o->name(), "aser") || Contains(o->name(), "azor"))) {
+        t.laser = true;
+        t.weight = 3.f;
+        t.radius = 1.3f;
+        t.v = o->forward(); // a beam: read along its line, not its flight
+    }
+    if (special) t.weight = 2.f;
+    threats_.push_back(t);
 }
 
-void Autopilot::Look(World& w, const Vec3& ship) {
-    (void)ship;
+void Autopilot::Look(World& w) {
     threats_.clear();
+    // the whole scene is walked a few times a second (what comes up between is seen a moment
+    // later, as a player's eye would); what it found is read every frame
+    if (walkIn_-- <= 0) {
+        walkIn_ = kWalkEvery - 1;
+        std::fill(namedIds_.begin(), namedIds_.end(), ObjectId{});
+        shipId_ = {};
+        poolIds_.clear();
+        watchIds_.clear();
+        for (GameObject* r : w.roots()) Collect(r);
+    }
+    auto live = [&w](ObjectId id) -> GameObject* {
+        GameObject* o = id.gen ? w.Resolve(id) : nullptr;
+        return o && o->activeInHierarchy() ? o : nullptr;
+    };
+    for (size_t i = 0; i < namedIds_.size(); ++i) named_[i] = live(namedIds_[i]);
+    ship_ = live(shipId_);
     const double now = w.time().gameTime;
-    for (GameObject* r : w.roots()) Visit(r, now);
+    for (ObjectId id : poolIds_)
+        if (GameObject* o = live(id)) Watch(o, now);
+    for (ObjectId id : watchIds_)
+        if (GameObject* o = live(id)) Watch(o, now);
     // forget what is gone
     for (auto it = seen_.begin(); it != seen_.end();)
         it = now - it->second.last > 1.0 ? seen_.erase(it) : std::next(it);
     ring_.clear();
-    if (GameObject* ring = w.Find("Ring"))
+    if (GameObject* ring = Named("Ring"))
         for (GameObject* c : ring->children()) ring_.push_back(c->position());
 }
 
@@ -188,25 +255,10 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     if (n < 2) return;
 
     // where on the ring the ship is, as a fractional waypoint number
-    Vec3 centre(0);
-    for (const Vec3& p : ring_) centre += p;
-    centre /= float(n);
-    const bool loop = glm::distance(ring_.front(), ring_.back()) < 1.5f * glm::distance(ring_[0], ring_[1]);
-    int nearest = 0;
-    for (int i = 1; i < n; ++i)
-        if (glm::distance(ps, ring_[size_t(i)]) < glm::distance(ps, ring_[size_t(nearest)])) nearest = i;
-    float pos = float(nearest);
-    {
-        const int nb[2] = {loop ? (nearest + 1) % n : std::min(nearest + 1, n - 1),
-                           loop ? (nearest + n - 1) % n : std::max(nearest - 1, 0)};
-        for (int k = 0; k < 2; ++k) {
-            if (nb[k] == nearest) continue;
-            const Vec3 a = ring_[size_t(nearest)], b = ring_[size_t(nb[k])];
-            const float len2 = glm::dot(b - a, b - a);
-            const float f = len2 > 0 ? glm::dot(ps - a, b - a) / len2 : 0;
-            if (f > 0.02f) pos += (k == 0 ? 1.f : -1.f) * std::min(f, 1.f);
-        }
-    }
+    ringLoop_ = n > 2 && glm::distance(ring_.front(), ring_.back()) < 1.5f * glm::distance(ring_[0], ring_[1]);
+    const bool loop = ringLoop_;
+    const float pos = RingPos(ps);
+    ringPos_ = pos;
     auto delta = [&](int to) {
         float d = float(to) - pos;
         if (loop) {
@@ -220,13 +272,13 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     // and then all the same (a press on a button that is not back does nothing)
     // (paced on real time: the tutorial's slow motion all but stops the game's clock)
     const double real = w.time().realTime;
-    const bool dashReady = (Ready(w, "Dash_CD") || real - lastDash_ > 1.0) && real - lastDash_ > 0.3;
-    const bool shieldReady = (Ready(w, "Shield_CD") || real - lastShield_ > 1.0) && real - lastShield_ > 0.25;
+    const bool dashReady = (Ready("Dash_CD") || real - lastDash_ > 1.0) && real - lastDash_ > 0.3;
+    const bool shieldReady = (Ready("Shield_CD") || real - lastShield_ > 1.0) && real - lastShield_ > 0.25;
     if (Drill(w, in, ship, dashReady, shieldReady)) return;
 
     // the safest waypoint, near ones first
     const float hereDanger = Danger(ps, kHorizon);
-    int best = nearest;
+    int best = int(std::lround(pos)) % n;
     float bestCost = 1e30f;
     for (int i = 0; i < n; ++i) {
         const float steps = std::abs(delta(i));
@@ -279,6 +331,41 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     in.SetAxis(InputSource::Script, "Horizontal", axis, false);
 }
 
+// A point's place along the ring, in waypoints (2.5: halfway from the third to the fourth).
+float Autopilot::RingPos(const Vec3& at) const {
+    const int n = int(ring_.size());
+    int nearest = 0;
+    for (int i = 1; i < n; ++i)
+        if (glm::distance(at, ring_[size_t(i)]) < glm::distance(at, ring_[size_t(nearest)])) nearest = i;
+    float pos = float(nearest);
+    const int nb[2] = {ringLoop_ ? (nearest + 1) % n : std::min(nearest + 1, n - 1),
+                       ringLoop_ ? (nearest + n - 1) % n : std::max(nearest - 1, 0)};
+    for (int k = 0; k < 2; ++k) {
+        if (nb[k] == nearest) continue;
+        const Vec3 a = ring_[size_t(nearest)], b = ring_[size_t(nb[k])];
+        const float len2 = glm::dot(b - a, b - a);
+        const float f = len2 > 0 ? glm::dot(at - a, b - a) / len2 : 0;
+        if (f > 0.02f) pos += (k == 0 ? 1.f : -1.f) * std::min(f, 1.f);
+    }
+    return pos;
+}
+
+// The axis that takes the ship round the ring to the waypoint nearest `at` (0 once there).
+float Autopilot::SteerToward(const Vec3& at, const Vec3& ps) const {
+    (void)ps;
+    if (ring_.size() < 2) return 0;
+    // right is toward higher waypoints; round a closed ring the short way
+    float d = RingPos(at) - ringPos_;
+    const float n = float(ring_.size());
+    if (ringLoop_) {
+        while (d > n / 2) d -= n;
+        while (d < -n / 2) d += n;
+    }
+    const float step = glm::distance(ring_[0], ring_[1]);
+    if (std::abs(d) * step < 0.15f) return 0;
+    return d > 0 ? 1.f : -1.f;
+}
+
 bool Autopilot::SteerOnly(Input& in, float axis) {
     axis_ = axis;
     in.SetAxis(InputSource::Script, "Horizontal", axis, false);
@@ -286,7 +373,7 @@ bool Autopilot::SteerOnly(Input& in, float axis) {
 }
 
 bool Autopilot::Drill(World& w, Input& in, GameObject* ship, bool dashReady, bool shieldReady) {
-    GameObject* goal = w.Find("GoalText");
+    GameObject* goal = Named("GoalText");
     const Text* text = goal ? goal->Get<Text>() : nullptr;
     if (!text || text->text.empty()) return false;
     const std::string& g = text->text;
@@ -301,7 +388,7 @@ bool Autopilot::Drill(World& w, Input& in, GameObject* ship, bool dashReady, boo
         if (dashReady && in.GetAxisRaw("Horizontal") != 0) Press(in, "Fire2"), lastDash_ = w.time().realTime;
     } else if (Contains(g, "HyperDash")) {
         // the laser wall sweeps across the ring: a dash through it as it reaches the ship
-        if (GameObject* laser = w.Find("LaserDash")) {
+        if (GameObject* laser = Named("LaserDash")) {
             const float x = laser->position().x, dx = x - ps.x;
             const float vx = lastLaserX_ > -1e8f ? (x - lastLaserX_) * 60.f : 0.f;
             lastLaserX_ = x;
@@ -318,24 +405,25 @@ bool Autopilot::Drill(World& w, Input& in, GameObject* ship, bool dashReady, boo
     } else if (Contains(g, "Raise the Hypershield") || Contains(g, "Catch the orb")) {
         if (shieldReady) Press(in, "Fire3"), lastShield_ = w.time().realTime;
     } else if (Contains(g, "block the laser")) {
-        // the beam comes down the road all at once, so the shield is up before it: raised
-        // again whenever it is back
-        if (shieldReady) Press(in, "Fire3"), lastShield_ = w.time().realTime;
+        // the beam comes down the road all at once: the shield goes up as it shows, and once one
+        // has been blocked, a little before the next is due (they come back at a steady beat)
+        GameObject* beam = Named("LaserShield");
+        const bool shown = beam != nullptr;
+        if (beamShown_ && !shown) beamGone_ = now;
+        beamShown_ = shown;
+        const bool due = beamGone_ >= 0 && now - beamGone_ > kBeamBeat - 0.3;
+        bool near = false;
+        if (beam) {
+            // into the beam, shield first
+            const Vec3 b = beam->position();
+            axis = SteerToward(Vec3(b.x, ps.y < 0 ? -3.2f : 3.2f, ps.z), ps);
+            near = std::abs(b.x - ps.x) < 1.0f;
+        }
+        if (shieldReady && (near || due)) Press(in, "Fire3"), lastShield_ = w.time().realTime;
     } else if (Contains(g, "health bar")) {
         // face the boss: the waypoint under it
-        if (GameObject* boss = w.Find("BossTutor")) {
-            const Vec3 b = boss->position();
-            size_t best = 0;
-            for (size_t i = 1; i < ring_.size(); ++i)
-                if (std::abs(ring_[i].x - b.x) + 0.3f * std::abs(ring_[i].y - b.y) <
-                    std::abs(ring_[best].x - b.x) + 0.3f * std::abs(ring_[best].y - b.y))
-                    best = i;
-            const Vec3 t = ring_[best];
-            if (glm::distance(t, ps) > 0.3f) {
-                // the short way round: right is toward higher waypoints, counterclockwise here
-                const float cross = ps.x * t.y - ps.y * t.x;
-                axis = cross > 0 ? 1.f : -1.f;
-            }
+        if (GameObject* boss = Named("BossTutor")) {
+            axis = SteerToward(boss->position(), ps);
         }
         return SteerOnly(in, axis);
     } else {
@@ -352,7 +440,7 @@ void Autopilot::Interface(World& w) {
     for (const char* name : kTaps)
         if (Clickable(w, name)) return Click(w, name);
     // the stat-up choice: health when hurt, else attack; then go on
-    if (GameObject* choice = w.Find("ChoicePanel")) {
+    if (GameObject* choice = Named("ChoicePanel")) {
         (void)choice;
         if (!pickedStat_) {
             const char* pick = StaticVal::playerhealth < 8.f ? "AddHealth" : "AddAttack";
@@ -377,7 +465,7 @@ void Autopilot::Interface(World& w) {
         }
     }
     // the lose panel: play the boss again (a phase played on its own ends there)
-    if (w.Find("TextLose")) {
+    if (Named("TextLose")) {
         if (startedAlone_) {
             done_ = true;
             why_ = "lost";
@@ -414,15 +502,15 @@ void Autopilot::Step(World& w, Input& in) {
             return;
         }
         scene_ = index;
+        walkIn_ = 0;
+        beamShown_ = false;
+        beamGone_ = -1;
         seen_.clear();
         target_ = -1;
         shieldAt_ = dashAt_ = -1;
     }
-    GameObject* ship = w.FindWithTag("Player");
-    if (ship) {
-        Look(w, ship->position());
-        Play(w, in, ship);
-    }
+    Look(w);
+    if (ship_) Play(w, in, ship_);
     Interface(w);
 }
 

@@ -4,11 +4,13 @@
 // Its skill is how late it reacts and how far off its reading of the shots is.
 #pragma once
 
+#include "platform/object.hpp"
 #include "platform/types.hpp"
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +18,6 @@ namespace rf {
 
 class World;
 class Input;
-class GameObject;
 
 struct AutopilotSkill {
     double reaction = 0.05; // seconds before a new shot is noticed
@@ -51,12 +52,17 @@ private:
         float jitter = 0;
     };
 
-    void Look(World& w, const Vec3& ship);
-    void Visit(GameObject* o, double now);
+    void Look(World& w);
+    GameObject* Named(std::string_view name) const; // this frame's first active object of that name
+    bool Ready(const char* cooldown) const;
+    void Collect(GameObject* o);
+    void Watch(GameObject* o, double now);
     void Play(World& w, Input& in, GameObject* ship);
     // The tutorial's goal on screen, and what it asks: true when it took the ship this frame.
     bool Drill(World& w, Input& in, GameObject* ship, bool dashReady, bool shieldReady);
     bool SteerOnly(Input& in, float axis);
+    float SteerToward(const Vec3& at, const Vec3& ship) const;
+    float RingPos(const Vec3& at) const;
     void Interface(World& w);
     bool Clickable(World& w, const char* name);
     void Click(World& w, const char* name);
@@ -68,6 +74,14 @@ private:
     std::vector<Threat> threats_;
     std::unordered_map<uint64_t, Seen> seen_;
     std::vector<Vec3> ring_;
+    float ringPos_ = 0; // where the ship is on it, in waypoints
+    bool ringLoop_ = true;
+    std::unordered_map<std::string_view, int> nameIndex_;
+    std::vector<GameObject*> named_; // by nameIndex_, found by this frame's walk
+    GameObject* ship_ = nullptr;
+    std::vector<ObjectId> namedIds_, poolIds_, watchIds_; // found by the last walk
+    ObjectId shipId_;
+    int walkIn_ = 0;
     std::vector<const char*> releases_;
     std::unordered_map<std::string, double> clickedAt_; // real time of the last click on each name
     int scene_ = -2, startScene_ = -2;
@@ -80,6 +94,8 @@ private:
     int target_ = -1;
     double steerSince_ = 0;
     float lastLaserX_ = -1e9f;
+    bool beamShown_ = false;
+    double beamGone_ = -1;
     bool done_ = false;
     std::string why_;
 };
