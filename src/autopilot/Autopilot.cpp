@@ -26,6 +26,8 @@ constexpr float kHorizon = 1.3f;
 constexpr float kStepTime = 0.35f;
 // Seconds between a blocked beam of the tutorial going off and the next, as a player learns it.
 constexpr double kBeamBeat = 6.0;
+// Bullets landing this soon make a spot bad to pass through.
+constexpr float kPassHorizon = 0.7f;
 // Frames between two walks of the whole scene.
 constexpr int kWalkEvery = 3;
 // The ship's body, as far as walls go (a little over its collider).
@@ -259,14 +261,6 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     const bool loop = ringLoop_;
     const float pos = RingPos(ps);
     ringPos_ = pos;
-    auto delta = [&](int to) {
-        float d = float(to) - pos;
-        if (loop) {
-            while (d > n / 2.f) d -= float(n);
-            while (d < -n / 2.f) d += float(n);
-        }
-        return d;
-    };
 
     // the HUD's fills say when a skill is back; a button that still looks cool is tried again now
     // and then all the same (a press on a button that is not back does nothing)
@@ -276,27 +270,50 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     const bool shieldReady = (Ready("Shield_CD") || real - lastShield_ > 1.0) && real - lastShield_ > 0.25;
     if (Drill(w, in, ship, dashReady, shieldReady)) return;
 
-    // the safest waypoint, near ones first
+    // the safest spot of the ring (the waypoints and three stops between each two), near ones first
     const float hereDanger = Danger(ps, kHorizon);
-    int best = int(std::lround(pos)) % n;
-    float bestCost = 1e30f;
-    for (int i = 0; i < n; ++i) {
-        const float steps = std::abs(delta(i));
-        float cost = Danger(ring_[size_t(i)], kHorizon) + 0.12f * steps;
-        // on the way there: what the ship passes through
-        for (int s = 1; s <= int(steps); ++s) {
-            const float f = pos + (delta(i) > 0 ? float(s) : -float(s));
-            const int j = ((int(std::lround(f)) % n) + n) % n;
-            if (j == i) break;
-            // passed some 0.35 s a waypoint later: what lands there until a little after
-            cost += Danger(ring_[size_t(j)], kStepTime * float(s) + 0.3f);
+    constexpr int kSub = 4;
+    const int m = loop ? n * kSub : (n - 1) * kSub + 1;
+    auto spot = [&](int k) {
+        const int i = k / kSub, j = loop ? (i + 1) % n : std::min(i + 1, n - 1);
+        const float f = float(k % kSub) / kSub;
+        return ring_[size_t(i)] * (1 - f) + ring_[size_t(j)] * f;
+    };
+    far_.resize(size_t(m));
+    pass_.resize(size_t(m));
+    for (int k = 0; k < m; ++k) {
+        const Vec3 p = spot(k);
+        far_[size_t(k)] = Danger(p, kHorizon);
+        pass_[size_t(k)] = Danger(p, kPassHorizon);
+    }
+    auto deltaTo = [&](float to) {
+        float d = to - pos;
+        if (loop) {
+            while (d > n / 2.f) d -= float(n);
+            while (d < -n / 2.f) d += float(n);
         }
-        if (i == target_) cost -= 0.15f; // keep to a plan
-        if (cost < bestCost) bestCost = cost, best = i;
+        return d;
+    };
+    int best = 0;
+    float bestCost = 1e30f;
+    for (int k = 0; k < m; ++k) {
+        const float dk = deltaTo(float(k) / kSub), steps = std::abs(dk);
+        float cost = far_[size_t(k)] + 0.12f * steps;
+        // on the way there: what the ship passes through
+        for (int j = 1; j < int(steps * kSub); ++j) {
+            const int idx = int(std::lround((pos + (dk > 0 ? 1.f : -1.f) * float(j) / kSub) * kSub));
+            cost += 0.5f * pass_[size_t(loop ? ((idx % m) + m) % m : std::clamp(idx, 0, m - 1))];
+        }
+        if (target_ >= 0 && std::abs(k - target_) <= 1) cost -= 0.15f; // keep to a plan
+        if (cost < bestCost) bestCost = cost, best = k;
     }
     target_ = best;
-    const float d = delta(best);
+    const float d = deltaTo(float(best) / kSub);
     float axis = std::abs(d) < 0.06f ? 0.f : (d > 0 ? 1.f : -1.f);
+    // let go in time: the steering eases back to rest, and the ship coasts meanwhile
+    const float held = in.GetAxis("Horizontal");
+    const float coast = held * held / (2 * Input::kGravity) / kStepTime;
+    if (axis != 0 && held * axis > 0 && std::abs(d) <= coast + 0.03f) axis = 0;
 
     // dash: out of a spot about to be hit, or through a laser to a far waypoint
     if (dashAt_ >= 0 && now >= dashAt_) {

@@ -74,7 +74,8 @@ private:
     std::vector<Threat> threats_;
     std::unordered_map<uint64_t, Seen> seen_;
     std::vector<Vec3> ring_;
-    float ringPos_ = 0; // where the ship is on it, in waypoints
+    std::vector<float> far_, pass_; // danger of each spot of the ring, scratch
+    float ringPos_ = 0;             // where the ship is on it, in waypoints
     bool ringLoop_ = true;
     std::unordered_map<std::string_view, int> nameIndex_;
     std::vector<GameObject*> named_; // by nameIndex_, found by this frame's walk
