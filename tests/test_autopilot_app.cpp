@@ -37,15 +37,23 @@ TEST_F(AutopilotApp, BeatsTheTutorialAndEveryPhaseAndComesBackToTheMenu) {
     std::printf("whole game by the autopilot: %llu frames (%.0f s of play) in %.2f s of wall time\n",
                 static_cast<unsigned long long>(frames), t.back()["t"].get<double>(), wall);
 
-    // the scenes in order: each phase may be played again after a loss, but the run goes forward
-    std::vector<std::string> scenes;
-    for (auto& e : Events(t, "scene_activated"))
-        if (scenes.empty() || scenes.back() != e["name"]) scenes.push_back(e["name"]);
-    const std::vector<std::string> expect = {"MainMenu",       "Tutorial",       "MainMenu", "Boss_1_Phase_1",
-                                             "Boss_1_Phase_2", "Boss_1_Phase_3", "MainMenu", "Boss_2_Phase_1",
-                                             "Boss_2_Phase_2", "Boss_2_Phase_3", "MainMenu", "Boss_3_Phase_1",
-                                             "Boss_3_Phase_2", "Boss_3_Phase_3", "MainMenu"};
-    EXPECT_EQ(scenes, expect);
+    // the scenes in order, between visits to the menu: the tutorial, then each boss (a lost phase
+    // plays the boss again from its first phase, so a boss's visit may hold its phases more than once)
+    std::vector<std::vector<std::string>> visits(1);
+    for (auto& e : Events(t, "scene_activated")) {
+        if (e["name"] == "MainMenu") visits.emplace_back();
+        else visits.back().push_back(e["name"]);
+    }
+    ASSERT_EQ(visits.size(), 6u) << "the menu at the start, after the tutorial, after each boss";
+    EXPECT_TRUE(visits[0].empty());
+    EXPECT_EQ(visits[1], std::vector<std::string>{"Tutorial"});
+    for (int boss = 1; boss <= 3; ++boss) {
+        const std::string prefix = "Boss_" + std::to_string(boss) + "_Phase_";
+        ASSERT_FALSE(visits[size_t(boss) + 1].empty());
+        for (const std::string& s : visits[size_t(boss) + 1]) EXPECT_EQ(s.rfind(prefix, 0), 0u) << s;
+        EXPECT_EQ(visits[size_t(boss) + 1].back(), prefix + "3") << "the visit ends on the last phase, won";
+    }
+    EXPECT_TRUE(visits[5].empty()) << "the run ends on the menu";
     EXPECT_EQ(t.back()["event"], "exit");
 
     std::set<int> drills;

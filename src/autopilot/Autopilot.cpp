@@ -339,7 +339,7 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
         if (shieldReady) Press(in, "Fire3"), lastShield_ = w.time().realTime;
         shieldAt_ = -1;
     } else if (!specialComing && shieldAt_ < 0 && shieldReady && Danger(ps, 0.2f) > 3.f &&
-               Danger(ring_[size_t(best)], 0.2f) > 1.5f) {
+               Danger(spot(best), 0.2f) > 1.5f) {
         Press(in, "Fire3"), lastShield_ = w.time().realTime;
     }
     if (!specialComing) shieldAt_ = -1;
