@@ -86,7 +86,10 @@ bool AutopilotSkill::Parse(const std::string& text, AutopilotSkill& out, std::st
 }
 
 Autopilot::Autopilot(AutopilotSkill skill, uint64_t seed) : skill_(skill), rng_(seed * 0x9E3779B97F4A7C15ull + 7) {
-    for (const char* n : kNames) nameIndex_.emplace(n, int(nameIndex_.size()));
+    for (const char* n : kNames) {
+        nameIndex_.emplace(n, int(nameIndex_.size()));
+        nameLengths_ |= uint64_t(1) << std::string_view(n).size();
+    }
     named_.assign(nameIndex_.size(), nullptr);
     namedIds_.assign(nameIndex_.size(), ObjectId{});
 }
@@ -137,8 +140,11 @@ const TagId& PlayerTag() {
 // The walk of the scene: what there is to watch (its shots, walls, the ship, the named controls).
 void Autopilot::Collect(GameObject* o) {
     if (!o->activeInHierarchy()) return;
-    if (const auto it = nameIndex_.find(std::string_view(o->name())); it != nameIndex_.end())
-        if (namedIds_[size_t(it->second)].gen == 0) namedIds_[size_t(it->second)] = o->id();
+    // most objects are passed over on the length of their name alone
+    const std::string& name = o->name();
+    if (name.size() < 64 && (nameLengths_ >> name.size() & 1))
+        if (const auto it = nameIndex_.find(std::string_view(name)); it != nameIndex_.end())
+            if (namedIds_[size_t(it->second)].gen == 0) namedIds_[size_t(it->second)] = o->id();
     if (shipId_.gen == 0 && o->CompareTag(PlayerTag())) shipId_ = o->id();
     if (o->Get<ShotPool>()) poolIds_.push_back(o->id());
     if (o->CompareTag(BulletTag()) || o->CompareTag(SpecialTag()) || o->CompareTag(WallTag()))
@@ -217,35 +223,47 @@ void Autopilot::Look(World& w) {
 }
 
 // How dangerous a spot of the ship's plane is over the next `horizon` seconds.
-float Autopilot::Danger(const Vec3& at, float horizon) const {
-    float d = 0;
+// Where each threat crosses the ship's plane (the ring's), and when: read once a frame for every
+// spot the ship might go to.
+void Autopilot::Project(float planeZ) {
+    hazards_.clear();
     for (const Threat& t : threats_) {
         if (t.special) continue; // met with the shield, not dodged
         Vec3 q;
         float eta = 0;
         if (t.laser) {
             if (std::abs(t.v.z) < 0.05f) continue;
-            q = t.p + t.v * ((at.z - t.p.z) / t.v.z);
+            q = t.p + t.v * ((planeZ - t.p.z) / t.v.z);
         } else {
-            const float dz = t.p.z - at.z;
+            const float dz = t.p.z - planeZ;
             if (std::abs(dz) < 0.8f) eta = 0;
             else if (t.v.z < -0.1f && dz > 0) eta = dz / -t.v.z;
             else continue;
-            if (eta > (t.half.x > 0 ? horizon * 1.6f : horizon)) continue;
+            if (eta > kHorizon * (t.half.x > 0 ? 1.6f : 1.f)) continue; // beyond every look ahead
             q = t.p + t.v * eta;
         }
-        const float dx = std::max(0.f, std::abs(q.x - at.x) - t.half.x),
-                    dy = std::max(0.f, std::abs(q.y - at.y) - t.half.y);
+        const float r = t.radius + 0.7f;
+        hazards_.push_back(
+            {q.x, q.y, eta, t.laser ? -1.f : (t.half.x > 0 ? 1.6f : 1.f), t.half.x, t.half.y, r * r, t.weight});
+    }
+}
+
+// How dangerous a spot of the ship's plane is over the next `horizon` seconds.
+float Autopilot::Danger(const Vec3& at, float horizon) const {
+    float d = 0;
+    for (const Hazard& h : hazards_) {
+        if (h.reach > 0 && h.eta > horizon * h.reach) continue;
+        const float dx = std::max(0.f, std::abs(h.x - at.x) - h.halfX),
+                    dy = std::max(0.f, std::abs(h.y - at.y) - h.halfY);
         float k;
-        if (t.half.x > 0) {
+        if (h.halfX > 0) {
             // a wall is all or nothing: clear of the ship's body, or not
             const float gap = std::sqrt(dx * dx + dy * dy) - kShipRadius;
             k = gap <= 0 ? 1.f : std::exp(-(gap * gap) / 0.02f);
         } else {
-            const float r = t.radius + 0.7f;
-            k = std::exp(-(dx * dx + dy * dy) / (r * r));
+            k = std::exp(-(dx * dx + dy * dy) / h.r2);
         }
-        d += t.weight * k / (0.25f + eta);
+        d += h.weight * k / (0.25f + h.eta);
     }
     return d;
 }
@@ -255,6 +273,7 @@ void Autopilot::Play(World& w, Input& in, GameObject* ship) {
     const Vec3 ps = ship->position();
     const int n = int(ring_.size());
     if (n < 2) return;
+    Project(ps.z);
 
     // where on the ring the ship is, as a fractional waypoint number
     ringLoop_ = n > 2 && glm::distance(ring_.front(), ring_.back()) < 1.5f * glm::distance(ring_[0], ring_[1]);

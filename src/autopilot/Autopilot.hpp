@@ -67,17 +67,25 @@ private:
     bool Clickable(World& w, const char* name);
     void Click(World& w, const char* name);
     void Press(Input& in, const char* button);
+    void Project(float planeZ);
     float Danger(const Vec3& at, float horizon) const;
 
     AutopilotSkill skill_;
     std::mt19937_64 rng_;
     std::vector<Threat> threats_;
+    // a threat where it meets the ship's plane: reach is how far its look ahead stretches (walls
+    // are read further ahead), below 0 for a beam, which is there now
+    struct Hazard {
+        float x, y, eta, reach, halfX, halfY, r2, weight;
+    };
+    std::vector<Hazard> hazards_;
     std::unordered_map<uint64_t, Seen> seen_;
     std::vector<Vec3> ring_;
     std::vector<float> far_, pass_; // danger of each spot of the ring, scratch
     float ringPos_ = 0;             // where the ship is on it, in waypoints
     bool ringLoop_ = true;
     std::unordered_map<std::string_view, int> nameIndex_;
+    uint64_t nameLengths_ = 0;       // one bit for each length of a name in nameIndex_
     std::vector<GameObject*> named_; // by nameIndex_, found by this frame's walk
     GameObject* ship_ = nullptr;
     std::vector<ObjectId> namedIds_, poolIds_, watchIds_; // found by the last walk
