@@ -27,6 +27,10 @@ protected:
 };
 
 TEST_F(AutopilotApp, BeatsTheTutorialAndEveryPhaseAndComesBackToTheMenu) {
+#ifdef RINGFIRE_SANITIZED
+    // about a minute a game under the sanitizers, twice: the plain build plays it in seconds
+    GTEST_SKIP() << "the whole game is played by the plain build's run of this suite";
+#endif
     double wall = 0;
     const RunResult r = PlayWholeGame("a", wall);
     ASSERT_EQ(r.code, 0) << r.output;
