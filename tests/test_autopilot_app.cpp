@@ -99,6 +99,8 @@ TEST_F(AutopilotApp, RefusesASkillItCannotRead) {
     }
     const RunResult both = RunGame(Common() + " --autopilot --input /dev/null --seconds 1");
     EXPECT_EQ(both.code, 2) << "an autopilot beside a script would fight it";
+    const RunResult recorded = RunGame(Common() + " --autopilot --record " + (dir / "r.txt").string() + " --seconds 1");
+    EXPECT_EQ(recorded.code, 2) << "a record would hold none of the autopilot's presses";
 }
 
 } // namespace

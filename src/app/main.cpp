@@ -182,6 +182,8 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
         if (s.at < 0) return "--screenshot " + s.file + " needs --at SECONDS";
     if (o.autopilot && !o.inputFile.empty()) return "--autopilot plays by itself: no --input beside it";
     if (o.autopilot && !o.replayFile.empty()) return "--replay plays the record's input: no --autopilot beside it";
+    // its presses go past the devices that a record keeps, so a record of it could not be played
+    if (o.autopilot && !o.recordFile.empty()) return "--autopilot needs no record: the same seed plays it again";
     if (!o.replayFile.empty()) {
         // a replay starts as the recorded session did
         if (!o.recordFile.empty()) return "--replay and --record do not go together";
