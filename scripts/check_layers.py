@@ -30,6 +30,7 @@ LAYERS = [
 # Folders outside the layers, and what they may include besides their own files.
 OUTSIDE = {
     "platform/sdl": ["platform"],  # window, GL and sound back ends: only the executable uses them
+    "autopilot": ["platform", "state"],  # the player made of code: sees the world, feeds the input
     "app": None,  # the executable: anything
 }
 

@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-dev libegl1-mesa-dev libgles-dev
   xvfb xauth libstb-dev libopenal-dev libcereal-dev nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-14-dev
+  gnuplot-nox
 )
 missing=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null |
   awk '$1 == "installed" {print $2}' | sort | comm -13 - <(printf '%s\n' "${PACKAGES[@]}" | sort) || true)

@@ -2,6 +2,7 @@
 // (fixed frame time, scripted input, an event trace). See README.md for the command line.
 #include "app/presenter.hpp"
 #include "app/recording.hpp"
+#include "autopilot/Autopilot.hpp"
 #include "platform/components.hpp"
 #include "platform/file_io.hpp"
 #include "platform/input.hpp"
@@ -66,13 +67,16 @@ struct Options {
     rf::LogLevel logLevel = rf::LogLevel::Info;
     int width = 1280, height = 720;
     bool fullscreen = false;
+    bool autopilot = false;
+    rf::AutopilotSkill skill;
 };
 
 const char* kUsage = "usage: ringfire [--headless] [--scene NAME|INDEX] [--seconds S] [--fps N] [--seed N]\n"
                      "                [--data-dir DIR] [--game-data DIR] [--input FILE] [--trace FILE]\n"
                      "                [--set [OBJECT/]Class.field=VALUE]... [--screenshot FILE --at S]...\n"
                      "                [--width W] [--height H] [--fullscreen] [--max-frames N] [--check-data]\n"
-                     "                [--log-level error|warning|info|debug] [--record FILE] [--replay FILE]\n";
+                     "                [--log-level error|warning|info|debug] [--record FILE] [--replay FILE]\n"
+                     "                [--autopilot [--autopilot-skill strong|weak|REACTION,AIMERROR]]\n";
 
 int Fail(int code, const std::string& msg) {
     std::fprintf(stderr, "ringfire: %s\n", msg.c_str());
@@ -114,7 +118,13 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
         if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--check-data") o.checkData = true;
-        else if (a == "--help" || a == "-h") return "help";
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--autopilot-skill") {
+            v = need(i, a.c_str());
+            if (!v) return a + " needs a value";
+            std::string err;
+            if (!rf::AutopilotSkill::Parse(*v, o.skill, err)) return err;
+        } else if (a == "--help" || a == "-h") return "help";
         else if (a == "--scene" || a == "--seconds" || a == "--fps" || a == "--seed" || a == "--data-dir" ||
                  a == "--game-data" || a == "--input" || a == "--trace" || a == "--set" || a == "--screenshot" ||
                  a == "--at" || a == "--width" || a == "--height" || a == "--max-frames" || a == "--log-level" ||
@@ -170,6 +180,10 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
     }
     for (auto& s : o.shots)
         if (s.at < 0) return "--screenshot " + s.file + " needs --at SECONDS";
+    if (o.autopilot && !o.inputFile.empty()) return "--autopilot plays by itself: no --input beside it";
+    if (o.autopilot && !o.replayFile.empty()) return "--replay plays the record's input: no --autopilot beside it";
+    // its presses go past the devices that a record keeps, so a record of it could not be played
+    if (o.autopilot && !o.recordFile.empty()) return "--autopilot needs no record: the same seed plays it again";
     if (!o.replayFile.empty()) {
         // a replay starts as the recorded session did
         if (!o.recordFile.empty()) return "--replay and --record do not go together";
@@ -681,6 +695,8 @@ int main(int argc, char** argv) {
 
     std::optional<ScriptRun> script;
     if (parsed) script.emplace(std::move(*parsed), opt.inputFile, world, input, presenter.get());
+    std::optional<rf::Autopilot> autopilot;
+    if (opt.autopilot) autopilot.emplace(opt.skill, opt.seed);
 
     const double fixedDt = 1.0 / opt.fps;
     // Unscaled run time for --seconds: frames of the fixed frame time headless, the wall clock in a
@@ -712,6 +728,13 @@ int main(int argc, char** argv) {
             script->Step();
             if (!script->fault().empty()) return failRecorded(script->fault());
             if (script->quit()) break;
+        }
+        if (autopilot) {
+            autopilot->Step(world, input);
+            if (autopilot->done()) {
+                rf::Log(rf::LogLevel::Info, "autopilot: " + autopilot->why());
+                break;
+            }
         }
         if (replay && frames >= replay->frames) break;
         double dt = opt.headless ? fixedDt : presenter->FrameTime();
