@@ -77,9 +77,8 @@ TEST_F(AutopilotApp, BeatsTheTutorialAndEveryPhaseAndComesBackToTheMenu) {
     EXPECT_EQ(completed, 3) << "the save holds the three bosses completed";
     EXPECT_EQ(save.scoresBoss1.size(), 1u);
     EXPECT_EQ(save.scoresBoss2.size(), 1u);
-    // the game keeps the finished runs of the first two bosses only; the third's list stays empty
-    EXPECT_TRUE(save.scoresBoss3.empty());
-    for (const auto* runs : {&save.scoresBoss1, &save.scoresBoss2})
+    EXPECT_EQ(save.scoresBoss3.size(), 1u);
+    for (const auto* runs : {&save.scoresBoss1, &save.scoresBoss2, &save.scoresBoss3})
         if (!runs->empty()) {
             for (int s : runs->front().ScoreCur) EXPECT_GE(s, 30) << "a finished run holds its three phase times";
         }

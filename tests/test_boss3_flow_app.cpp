@@ -58,7 +58,8 @@ TEST_F(Boss3EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scorePhase[size_t(i)], scores[size_t(i)]["score"].get<int>());
     ASSERT_GE(d.levels.size(), 3u);
     EXPECT_TRUE(d.levels[2].Completed);
-    EXPECT_TRUE(d.scoresBoss3.empty()) << "only the first two bosses keep their runs";
+    ASSERT_EQ(d.scoresBoss3.size(), 1u) << "the third boss keeps its finished run";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scoresBoss3[0].ScoreCur[size_t(i)], d.scorePhase[size_t(i)]);
 }
 
 } // namespace

@@ -127,7 +127,7 @@ struct Win {
     int boss;
     std::vector<std::array<int, 2>> phases; // {phase, score} in order, each in a fresh scene
     std::array<int, 3> scorePhase;
-    size_t runsBoss1, runsBoss2;
+    size_t runsBoss1, runsBoss2, runsBoss3;
     std::vector<Level> levels;
 };
 
@@ -141,7 +141,8 @@ TEST_P(SaveDataWins, StoresWhatEachPhaseWinMeans) {
     EXPECT_EQ(d.scorePhase, c.scorePhase);
     EXPECT_EQ(d.scoresBoss1.size(), c.runsBoss1);
     EXPECT_EQ(d.scoresBoss2.size(), c.runsBoss2);
-    EXPECT_TRUE(d.scoresBoss3.empty() && d.scoresBoss4.empty() && d.scoresBoss5.empty());
+    EXPECT_EQ(d.scoresBoss3.size(), c.runsBoss3);
+    EXPECT_TRUE(d.scoresBoss4.empty() && d.scoresBoss5.empty());
     EXPECT_EQ(d.levels, c.levels);
     if (c.runsBoss1) {
         EXPECT_EQ(d.scoresBoss1.back(), Score({40, 55, 61}, 52)); // 156 / 3
@@ -160,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {40, 55, 0},
                           0,
                           0,
+                          0,
                           {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
                            Level(3, 0, false, false), Level(4, 0, false, false)}},
                       Win{"BossZeroRunCompletesAndUnlocksNext",
@@ -167,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {{0, 40}, {1, 55}, {2, 61}},
                           {40, 55, 61},
                           1,
+                          0,
                           0,
                           {Level(0, 2, true, true), Level(1, 0, true, false), Level(2, 0, false, false),
                            Level(3, 0, false, false), Level(4, 0, false, false)}},
@@ -176,21 +179,24 @@ INSTANTIATE_TEST_SUITE_P(
                           {40, 55, 61},
                           0,
                           1,
+                          0,
                           {Level(0, 0, true, false), Level(1, 2, true, true), Level(2, 0, true, false),
                            Level(3, 0, false, false), Level(4, 0, false, false)}},
-                      // the third boss's runs go nowhere; the slot after it (no boss there) is unlocked
-                      Win{"BossTwoNoRunUnlocksEmptySlot",
+                      // the third boss keeps its runs too; the slot after it (no boss there) is unlocked
+                      Win{"BossTwoRunGoesToItsOwnListUnlocksEmptySlot",
                           2,
                           {{2, 30}},
                           {0, 0, 30},
                           0,
                           0,
+                          1,
                           {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 2, true, true),
                            Level(3, 0, true, false), Level(4, 0, false, false)}},
                       Win{"LastSlotUnlocksNothingBeyond",
                           4,
                           {{2, 9}},
                           {0, 0, 9},
+                          0,
                           0,
                           0,
                           {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),
@@ -200,6 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                           9,
                           {{2, 5}, {3, 7}, {-1, 7}},
                           {0, 0, 5},
+                          0,
                           0,
                           0,
                           {Level(0, 0, true, false), Level(1, 0, false, false), Level(2, 0, false, false),

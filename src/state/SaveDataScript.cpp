@@ -114,7 +114,12 @@ void SaveDataScript::SaveScoreProcess(int phase, int score, int boss) {
 
 void SaveDataScript::SaveHighScorePhaseProcess(int boss, int phase) {
     if (phase == 2) {
-        std::vector<Score>* runs = boss == 0 ? &customData.scoresBoss1 : boss == 1 ? &customData.scoresBoss2 : nullptr;
+        // The third boss keeps its runs like the first two (its list was in the record and on the
+        // leaderboard, but nothing filled it: every boss-3 win was lost to the board).
+        std::vector<Score>* runs = boss == 0   ? &customData.scoresBoss1
+                                   : boss == 1 ? &customData.scoresBoss2
+                                   : boss == 2 ? &customData.scoresBoss3
+                                               : nullptr;
         // "10 or fewer": a list ends up holding at most 11 runs
         if (runs && runs->size() <= 10) {
             const auto& s = customData.scorePhase;
