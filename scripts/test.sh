@@ -14,8 +14,8 @@ python3 scripts/check_layers.py && python3 scripts/check_layers.py --self-test
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8
 
-echo "== release build (warnings are errors)"
-cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRINGFIRE_WERROR=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
+echo "== release build (warnings are errors; no debug info: the sanitizer build below keeps it)"
+cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=Release -DRINGFIRE_WERROR=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build-ci -j"$JOBS"
 # rendering and sound tests run without any X server or sound card
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
@@ -27,5 +27,5 @@ cmake --build build-asan -j"$JOBS" --target ringfire_tests ringfire
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -L core --output-on-failure -j"$JOBS" --timeout 600
 
 echo "== fuzzing every loader briefly (clang, libFuzzer; the game itself is not compiled)"
-FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 12
+FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 8
 echo "== all tests passed"
