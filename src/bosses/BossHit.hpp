@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "player/BulletBehav.hpp"
 
 namespace rf {
 
@@ -23,6 +24,21 @@ inline BossHit TakeBossHit(Behaviour& boss, float multiplier, float health, Imag
     boss.CancelScheduled("reenableNormalMat");
     boss.Schedule("reenableNormalMat", kBossFlashTime);
     return {d, share};
+}
+
+// A ship bullet ("BulletNormal") meeting one of a boss's volumes: armour throws it off with the
+// deflect effect, anything else takes it with the hit effect; either way the bullet is used up.
+// False when `other` is no ship bullet; `hit` says whether the boss takes the bullet's damage.
+inline bool TakeShipBullet(GameObject* other, bool armour, bool& hit) {
+    static const TagId kShipBullet = InternTag("BulletNormal");
+    if (!other->CompareTag(kShipBullet)) return false;
+    if (BulletBehav* shot = other->Get<BulletBehav>()) {
+        if (armour) shot->PlayBulletShieldParryEnemy();
+        else shot->PlayHitParticle();
+    }
+    other->SetActive(false);
+    hit = !armour;
+    return true;
 }
 
 } // namespace rf

@@ -1,6 +1,7 @@
 // Boss 1's hit volumes.
 #include "bosses/boss1/Boss_1_Alpha_Damage_Detector.hpp"
 
+#include "bosses/BossHit.hpp"
 #include "bosses/boss1/Boss_1_Alpha_Behav.hpp"
 #include "player/BulletBehav.hpp"
 #include "state/StaticVal.hpp"
@@ -8,23 +9,16 @@
 namespace rf {
 
 namespace {
-const TagId kBullet = InternTag("BulletNormal");
 const TagId kReturned = InternTag("PlayerBulletSuccessParry");
 } // namespace
 
 void Boss_1_Alpha_Damage_Detector::OnContactEnter(GameObject* other) {
-    BulletBehav* shot = other->Get<BulletBehav>();
-    if (other->CompareTag(kBullet)) {
-        if (!ShieldDamage) {
-            if (shot) shot->PlayHitParticle();
-            other->SetActive(false);
-            if (BossBehav) BossBehav->UpdateHealth(StaticVal::cpd);
-        } else {
-            if (shot) shot->PlayBulletShieldParryEnemy();
-            other->SetActive(false);
-        }
+    bool hit = false;
+    if (TakeShipBullet(other, ShieldDamage, hit)) {
+        if (hit && BossBehav) BossBehav->UpdateHealth(StaticVal::cpd);
         return;
     }
+    BulletBehav* shot = other->Get<BulletBehav>();
     if (other->CompareTag(kReturned)) {
         // the object is the boss's again for its next throw
         other->SetTag("Bullet_Boss_Special_1");

@@ -1,6 +1,7 @@
 // Boss 2's hit volumes.
 #include "bosses/boss2/Boss_2_DamageDetector.hpp"
 
+#include "bosses/BossHit.hpp"
 #include "bosses/boss2/Boss_2_Stats.hpp"
 #include "player/BulletBehav.hpp"
 #include "state/Stage.hpp"
@@ -9,24 +10,17 @@
 namespace rf {
 
 namespace {
-const TagId kShipBullet = InternTag("BulletNormal");
 const TagId kReturnedShot = InternTag("PlayerBulletSuccessParry");
 } // namespace
 
 void Boss_2_DamageDetector::OnContactEnter(GameObject* other) {
     if (!enabled()) return;
-    BulletBehav* shot = other->Get<BulletBehav>();
-    if (other->CompareTag(kShipBullet)) {
-        if (!ShieldDamage) {
-            if (shot) shot->PlayHitParticle();
-            other->SetActive(false);
-            if (BossStat) BossStat->UpdateHealth(StaticVal::cpd + float(baseDamage));
-        } else {
-            if (shot) shot->PlayBulletShieldParryEnemy();
-            other->SetActive(false);
-        }
+    bool hit = false;
+    if (TakeShipBullet(other, ShieldDamage, hit)) {
+        if (hit && BossStat) BossStat->UpdateHealth(StaticVal::cpd + float(baseDamage));
         return;
     }
+    BulletBehav* shot = other->Get<BulletBehav>();
     if (!other->CompareTag(kReturnedShot)) return;
     // the shot is the boss's again for its next throw
     other->SetTag("Bullet_Boss_Special_1");

@@ -1,6 +1,7 @@
 // Boss 3's hit volumes.
 #include "bosses/boss3/Boss_3_DamageDetector.hpp"
 
+#include "bosses/BossHit.hpp"
 #include "bosses/boss3/Boss_3_Stats.hpp"
 #include "player/BulletBehav.hpp"
 #include "state/StaticVal.hpp"
@@ -8,24 +9,17 @@
 namespace rf {
 
 namespace {
-const TagId kBullet = InternTag("BulletNormal");
 const TagId kReturned = InternTag("PlayerBulletSuccessParry");
 } // namespace
 
 void Boss_3_DamageDetector::OnContactEnter(GameObject* other) {
     if (!enabled()) return;
-    BulletBehav* shot = other->Get<BulletBehav>();
-    if (other->CompareTag(kBullet)) {
-        if (!ShieldDamage) {
-            if (shot) shot->PlayHitParticle();
-            other->SetActive(false);
-            if (BossStat) BossStat->UpdateHealth(StaticVal::cpd + float(baseDamage));
-        } else {
-            if (shot) shot->PlayBulletShieldParryEnemy();
-            other->SetActive(false);
-        }
+    bool hit = false;
+    if (TakeShipBullet(other, ShieldDamage, hit)) {
+        if (hit && BossStat) BossStat->UpdateHealth(StaticVal::cpd + float(baseDamage));
         return;
     }
+    BulletBehav* shot = other->Get<BulletBehav>();
     if (other->CompareTag(kReturned)) {
         // the shot is the boss's again for its next throw
         other->SetTag("Bullet_Boss_Special_1");
