@@ -94,15 +94,7 @@ TEST_F(Boss1EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
     EXPECT_EQ(page, 2);
 
     // the save file holds the three times, boss 0 completed and boss 1 unlocked
-    World w;
-    w.MakeCurrent();
-    w.SetSaveDir((dir / "user").string());
-    SetLogQuiet(true);
-    GameObject* o = w.CreateObject("SaveData");
-    auto* save = w.AddComponent<SaveDataScript>(o);
-    SetLogQuiet(false);
-    ASSERT_NE(save, nullptr);
-    const CustomData& d = save->customData;
+    const CustomData d = apptest::ReadSave(dir / "user");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scorePhase[size_t(i)], scores[size_t(i)]["score"].get<int>());
     ASSERT_GE(d.levels.size(), 2u);
     EXPECT_TRUE(d.levels[0].Completed);

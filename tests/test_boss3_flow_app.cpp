@@ -46,20 +46,12 @@ TEST_F(Boss3EndToEnd, ThreePhasesToTheResultPanelAndBackToTheMenu) {
     EXPECT_EQ(page, 3) << "the menu opens on the third boss's page again";
 
     // the save holds the three times and boss index 2 completed
-    World w;
-    w.MakeCurrent();
-    w.SetSaveDir((dir / "user").string());
-    SetLogQuiet(true);
-    GameObject* o = w.CreateObject("SaveData");
-    auto* save = w.AddComponent<SaveDataScript>(o);
-    SetLogQuiet(false);
-    ASSERT_NE(save, nullptr);
-    const CustomData& d = save->customData;
+    const CustomData d = apptest::ReadSave(dir / "user");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scorePhase[size_t(i)], scores[size_t(i)]["score"].get<int>());
     ASSERT_GE(d.levels.size(), 3u);
     EXPECT_TRUE(d.levels[2].Completed);
     ASSERT_EQ(d.scoresBoss3.size(), 1u) << "the third boss keeps its finished run";
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(d.scoresBoss3[0].ScoreCur[size_t(i)], d.scorePhase[size_t(i)]);
+    EXPECT_EQ(d.scoresBoss3[0].ScoreCur, d.scorePhase);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Boss 1's health and the end of its phases.
 #include "bosses/boss1/Boss_1_Alpha_Behav.hpp"
 
+#include "bosses/BossFinish.hpp"
 #include "bosses/BossHit.hpp"
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "bosses/boss1/Boss1_Phase3_Additional_Behav.hpp"
@@ -182,11 +183,7 @@ void Boss_1_Alpha_Behav::EnableMoveDeadPhase3() {
 }
 
 void Boss_1_Alpha_Behav::LevelFinish() {
-    world().Trace("boss_level_finish", {{"timeScale", world().time().timeScale},
-                                        {"pitch", bossaudio && bossaudio->asource ? bossaudio->asource->pitch : 1.f}});
-    if (GameObject* ship = world().FindWithTag("Player"))
-        if (auto* pc = ship->Get<Player_Controller>()) pc->DisableMovementAndShot();
-    if (ingameUI) ingameUI->LevelFinish();
+    FinishBossLevel(world(), bossaudio && bossaudio->asource ? bossaudio->asource->pitch : 1.f, ingameUI.get());
 }
 
 void Boss_1_Alpha_Behav::Phase2ShieldDestroy(GameObject* shield) {

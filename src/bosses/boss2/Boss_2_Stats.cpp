@@ -1,6 +1,7 @@
 // Boss 2's health and the end of its phases.
 #include "bosses/boss2/Boss_2_Stats.hpp"
 
+#include "bosses/BossFinish.hpp"
 #include "bosses/BossHit.hpp"
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "bosses/boss2/Boss_2_Phase_1_Anim_Trigger.hpp"
@@ -94,11 +95,7 @@ void Boss_2_Stats::EnableMoveDeadPhase3() {
 }
 
 void Boss_2_Stats::LevelFinish() {
-    world().Trace("boss_level_finish", {{"timeScale", world().time().timeScale},
-                                        {"pitch", bossaudio && bossaudio->asource ? bossaudio->asource->pitch : 1.f}});
-    if (GameObject* ship = world().FindWithTag("Player"))
-        if (auto* pc = ship->Get<Player_Controller>()) pc->DisableMovementAndShot();
-    if (ingameUI) ingameUI->LevelFinish();
+    FinishBossLevel(world(), bossaudio && bossaudio->asource ? bossaudio->asource->pitch : 1.f, ingameUI.get());
 }
 
 RF_CLASS(Boss_2_Stats) {

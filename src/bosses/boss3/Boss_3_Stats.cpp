@@ -1,6 +1,7 @@
 // Boss 3's health and the end of its phases.
 #include "bosses/boss3/Boss_3_Stats.hpp"
 
+#include "bosses/BossFinish.hpp"
 #include "bosses/boss1/Boss1_Audio.hpp"
 #include "player/Player_Controller.hpp"
 #include "stage/RoadParentScript.hpp"
@@ -89,11 +90,7 @@ void Boss_3_Stats::EnableMoveDeadPhase3() {
 }
 
 void Boss_3_Stats::LevelFinish() {
-    world().Trace("boss_level_finish", {{"timeScale", world().time().timeScale},
-                                        {"pitch", bossaudio && bossaudio->asource ? bossaudio->asource->pitch : 1.f}});
-    if (GameObject* ship = world().FindWithTag("Player"))
-        if (auto* pc = ship->Get<Player_Controller>()) pc->DisableMovementAndShot();
-    if (ingameUI) ingameUI->LevelFinish();
+    FinishBossLevel(world(), bossaudio && bossaudio->asource ? bossaudio->asource->pitch : 1.f, ingameUI.get());
 }
 
 void Boss_3_Stats::PlayRunAudio() {
