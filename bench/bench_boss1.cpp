@@ -12,6 +12,8 @@
 // The simulation alone is their difference; its speed is the played time (frames x 1/60 s) over
 // it. A run with a trace first checks the script still plays all three phases to the menu.
 // Target: 5,000x real time.
+#include "game_process.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,36 +39,8 @@ constexpr const char* kScript = "0.5r click Play\n"
                                 "65.8333 press Fire3\n65.9333 release Fire3\n"
                                 "116 click NextBoss\n";
 
-struct Run {
-    double wallMs = 0;
-    double cpuMs = 0; // user + system time of the game process
-};
-
-Run RunOnce(const std::string& bin, const std::vector<std::string>& args, int& code) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (FILE* devnull = std::fopen("/dev/null", "w")) {
-            dup2(fileno(devnull), STDOUT_FILENO);
-            dup2(fileno(devnull), STDERR_FILENO);
-        }
-        execv(bin.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    if (pid > 0) wait4(pid, &status, 0, &ru);
-    code = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    Run r;
-    r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    r.cpuMs = ms(ru.ru_utime) + ms(ru.ru_stime);
-    return r;
-}
+using benchgame::GameRun;
+using benchgame::RunGame;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -78,18 +52,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::string bin;
     int runs = 15;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else bin = argv[i];
-    }
-    if (bin.empty()) {
-        std::error_code ec;
-        bin = (fs::canonical("/proc/self/exe", ec).parent_path() / "ringfire").string();
-    }
-    if (access(bin.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "bench_boss1: no game binary at %s (give its path as the first argument)\n", bin.c_str());
-        return 2;
-    }
+    if (!benchgame::ParseGameArgs(argc, argv, "bench_boss1", bin, runs)) return 2;
     const fs::path root = fs::temp_directory_path() / ("ringfire_bench_boss1_" + std::to_string(getpid()));
     fs::create_directories(root);
     const std::string script = (root / "play.txt").string();
@@ -119,7 +82,7 @@ int main(int argc, char** argv) {
     const std::string trace = (root / "trace.jsonl").string();
     std::vector<std::string> checked = args(kFrames, (root / "check").string());
     checked.insert(checked.end(), {"--trace", trace});
-    RunOnce(bin, checked, code);
+    code = RunGame(bin, checked, false).code;
     std::stringstream text;
     text << std::ifstream(trace).rdbuf();
     const std::string t = text.str();
@@ -135,12 +98,14 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (int i = 0; i < runs; ++i) {
         fs::remove_all(root / "data");
-        Run r = RunOnce(bin, args(1, (root / "data").string()), code);
+        GameRun r = RunGame(bin, args(1, (root / "data").string()), false);
+        code = r.code;
         startWall.push_back(r.wallMs);
         startCpu.push_back(r.cpuMs);
         failed += code != 0;
         fs::remove_all(root / "data");
-        r = RunOnce(bin, args(kFrames, (root / "data").string()), code);
+        r = RunGame(bin, args(kFrames, (root / "data").string()), false);
+        code = r.code;
         wholeWall.push_back(r.wallMs);
         wholeCpu.push_back(r.cpuMs);
         failed += code != 0;

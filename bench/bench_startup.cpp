@@ -11,6 +11,8 @@
 // Beside them, the baseline of the same renderer measured in the same run: the windowed game on a
 // game-data folder whose one scene holds only a camera (the same fonts, no menu, no sounds).
 // Targets: headless under 150 ms and 64 MB; rendered within 100 ms and 30 MB of that baseline.
+#include "game_process.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,42 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Start {
-    double ms = 0;
-    long peakKb = 0;
-    int code = -1;
-};
-
-Start RunOnce(const std::string& bin, const std::vector<std::string>& args, bool rendered) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(bin.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (rendered) {
-            unsetenv("DISPLAY");
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
-        }
-        if (FILE* devnull = std::fopen("/dev/null", "w")) {
-            dup2(fileno(devnull), STDOUT_FILENO);
-            dup2(fileno(devnull), STDERR_FILENO);
-        }
-        execv(bin.c_str(), argv.data());
-        _exit(127);
-    }
-    Start s;
-    if (pid < 0) return s;
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    s.peakKb = ru.ru_maxrss;
-    s.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return s;
-}
+using Start = benchgame::GameRun;
+using benchgame::RunGame;
 
 struct Summary {
     double medianMs = 0;
@@ -74,7 +42,7 @@ Summary Summarise(const std::vector<Start>& runs) {
     std::vector<double> ms;
     long peak = 0;
     for (const Start& s : runs) {
-        ms.push_back(s.ms);
+        ms.push_back(s.wallMs);
         peak = std::max(peak, s.peakKb);
     }
     std::sort(ms.begin(), ms.end());
@@ -99,7 +67,7 @@ void Report(const char* label, std::vector<Start> runs) {
     long peak = 0;
     int failed = 0;
     for (const Start& s : runs) {
-        ms.push_back(s.ms);
+        ms.push_back(s.wallMs);
         peak = std::max(peak, s.peakKb);
         failed += s.code != 0;
     }
@@ -116,19 +84,7 @@ void Report(const char* label, std::vector<Start> runs) {
 int main(int argc, char** argv) {
     std::string bin;
     int runs = 20;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else bin = argv[i];
-    }
-    if (bin.empty()) {
-        std::error_code ec;
-        bin = (fs::canonical("/proc/self/exe", ec).parent_path() / "ringfire").string();
-    }
-    if (access(bin.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "bench_startup: no game binary at %s (give its path as the first argument)\n",
-                     bin.c_str());
-        return 2;
-    }
+    if (!benchgame::ParseGameArgs(argc, argv, "bench_startup", bin, runs)) return 2;
     const fs::path root = fs::temp_directory_path() / ("ringfire_bench_startup_" + std::to_string(getpid()));
     std::printf("start-up of %s to its first menu frame\n", bin.c_str());
 
@@ -142,8 +98,8 @@ int main(int argc, char** argv) {
             fs::remove_all(data);
             std::vector<std::string> args = {"--max-frames", "1", "--data-dir", data.string()};
             if (!rendered) args.insert(args.begin(), "--headless");
-            first.push_back(RunOnce(bin, args, rendered));
-            later.push_back(RunOnce(bin, args, rendered));
+            first.push_back(RunGame(bin, args, rendered));
+            later.push_back(RunGame(bin, args, rendered));
         }
         if (rendered && std::all_of(first.begin(), first.end(), [](const Start& s) { return s.code != 0; })) {
             std::printf("rendered: the game could not open an offscreen window here; skipped\n");
@@ -161,7 +117,7 @@ int main(int argc, char** argv) {
     const std::string emptyGame = MakeEmptyGameData(root);
     std::vector<Start> empty;
     for (int i = 0; i < runs; ++i)
-        empty.push_back(RunOnce(
+        empty.push_back(RunGame(
             bin, {"--max-frames", "1", "--data-dir", (root / "empty_data").string(), "--game-data", emptyGame}, true));
     if (std::any_of(empty.begin(), empty.end(), [](const Start& s) { return s.code != 0; })) {
         std::printf("rendered, empty scene: some runs failed; no baseline\n");
