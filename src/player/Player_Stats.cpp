@@ -88,7 +88,7 @@ bool Player_Stats::BulletHit(TagId tag, const std::string& name, bool isLaser, G
     if (tag == kBossBullet && !Attackable && !isLaser && !usedUp && (!bullet || bullet->activeSelf())) {
         // bullets that meet the invulnerable, dashing or shielded ship vanish
         useUp();
-        world().Trace("player_blocked", {{"tag", bullet ? bullet->tag() : TagName(tag)}, {"name", name}});
+        world().Trace("player_blocked", {{"tag", TagName(tag)}, {"name", name}});
     }
     return usedUp;
 }
