@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rf {
 
@@ -125,15 +126,20 @@ bool PrimitiveBounds(const std::string& mesh, Bounds& out) {
     }
     return false;
 }
-Bounds MeshRenderer::LocalBounds() const {
-    if (boundsStamp_ == g_meshBoundsStamp && boundsMesh_ == mesh.name) return localBounds_;
+inline const Bounds& MeshRenderer::CachedBounds() const {
+    if (boundsStamp_ == g_meshBoundsStamp && boundsMesh_ == mesh.name) [[likely]]
+        return localBounds_;
+    return LookUpBounds();
+}
+const Bounds& MeshRenderer::LookUpBounds() const {
     Bounds b{Vec3(-0.5f), Vec3(0.5f)};
     if (!(g_meshBounds && g_meshBounds(mesh.name, b))) PrimitiveBounds(mesh.name, b);
     localBounds_ = b;
     boundsMesh_ = mesh.name;
     boundsStamp_ = g_meshBoundsStamp;
-    return b;
+    return localBounds_;
 }
+Bounds MeshRenderer::LocalBounds() const { return CachedBounds(); }
 Bounds MeshRenderer::WorldBounds() const {
     const Bounds l = LocalBounds();
     const Mat4& m = gameObject()->localToWorld();
@@ -147,34 +153,56 @@ Bounds MeshRenderer::WorldBounds() const {
     return w;
 }
 
+namespace {
+bool IsUnturnedUnit(const Quat& r, const Vec3& s) {
+    return r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s == Vec3(1);
+}
+} // namespace
+
 float MeshRenderer::WorldMaxZ() const {
     const GameObject* o = gameObject();
+    // Under a parent that only moves its children (no turn, unit scale) the object's world turn and
+    // scale are its local ones and its world z is the parent's plus its own, added exactly as the
+    // world placement adds them: read that way, the object's own world placement is never derived
+    // (a road piece moves every frame and each of its parts would be brought up to date).
+    const GameObject* parent = o->parent();
+    const bool underPlain = parent && parent->plainPlacement();
+    Quat r;
+    Vec3 sc;
+    float z;
+    if (underPlain) {
+        r = o->localRotation();
+        sc = o->localScale();
+        z = parent->position().z + o->localPosition().z;
+    } else {
+        r = o->rotation();
+        sc = o->lossyScale();
+        z = o->position().z;
+    }
     // With no turn and unit scale every corner's z is its local z plus the object's, rounded the
     // same way the matrix does it; the highest corner is then the local maximum's.
-    if (o->plainPlacement()) return LocalBounds().max.z + o->position().z;
+    if (IsUnturnedUnit(r, sc)) return CachedBounds().max.z + z;
     // Otherwise each corner's z is what the matrix product adds up, (m0z x + m1z y) + (m2z z +
     // m3z), where only m3z (the world z) changes while the object is just moved: the rest is kept
     // for as long as the world turn, the world scale and the mesh's bounds stay what they were.
-    const Bounds l = LocalBounds();
-    const Quat r = o->rotation();
-    const Vec3 sc = o->lossyScale();
-    if (!zTermsValid_ || r != zRot_ || sc != zScale_ || l.min != zBounds_.min || l.max != zBounds_.max) {
+    const Bounds& l = CachedBounds();
+    // compared bit for bit: a -0 for a 0 only makes the terms again, which is never wrong
+    const ZKey key{r, sc, l};
+    if (!zTermsValid_ || std::memcmp(&key, &zKey_, sizeof key) != 0) {
         const Mat4& m = o->localToWorld();
+        float xy[4];
         for (int i = 0; i < 4; ++i)
-            zXY_[i] = m[0].z * ((i & 1) ? l.max.x : l.min.x) + m[1].z * ((i & 2) ? l.max.y : l.min.y);
-        zZ_[0] = m[2].z * l.min.z;
-        zZ_[1] = m[2].z * l.max.z;
-        zRot_ = r;
-        zScale_ = sc;
-        zBounds_ = l;
+            xy[i] = m[0].z * ((i & 1) ? l.max.x : l.min.x) + m[1].z * ((i & 2) ? l.max.y : l.min.y);
+        zXYMax_ = std::max({xy[0], xy[1], xy[2], xy[3]});
+        zZHi_ = std::max(m[2].z * l.min.z, m[2].z * l.max.z);
+        zKey_ = key;
         zTermsValid_ = true;
     }
-    // the matrix's translation column holds the world z plus a zero (so a -0 reads as +0)
-    const float t = o->position().z + 0.0f;
-    const float near = zZ_[0] + t, far = zZ_[1] + t;
-    float best = -1e30f;
-    for (float xy : zXY_) best = std::max(best, std::max(xy + near, xy + far));
-    return best;
+    // The matrix's translation column holds the world z plus a zero (so a -0 reads as +0). A
+    // rounded sum never falls when one of its terms grows, so the highest of the eight corners is
+    // the highest x and y term plus the higher face: the same float the eight sums would give.
+    const float t = z + 0.0f;
+    return zXYMax_ + (zZHi_ + t);
 }
 
 // ---- particles ----

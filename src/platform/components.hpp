@@ -134,12 +134,17 @@ private:
     mutable uint64_t boundsStamp_ = 0;
     // WorldMaxZ's terms of the corners that do not change while the object is only moved, and
     // the turn, scale and bounds they were made for.
+    struct ZKey {
+        Quat rotation;
+        Vec3 scale;
+        Bounds bounds;
+    };
     mutable bool zTermsValid_ = false;
-    mutable Quat zRot_{1, 0, 0, 0};
-    mutable Vec3 zScale_{1};
-    mutable Bounds zBounds_;
-    mutable float zXY_[4] = {};
-    mutable float zZ_[2] = {};
+    mutable ZKey zKey_{};
+    mutable float zXYMax_ = 0; // the highest of the corners' x and y terms
+    mutable float zZHi_ = 0;   // the higher of the near and far faces' z terms
+    const Bounds& CachedBounds() const;
+    const Bounds& LookUpBounds() const;
 };
 
 // Where the local bounds of a mesh by name come from (primitives built in; the renderer adds its

@@ -29,6 +29,17 @@ void CollectControls(const GameObject* o, const FocusPanel& owner, std::vector<G
     for (const GameObject* c : o->children()) CollectControls(c, owner, out);
 }
 
+// Whether o is one of the controls CollectControls would list for owner: it takes input, and on the
+// way up to the owner no other enabled panel stands (activity is already implied by TakesInput).
+bool IsControlOf(const GameObject* o, const FocusPanel& owner) {
+    if (!TakesInput(o)) return false;
+    for (const GameObject* p = o; p; p = p->parent()) {
+        if (p == owner.gameObject()) return true;
+        if (const FocusPanel* inner = p->Get<FocusPanel>(); inner && inner != &owner && inner->enabled()) return false;
+    }
+    return false;
+}
+
 // Draw order of an object: its outermost canvas's sort order, then its path of sibling places from
 // the roots (a child after its parent, later siblings after earlier ones).
 struct DrawKey {
@@ -130,6 +141,15 @@ void UiFocus::Remove(FocusPanel* p) {
 }
 
 FocusPanel* UiFocus::TopPanel() const {
+    FocusPanel* only = nullptr;
+    int open = 0;
+    for (const auto& r : panels_) {
+        FocusPanel* p = r.get();
+        if (!p || !p->enabled() || !UIInteractable(p->gameObject())) continue;
+        only = p;
+        ++open;
+    }
+    if (open < 2) return only; // one open panel (a fight's HUD, most menus): no draw order to weigh
     FocusPanel* top = nullptr;
     DrawKey topKey;
     for (const auto& r : panels_) {
@@ -227,12 +247,20 @@ void UiFocus::Step(World& w, const Input& in) {
         focused_ = nullptr;
     }
     if (!top) return;
-    auto controls = Controls(*top);
-    if (std::find(controls.begin(), controls.end(), focused_.get()) == controls.end()) FocusDefault(*top, controls);
+    // The panel's controls are gathered only when they are needed: the focus is checked in place
+    // every frame, and the list is walked when the focus has to move.
+    std::vector<GameObject*> controls;
+    bool listed = false;
+    auto list = [&]() -> const std::vector<GameObject*>& {
+        if (!listed) controls = Controls(*top);
+        listed = true;
+        return controls;
+    };
+    if (!IsControlOf(focused_.get(), *top)) FocusDefault(*top, list());
 
     const double now = w.time().realTime;
     for (NavDir d : {NavDir::Up, NavDir::Down, NavDir::Left, NavDir::Right})
-        if (DirectionFires(in, d, now)) Move(w, d, controls);
+        if (DirectionFires(in, d, now)) Move(w, d, list());
     if (in.GetButtonDown(kNavSubmit))
         if (GameObject* f = focused_.get())
             if (Button* b = f->Get<Button>(); b && b->enabled()) b->Click();
