@@ -7,6 +7,7 @@
 #include "stage/RoadScript.hpp"
 #include "stage/TunnelTransitionScript.hpp"
 
+#include <functional>
 #include <set>
 
 namespace rf::boss1test {
@@ -60,6 +61,40 @@ TEST_F(StageRoad, FirstPieceAtEightyIsRecycledAfterFourSecondsAndTheChainHolds) 
     EXPECT_EQ(Recycled()[0]["piece"], "P0");
     EXPECT_EQ(road->child(2)->name(), "P0") << "the recycled piece goes last";
     EXPECT_FLOAT_EQ(road->child(2)->localPosition().z, road->child(1)->localPosition().z + 50);
+}
+
+// The chain keeps each piece's reach while the piece only moves; any change to what a piece draws
+// must be measured again in the same frame.
+TEST_F(StageRoad, TheChainFollowsEveryChangeToAPiecesParts) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* piece)> change;
+    };
+    const std::vector<Case> cases = {
+        {"the surface longer", [](GameObject* p) { p->FindPath("Surface")->SetLocalScale(Vec3(26, 1, 70)); }},
+        {"the surface moved on", [](GameObject* p) { p->FindPath("Surface")->SetLocalPosition(Vec3(0, -5.2f, 31)); }},
+        {"the surface turned", [](GameObject* p) { p->FindPath("Surface")->SetLocalEulerAngles(Vec3(0, 30, 0)); }},
+        {"the surface off", [](GameObject* p) { p->FindPath("Surface")->SetActive(false); }},
+        {"its renderer off", [](GameObject* p) { p->FindPath("Surface")->Get<MeshRenderer>()->SetEnabled(false); }},
+        {"a longer part added",
+         [](GameObject* p) {
+             GameObject* c = p->world().CreateObject("Ramp", p);
+             c->SetLocalPosition(Vec3(0, 0, 60));
+             p->world().AddComponent(c, *Registry::Get().Find("MeshRenderer"));
+         }},
+        {"the piece turned", [](GameObject* p) { p->SetLocalEulerAngles(Vec3(0, 10, 0)); }},
+    };
+    for (const Case& c : cases) {
+        Load(RoadScene(80));
+        Frames(3);
+        GameObject* road = O("Road");
+        GameObject* piece = road->child(1);
+        c.change(piece);
+        Frames(1);
+        EXPECT_EQ(road->child(2)->localPosition().z, RoadParentScript::FarEnd(piece)) << c.what;
+        Frames(2);
+        EXPECT_EQ(road->child(2)->localPosition().z, RoadParentScript::FarEnd(piece)) << c.what << ", later";
+    }
 }
 
 TEST_F(StageRoad, BothTunnelFlagsGiveEntranceThenBody) {

@@ -22,6 +22,37 @@ float RoadParentScript::FarEnd(GameObject* piece) {
     return std::isfinite(far) ? far : piece->position().z;
 }
 
+bool RoadParentScript::StillFits(const Extent& e, const GameObject* piece) {
+    if (e.piece != piece || piece->children() != e.children || !piece->plainPlacement() || piece->Get<MeshRenderer>())
+        return false;
+    for (const Part& p : e.parts) {
+        const GameObject* c = p.obj;
+        if (c->activeInHierarchy() != p.on || p.renderer->enabled() != p.drawn || c->localPosition() != p.position ||
+            c->localRotation() != p.rotation || c->localScale() != p.scale)
+            return false;
+    }
+    return true;
+}
+
+float RoadParentScript::CachedFarEnd(GameObject* piece, size_t place) {
+    if (extents_.size() <= place) extents_.resize(place + 1);
+    Extent& e = extents_[place];
+    if (StillFits(e, piece)) return piece->position().z + e.reach;
+    const float far = FarEnd(piece);
+    e.piece = nullptr;
+    e.parts.clear();
+    // a piece that is turned, scaled or drawn itself is measured every time
+    if (!piece->plainPlacement() || piece->Get<MeshRenderer>()) return far;
+    e.piece = piece;
+    e.reach = far - piece->position().z;
+    e.children = piece->children();
+    for (const GameObject* c : piece->children())
+        if (const MeshRenderer* r = c->Get<MeshRenderer>())
+            e.parts.push_back(
+                {c, r, c->activeInHierarchy(), r->enabled(), c->localPosition(), c->localRotation(), c->localScale()});
+    return far;
+}
+
 void RoadParentScript::ChainPieces() {
     GameObject* road = gameObject();
     for (int i = 1; i < road->childCount(); ++i) {
@@ -29,7 +60,7 @@ void RoadParentScript::ChainPieces() {
         GameObject* piece = road->child(i);
         const Vec3 p = piece->localPosition();
         // the road parent sits unrotated at the origin, so a world z serves as a local one
-        piece->SetLocalPosition(Vec3(p.x, p.y, FarEnd(prev)));
+        piece->SetLocalPosition(Vec3(p.x, p.y, CachedFarEnd(prev, size_t(i - 1))));
     }
 }
 

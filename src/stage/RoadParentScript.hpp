@@ -28,6 +28,30 @@ public:
     static float FarEnd(GameObject* piece);
 
 private:
+    // How far a piece reaches past its own position, measured once and kept while the piece only
+    // moves. Measured anew: a piece laid at another place in the chain (recycled), a part added,
+    // taken away or turned on or off, a drawn part moved, turned or scaled, a renderer switched on or
+    // off, and a
+    // turned, scaled or drawn piece (every time). A part's mesh is taken to stay the one it has.
+    struct Part {
+        const GameObject* obj;
+        const MeshRenderer* renderer;
+        bool on;    // the part's activity when measured
+        bool drawn; // its renderer's enabled state then
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    struct Extent {
+        const GameObject* piece = nullptr;
+        float reach = 0;
+        std::vector<GameObject*> children; // the piece's children when measured
+        std::vector<Part> parts;           // those of them with a renderer
+    };
+    float CachedFarEnd(GameObject* piece, size_t place);
+    static bool StillFits(const Extent& e, const GameObject* piece);
+
+    std::vector<Extent> extents_;
     int xvec = 0;
 };
 
