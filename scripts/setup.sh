@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config ca-certificates python3 clang-format
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-dev libegl1-mesa-dev libgles-dev
-  xvfb xauth libstb-dev libopenal-dev libcereal-dev nlohmann-json3-dev libglm-dev
+  xvfb xauth libstb-dev libopenal-dev libcereal-dev nlohmann-json3-dev rapidjson-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-14-dev
   gnuplot-nox
 )

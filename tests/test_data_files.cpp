@@ -13,9 +13,11 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -178,6 +180,110 @@ TEST(DataJson, ParseFaultsNameTheFileLineAndColumn) {
         EXPECT_EQ(error.rfind(c.where, 0), 0u) << error;
         EXPECT_EQ(error.find("[json.exception"), std::string::npos) << error;
     }
+}
+
+// The data reader must build exactly the document nlohmann's parser builds from the same text:
+// the same kinds of value (an unsigned, a signed or a double number), the same bits of every
+// double, the last of a key given twice; and refuse what it refuses.
+void ExpectSameDocument(const Json& got, const Json& want, const std::string& at) {
+    ASSERT_EQ(got.type(), want.type()) << at;
+    if (want.is_number_float()) {
+        const double a = got.get<double>(), b = want.get<double>();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << at << ": " << a << " against " << b;
+    } else if (want.is_object()) {
+        ASSERT_EQ(got.size(), want.size()) << at;
+        for (auto it = want.begin(); it != want.end(); ++it) {
+            ASSERT_TRUE(got.contains(it.key())) << at << "/" << it.key();
+            ExpectSameDocument(got.at(it.key()), *it, at + "/" + it.key());
+        }
+    } else if (want.is_array()) {
+        ASSERT_EQ(got.size(), want.size()) << at;
+        for (size_t i = 0; i < want.size(); ++i) ExpectSameDocument(got[i], want[i], at + "/" + std::to_string(i));
+    } else {
+        EXPECT_EQ(got, want) << at;
+    }
+}
+
+std::optional<Json> ReferenceParse(std::string_view text) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
+TEST(DataJson, ReadsEveryTextAsTheReferenceParserDoes) {
+    const char* texts[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "0.1",
+        "-0.0",
+        "1.5E+3",
+        "2e-3",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "123456789012345678901234567890",
+        "0.30000000000000004",
+        "[1, [2, [3]], {}, []]",
+        R"({"a": 1, "a": [2], "b": {"c": null, "d": true, "e": false}})",
+        R"("\u00e9\ud83d\ude00 \"q\" \\ \/ \n")",
+        "\"\\u0000x\"",
+        "\"caf\xc3\xa9\"",
+        "\xef\xbb\xbf{\"bom\": 1}",
+        "// lead\n{\"x\": /* inside */ [1, 2]} // end",
+        " \t\r\n[ ]\n",
+        // refused by both
+        "[1,]",
+        "{\"a\" 1}",
+        "\"\xff\"",
+        "tru",
+        "01",
+        "1.",
+        "NaN",
+        "[1] x",
+        "{\"a\": 1,}",
+        "\"tab\there\"",
+        "\"\\ud800\"",
+        "/* open",
+        "",
+        "{",
+        "+1",
+        ".5",
+        "[1 2]",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string error;
+        const auto got = ParseDataJson(text, "x.json", error);
+        const auto want = ReferenceParse(text);
+        ASSERT_EQ(bool(got), bool(want)) << error;
+        if (want) ExpectSameDocument(*got, *want, "");
+        else EXPECT_EQ(error.rfind("x.json: not valid JSON", 0), 0u) << error;
+    }
+    // a zero byte past a whole document (the fast reader would stop there)
+    for (const std::string& text : {std::string("{}\0x", 4), std::string("[1]\0", 4)}) {
+        std::string error;
+        EXPECT_EQ(bool(ParseDataJson(text, "x.json", error)), bool(ReferenceParse(text))) << error;
+    }
+    // and every file the game ships
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(RINGFIRE_DATA_DIR)) {
+        if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        const auto got = ParseDataJson(text, e.path().string(), error);
+        const auto want = ReferenceParse(text);
+        ASSERT_TRUE(got && want) << e.path() << ": " << error;
+        ExpectSameDocument(*got, *want, e.path().string());
+        ++files;
+    }
+    EXPECT_GT(files, 100);
 }
 
 } // namespace

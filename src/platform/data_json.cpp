@@ -3,6 +3,12 @@
 
 #include "platform/file_io.hpp"
 
+#include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -35,6 +41,96 @@ bool TextWithinDepth(std::string_view text, int maxDepth, int& line) {
     }
     return true;
 }
+// The fast reading of data text: rapidjson's reader scans it, and this builds the same document
+// nlohmann's parser would (numbers are read from their own digits the way it reads them: digits
+// alone as unsigned, with a minus as signed, the rest as a double, too large an integer as a
+// double; a key given twice keeps its last value). Text it refuses goes to nlohmann's parser,
+// which either reads it too or says what is wrong in its words.
+class DomBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DomBuilder> {
+public:
+    Json root;
+
+    bool Null() { return Put(Json(nullptr)) != nullptr; }
+    bool Bool(bool b) { return Put(Json(b)) != nullptr; }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Put(Number(s, n)) != nullptr; }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return Put(Json(std::string(s, n))) != nullptr; }
+    bool Key(const char* s, rapidjson::SizeType n, bool) {
+        key_.assign(s, n);
+        return true;
+    }
+    bool StartObject() { return Open(Json::object()); }
+    bool EndObject(rapidjson::SizeType) { return Close(); }
+    bool StartArray() { return Open(Json::array()); }
+    bool EndArray(rapidjson::SizeType) { return Close(); }
+
+private:
+    // Where a value goes: the root, the end of the open list, or the open object under the last key.
+    // Open containers are never moved while open (a list's elements move only when it grows, and
+    // an element is closed before its next sibling arrives).
+    Json* Put(Json&& v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& top = *open_.back();
+        if (top.is_array()) {
+            top.push_back(std::move(v));
+            return &top.back();
+        }
+        Json& slot = top[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool Open(Json&& container) {
+        if (int(open_.size()) >= kMaxJsonDepth) return false; // too deep: the slow path says where
+        Json* at = Put(std::move(container));
+        open_.push_back(at);
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+    static Json Number(const char* s, size_t n) {
+        const char* end = s + n;
+        bool integral = true;
+        for (const char* c = s; c < end; ++c)
+            if (*c == '.' || *c == 'e' || *c == 'E') integral = false;
+        if (integral) {
+            if (*s == '-') {
+                int64_t v = 0;
+                if (auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end) return Json(v);
+            } else {
+                uint64_t v = 0;
+                if (auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end) return Json(v);
+            }
+        }
+        double d = 0;
+        if (auto r = std::from_chars(s, end, d); r.ec == std::errc() && r.ptr == end) return Json(d);
+        // out of a double's range: what strtod makes of it (an infinity or a zero), as nlohmann does
+        const std::string text(s, n);
+        return Json(std::strtod(text.c_str(), nullptr));
+    }
+
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+std::optional<Json> FastParse(std::string_view text) {
+    // Read in place from a copy (no reader stack: strings and numbers are taken where they lie,
+    // and nesting is bounded by the builder), so the text ends at its first zero byte: text with
+    // one anywhere goes the slow way, which reads every byte.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string buffer(text);
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseCommentsFlag |
+                                rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
+    rapidjson::InsituStringStream in(buffer.data());
+    rapidjson::Reader reader;
+    DomBuilder dom;
+    if (reader.Parse<kFlags>(in, dom).IsError()) return std::nullopt;
+    return std::move(dom.root);
+}
+
 } // namespace
 
 bool WithinJsonDepth(const Json& j, int maxDepth) {
@@ -50,6 +146,7 @@ bool WithinJsonDepth(const Json& j, int maxDepth) {
 }
 
 std::optional<Json> ParseDataJson(std::string_view text, const std::string& file, std::string& error) {
+    if (auto fast = FastParse(text)) return fast;
     if (int line = 0; !TextWithinDepth(text, kMaxJsonDepth, line)) {
         error = file + ": JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels (at line " +
                 std::to_string(line) + ")";

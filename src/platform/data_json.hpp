@@ -22,8 +22,9 @@ constexpr int kMaxJsonDepth = 128;
 // True when `j` nests no deeper than `maxDepth` (a scalar is depth 0). Walks without recursion.
 bool WithinJsonDepth(const Json& j, int maxDepth = kMaxJsonDepth);
 
-// Parses text read from `file` (named in the error); refuses text nested deeper than
-// kMaxJsonDepth before parsing it.
+// Parses text read from `file` (named in the error); comments are allowed. Refuses text nested
+// deeper than kMaxJsonDepth without ever building it. The document is the one nlohmann's parser
+// builds from the text (a faster reader scans it; refused text gets nlohmann's own message).
 std::optional<Json> ParseDataJson(std::string_view text, const std::string& file, std::string& error);
 // Reads (file_kind::kData) and parses a data file.
 std::optional<Json> ReadJsonFile(const std::string& path, std::string& error);
