@@ -395,7 +395,9 @@ GameObject* SceneBuilder::Walk(const GameObject* from, std::string_view path) {
 
 GameObject* SceneBuilder::FindScenePath(std::string_view path) {
     const auto& roots = w_.roots_;
-    if (roots.size() < kIndexFrom) return w_.FindPath(path);
+    // Indexing every root pays off only over many lookups: a template copied in play resolves a
+    // few paths against a scene of hundreds of roots, a whole scene hundreds.
+    if (roots.size() < kIndexFrom || ++rootLookups_ <= kIndexFrom) return w_.FindPath(path);
     if (!rootsIndexed_) {
         for (GameObject* r : roots) rootIndex_[r->name_].push_back(r);
         rootsIndexed_ = true;

@@ -84,6 +84,7 @@ private:
     std::unordered_map<const GameObject*, std::unordered_map<std::string_view, GameObject*>> childIndex_;
     std::unordered_map<std::string_view, std::vector<GameObject*>> rootIndex_;
     bool rootsIndexed_ = false;
+    size_t rootLookups_ = 0; // the first few go the plain way (a copy made in play resolves a handful)
     std::string curField_;
     GameObject* curOwner_ = nullptr;
     GameObject* curScope_ = nullptr;
