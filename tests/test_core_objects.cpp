@@ -57,6 +57,12 @@ public:
     int Ping() override { return 42; }
 };
 RF_CLASS_NAMED(PingAnswer, "CorePingAnswer") {}
+// the same interface as its first base: its pointer lies before the behaviour's, not after
+class PingFirst : public Pinger, public Recorder {
+public:
+    int Ping() override { return 7; }
+};
+RF_CLASS_NAMED(PingFirst, "CorePingFirst") {}
 
 class CoreObjects : public CoreWorld {};
 
@@ -335,6 +341,9 @@ TEST_F(CoreObjects, ComponentLookupsByKindAgreeWithTheCastEveryTime) {
     GameObject* pinging = w.CreateObject("Pinging");
     Add<PingAnswer>(pinging);
     Add<Linker>(pinging);
+    GameObject* pingingFirst = w.CreateObject("PingingFirst");
+    Add<Linker>(pingingFirst);
+    Add<PingFirst>(pingingFirst);
     auto expect = [](GameObject* o, auto* want, const char* what) {
         using T = std::remove_pointer_t<decltype(want)>;
         for (int round = 0; round < 2; ++round) {
@@ -345,7 +354,7 @@ TEST_F(CoreObjects, ComponentLookupsByKindAgreeWithTheCastEveryTime) {
             EXPECT_EQ(o->GetAll<T>(), all) << o->name() << " " << what << " round " << round;
         }
     };
-    for (GameObject* o : {plain, linked, pinging}) {
+    for (GameObject* o : {plain, linked, pinging, pingingFirst, pinging, pingingFirst}) {
         auto first = [&]<class T>(T*) -> T* {
             for (auto& c : o->components())
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
@@ -358,6 +367,8 @@ TEST_F(CoreObjects, ComponentLookupsByKindAgreeWithTheCastEveryTime) {
     }
     ASSERT_NE(pinging->Get<Pinger>(), nullptr);
     EXPECT_EQ(pinging->Get<Pinger>()->Ping(), 42);
+    EXPECT_EQ(pingingFirst->Get<Pinger>()->Ping(), 7);
+    EXPECT_EQ(pinging->Get<Pinger>()->Ping(), 42) << "each class keeps its own place of the interface";
     EXPECT_EQ(linked->Get<Pinger>(), nullptr);
 }
 

@@ -4,10 +4,13 @@
 
 #include "platform/types.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace rf {
@@ -292,6 +295,11 @@ namespace detail {
 // Per class of behaviour (by registry index), whether it is a T: 0 not asked yet, 1 yes, 2 no.
 // Objects are made and looked into on the main thread only.
 template <class T> struct CastMemo { static inline std::vector<uint8_t> known; };
+// For an interface that is not a behaviour (a cross cast), where it sits inside each concrete class
+// that has it: the cast is then an add, not a walk of the class hierarchy.
+template <class T> struct CrossMemo {
+    static inline std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> offsets;
+};
 } // namespace detail
 
 template <class T> T* ComponentAs(Behaviour* b) {
@@ -302,13 +310,24 @@ template <class T> T* ComponentAs(Behaviour* b) {
         auto& known = detail::CastMemo<T>::known;
         if (k < known.size()) {
             if (known[k] == 2) return nullptr;
-            if constexpr (std::is_base_of_v<Behaviour, T>)
+            if constexpr (std::is_base_of_v<Behaviour, T>) {
                 if (known[k] == 1) return static_cast<T*>(b);
+            } else if (known[k] == 1) {
+                const std::type_info* type = &typeid(*b);
+                for (const auto& [t, offset] : detail::CrossMemo<T>::offsets)
+                    if (t == type) return reinterpret_cast<T*>(reinterpret_cast<char*>(b) + offset);
+            }
         }
         T* t = dynamic_cast<T*>(b);
         if (k != ~0u) {
             if (k >= known.size()) known.resize(size_t(k) + 1, 0);
             known[k] = t ? 1 : 2;
+        }
+        if constexpr (!std::is_base_of_v<Behaviour, T>) {
+            auto& offsets = detail::CrossMemo<T>::offsets;
+            const std::type_info* type = &typeid(*b);
+            if (t && k != ~0u && std::none_of(offsets.begin(), offsets.end(), [&](auto& e) { return e.first == type; }))
+                offsets.emplace_back(type, reinterpret_cast<char*>(t) - reinterpret_cast<char*>(b));
         }
         return t;
     }
