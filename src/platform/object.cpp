@@ -135,6 +135,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
             localScale_ = ws;
         }
     }
+    localKnown_ = false;
     dirty_ = false; // force the mark to reach the children
     MarkDirty();
     PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
@@ -178,6 +179,10 @@ bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z 
 
 void GameObject::UpdateWorld() const {
     if (!dirty_) return;
+    if (!localKnown_) {
+        localFlat_ = IsIdentity(localRot_) && localScale_ == Vec3(1);
+        localKnown_ = true;
+    }
     if (parent_) {
         if (parent_->dirty_) parent_->UpdateWorld();
         if (parent_->plain_) {
@@ -185,7 +190,7 @@ void GameObject::UpdateWorld() const {
             worldRot_ = localRot_;
             worldScale_ = localScale_;
             worldPos_ = parent_->worldPos_ + localPos_;
-            plain_ = IsIdentity(localRot_) && localScale_ == Vec3(1);
+            plain_ = localFlat_;
             dirty_ = false;
             matrixDirty_ = true;
             return;
@@ -193,12 +198,13 @@ void GameObject::UpdateWorld() const {
         worldRot_ = parent_->worldRot_ * localRot_;
         worldScale_ = parent_->worldScale_ * localScale_;
         worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
+        plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
     } else {
         worldRot_ = localRot_;
         worldScale_ = localScale_;
         worldPos_ = localPos_;
+        plain_ = localFlat_;
     }
-    plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
     dirty_ = false;
     matrixDirty_ = true;
 }
@@ -209,10 +215,12 @@ void GameObject::SetLocalPosition(const Vec3& p) {
 }
 void GameObject::SetLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
+    localKnown_ = false;
     MarkDirty();
 }
 void GameObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
+    localKnown_ = false;
     MarkDirty();
 }
 Vec3 GameObject::localEulerAngles() const { return EulerOf(localRot_); }
@@ -232,6 +240,7 @@ void GameObject::SetPosition(const Vec3& p) {
 }
 void GameObject::SetRotation(const Quat& q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    localKnown_ = false;
     MarkDirty();
 }
 Vec3 GameObject::eulerAngles() const { return EulerOf(rotation()); }
@@ -289,7 +298,6 @@ Behaviour* GameObject::GetByClass(std::string_view className) const {
 // ---- Behaviour ----
 Behaviour::~Behaviour() = default;
 
-World& Behaviour::world() const { return owner_->world(); }
 const std::string& Behaviour::className() const {
     static const std::string unknown = "?";
     return class_ ? class_->name : unknown;

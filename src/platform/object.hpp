@@ -112,6 +112,12 @@ public:
         if (dirty_) UpdateWorld();
         return plain_;
     }
+    // The world position when the world placement is a translation, else nullptr: what a per-step
+    // reader (a sphere collider) needs in one call, with a moved projectile's update inline.
+    const Vec3* plainPosition() const {
+        if (dirty_ && !UpdateUnderPlainParent()) UpdateWorld();
+        return plain_ ? &worldPos_ : nullptr;
+    }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -119,7 +125,14 @@ public:
 
     // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
     void Translate(const Vec3& v, Space space = Space::Self) {
-        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add
+        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add.
+        // Placed since its last turn or scale and under a placed plain parent, the flags say so.
+        if (space == Space::Self && !dirty_ && localFlat_ && (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
+            localPos_ += v;
+            dirty_ = true;
+            if (!children_.empty()) MarkSubtreeDirty();
+            return;
+        }
         if (space == Space::Self && localRot_.w == 1 && localRot_.x == 0 && localRot_.y == 0 && localRot_.z == 0 &&
             (!parent_ || parent_->lossyScale() == Vec3(1))) {
             localPos_ += v;
@@ -168,6 +181,18 @@ private:
     void TranslateTurned(const Vec3& v, Space space);
     void MarkSubtreeDirty();
     void UpdateWorld() const;
+    // The update of an unturned, unscaled object whose parent only moves it (a pooled projectile):
+    // false, and nothing done, for any other.
+    bool UpdateUnderPlainParent() const {
+        if (!parent_ || !localKnown_ || !localFlat_ || parent_->dirty_ || !parent_->plain_) return false;
+        worldRot_ = localRot_;
+        worldScale_ = localScale_;
+        worldPos_ = parent_->worldPos_ + localPos_;
+        plain_ = true;
+        dirty_ = false;
+        matrixDirty_ = true;
+        return true;
+    }
     void PropagateActive(bool parentActive);
     Vec3 EulerOf(const Quat& q) const;
 
@@ -189,8 +214,12 @@ private:
     // World placement, derived lazily: position, rotation and scale first (cheap, what most
     // readers want); the matrix only when someone asks for it.
     mutable bool dirty_ = true;
-    mutable bool matrixDirty_ = true;
     mutable bool plain_ = false; // world rotation identity and world scale 1, as of the last update
+    // Local rotation identity and local scale 1, worked out by the first update after a turn or a
+    // scale (a move leaves them known): a moving projectile's update compares nothing.
+    mutable bool localFlat_ = false;
+    mutable bool localKnown_ = false;
+    mutable bool matrixDirty_ = true;
     mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
@@ -219,7 +248,7 @@ public:
 
     GameObject* gameObject() const { return owner_; }
     GameObject* obj() const { return owner_; }
-    World& world() const;
+    World& world() const { return owner_->world(); }
     const ClassInfo* classInfo() const { return class_; }
     const std::string& className() const;
 
