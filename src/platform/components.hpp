@@ -55,7 +55,8 @@ public:
     std::string layer = "Default";
     Vec3 center{0};
     virtual ColliderShape WorldShape() const = 0;
-    // Writes this step's world volume straight into the contact arrays (the per-step path).
+    // Writes this step's world volume straight into the contact arrays (the per-step path): a
+    // centred sphere on a plain placement inline, anything else out of line.
     void WriteShape(ContactWorld& contacts) const;
     void OnCreate() override;
     void OnEnable() override;
@@ -67,6 +68,7 @@ protected:
 
 private:
     friend class World;
+    void WriteShapeGeneral(ContactWorld& contacts) const;
     ShapeKind shapeKind_;
     ColliderId cid_ = ~0u;
     uint32_t livePos_ = ~0u; // place in the world's list of live colliders
@@ -86,6 +88,15 @@ public:
     float radius = 0.5f;
     ColliderShape WorldShape() const override;
 };
+
+inline void Collider::WriteShape(ContactWorld& contacts) const {
+    if (shapeKind_ == ShapeKind::Sphere && IsZeroVec(center))
+        if (const Vec3* p = gameObject()->plainPosition()) {
+            contacts.SetSphere(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
+            return;
+        }
+    WriteShapeGeneral(contacts);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The directional key light: it shines along its object's forward direction. The renderer takes
