@@ -283,6 +283,8 @@ void ContactWorld::RebuildMembership() {
     membershipDirty_ = false;
 }
 
+// Spheres in one pass with nothing called (every pointer stays in a register); boxes, with their
+// rotations, after it.
 void ContactWorld::ComputeBounds(Layer& ly) {
     const size_t n = ly.ids.size();
     const ColliderId* ids = ly.ids.data();
@@ -295,19 +297,7 @@ void ContactWorld::ComputeBounds(Layer& ly) {
     const uint8_t* kind = kind_.data();
     const Vec3* center = center_.data();
     const float* radius = radius_.data();
-    for (size_t j = 0; j < n; ++j) {
-        const ColliderId id = ids[j];
-        const Vec3 c = center[id];
-        Vec3 e;
-        if (kind[id] == uint8_t(ShapeKind::Sphere)) {
-            e = Vec3(radius[id]);
-        } else {
-            const glm::mat3 R = RotationOf(rot_[id]);
-            axes_[id] = R;
-            const Vec3 h = half_[id];
-            e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
-        }
-        Vec3 lo = c - e, hi = c + e;
+    const auto store = [&](size_t j, Vec3 lo, Vec3 hi) {
         // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
         if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
             lo = Vec3(kInf);
@@ -319,6 +309,27 @@ void ContactWorld::ComputeBounds(Layer& ly) {
         mxy[j] = hi.y;
         mnz[j] = lo.z;
         mxz[j] = hi.z;
+    };
+    bool boxes = false;
+    for (size_t j = 0; j < n; ++j) {
+        const ColliderId id = ids[j];
+        if (kind[id] != uint8_t(ShapeKind::Sphere)) {
+            boxes = true;
+            continue;
+        }
+        const Vec3 c = center[id];
+        const Vec3 e(radius[id]);
+        store(j, c - e, c + e);
+    }
+    if (!boxes) return;
+    for (size_t j = 0; j < n; ++j) {
+        const ColliderId id = ids[j];
+        if (kind[id] == uint8_t(ShapeKind::Sphere)) continue;
+        const glm::mat3 R = RotationOf(rot_[id]);
+        axes_[id] = R;
+        const Vec3 h = half_[id];
+        const Vec3 e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+        store(j, center[id] - e, center[id] + e);
     }
 }
 
