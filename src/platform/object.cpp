@@ -135,7 +135,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
             localScale_ = ws;
         }
     }
-    localKnown_ = false;
+    localState_ = kLocalUnknown;
     dirty_ = false; // force the mark to reach the children
     MarkDirty();
     PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
@@ -179,10 +179,9 @@ bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z 
 
 void GameObject::UpdateWorld() const {
     if (!dirty_) return;
-    if (!localKnown_) {
-        localFlat_ = IsIdentity(localRot_) && localScale_ == Vec3(1);
-        localKnown_ = true;
-    }
+    if (localState_ == kLocalUnknown)
+        localState_ = IsIdentity(localRot_) && localScale_ == Vec3(1) ? kLocalFlat : kLocalTurned;
+    const bool flat = localState_ != kLocalTurned;
     if (parent_) {
         if (parent_->dirty_) parent_->UpdateWorld();
         if (parent_->plain_) {
@@ -190,7 +189,8 @@ void GameObject::UpdateWorld() const {
             worldRot_ = localRot_;
             worldScale_ = localScale_;
             worldPos_ = parent_->worldPos_ + localPos_;
-            plain_ = localFlat_;
+            plain_ = flat;
+            if (flat) localState_ = kLocalFlatCopied;
             dirty_ = false;
             matrixDirty_ = true;
             return;
@@ -199,11 +199,13 @@ void GameObject::UpdateWorld() const {
         worldScale_ = parent_->worldScale_ * localScale_;
         worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
         plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
+        if (flat) localState_ = kLocalFlat;
     } else {
         worldRot_ = localRot_;
         worldScale_ = localScale_;
         worldPos_ = localPos_;
-        plain_ = localFlat_;
+        plain_ = flat;
+        if (flat) localState_ = kLocalFlatCopied;
     }
     dirty_ = false;
     matrixDirty_ = true;
@@ -215,12 +217,12 @@ void GameObject::SetLocalPosition(const Vec3& p) {
 }
 void GameObject::SetLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
-    localKnown_ = false;
+    localState_ = kLocalUnknown;
     MarkDirty();
 }
 void GameObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    localKnown_ = false;
+    localState_ = kLocalUnknown;
     MarkDirty();
 }
 Vec3 GameObject::localEulerAngles() const { return EulerOf(localRot_); }
@@ -240,7 +242,7 @@ void GameObject::SetPosition(const Vec3& p) {
 }
 void GameObject::SetRotation(const Quat& q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    localKnown_ = false;
+    localState_ = kLocalUnknown;
     MarkDirty();
 }
 Vec3 GameObject::eulerAngles() const { return EulerOf(rotation()); }

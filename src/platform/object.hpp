@@ -115,7 +115,10 @@ public:
     // The world position when the world placement is a translation, else nullptr: what a per-step
     // reader (a sphere collider) needs in one call, with a moved projectile's update inline.
     const Vec3* plainPosition() const {
-        if (dirty_ && !UpdateUnderPlainParent()) UpdateWorld();
+        if (dirty_) {
+            if (UpdateUnderPlainParent()) return &worldPos_;
+            UpdateWorld();
+        }
         return plain_ ? &worldPos_ : nullptr;
     }
 
@@ -127,7 +130,8 @@ public:
     void Translate(const Vec3& v, Space space = Space::Self) {
         // no turn of its own and an unscaled parent (the common case of projectiles): a plain add.
         // Placed since its last turn or scale and under a placed plain parent, the flags say so.
-        if (space == Space::Self && !dirty_ && localFlat_ && (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
+        if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat &&
+            (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
             localPos_ += v;
             dirty_ = true;
             if (!children_.empty()) MarkSubtreeDirty();
@@ -184,11 +188,8 @@ private:
     // The update of an unturned, unscaled object whose parent only moves it (a pooled projectile):
     // false, and nothing done, for any other.
     bool UpdateUnderPlainParent() const {
-        if (!parent_ || !localKnown_ || !localFlat_ || parent_->dirty_ || !parent_->plain_) return false;
-        worldRot_ = localRot_;
-        worldScale_ = localScale_;
+        if (localState_ != kLocalFlatCopied || !parent_ || parent_->dirty_ || !parent_->plain_) return false;
         worldPos_ = parent_->worldPos_ + localPos_;
-        plain_ = true;
         dirty_ = false;
         matrixDirty_ = true;
         return true;
@@ -215,10 +216,11 @@ private:
     // readers want); the matrix only when someone asks for it.
     mutable bool dirty_ = true;
     mutable bool plain_ = false; // world rotation identity and world scale 1, as of the last update
-    // Local rotation identity and local scale 1, worked out by the first update after a turn or a
-    // scale (a move leaves them known): a moving projectile's update compares nothing.
-    mutable bool localFlat_ = false;
-    mutable bool localKnown_ = false;
+    // Local rotation identity and local scale 1 or not, worked out by the first update after a turn
+    // or a scale (a move leaves it known); copied: the world rotation and scale are the local ones as
+    // they stand (the parent only moves this object), so a move's update is one add.
+    enum : uint8_t { kLocalUnknown, kLocalTurned, kLocalFlat, kLocalFlatCopied };
+    mutable uint8_t localState_ = kLocalUnknown;
     mutable bool matrixDirty_ = true;
     mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
