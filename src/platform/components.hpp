@@ -55,9 +55,6 @@ public:
     std::string layer = "Default";
     Vec3 center{0};
     virtual ColliderShape WorldShape() const = 0;
-    // Writes this step's world volume straight into the contact arrays (the per-step path): a
-    // centred sphere on a plain placement inline, anything else out of line.
-    void WriteShape(ContactWorld& contacts) const;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -68,6 +65,10 @@ protected:
 
 private:
     friend class World;
+    // Writes this step's world volume straight into its world's contact arrays, under the id it
+    // holds (the world's per-step path, for live colliders): a centred sphere on a plain placement
+    // inline, anything else out of line.
+    void WriteShape(ContactWorld& contacts) const;
     void WriteShapeGeneral(ContactWorld& contacts) const;
     ShapeKind shapeKind_;
     ColliderId cid_ = ~0u;
@@ -92,7 +93,7 @@ public:
 inline void Collider::WriteShape(ContactWorld& contacts) const {
     if (shapeKind_ == ShapeKind::Sphere && IsZeroVec(center))
         if (const Vec3* p = gameObject()->plainPosition()) {
-            contacts.SetSphere(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
+            contacts.SetSphereOfLive(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
             return;
         }
     WriteShapeGeneral(contacts);

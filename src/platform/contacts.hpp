@@ -72,7 +72,10 @@ public:
     void SetShape(ColliderId id, const ColliderShape& shape);
     // The same for one kind, from the fields themselves.
     void SetSphere(ColliderId id, const Vec3& center, float radius) {
-        if (!Valid(id)) return;
+        if (Valid(id)) SetSphereOfLive(id, center, radius);
+    }
+    // The same for an id the caller holds from Add and has not removed (a collider's own, every step).
+    void SetSphereOfLive(ColliderId id, const Vec3& center, float radius) {
         // stored only when it changes: a byte store may alias anything, and the compiler would
         // reload every array after it
         if (kind_[id] != uint8_t(ShapeKind::Sphere)) kind_[id] = uint8_t(ShapeKind::Sphere);
