@@ -129,7 +129,7 @@ public:
     // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
     void Translate(const Vec3& v, Space space = Space::Self) {
         // no turn of its own and an unscaled parent (the common case of projectiles): a plain add.
-        // Placed since its last turn or scale and under a placed plain parent, the flags say so.
+        // Placed since its last turn or scale, under a placed plain parent, it knows without compares.
         if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat &&
             (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
             localPos_ += v;
