@@ -211,10 +211,6 @@ void GameObject::UpdateWorld() const {
     matrixDirty_ = true;
 }
 
-void GameObject::SetLocalPosition(const Vec3& p) {
-    localPos_ = p;
-    MarkDirty();
-}
 void GameObject::SetLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
     localState_ = kLocalUnknown;

@@ -84,7 +84,10 @@ public:
     const Vec3& localPosition() const { return localPos_; }
     const Quat& localRotation() const { return localRot_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p);
+    void SetLocalPosition(const Vec3& p) {
+        localPos_ = p;
+        MarkDirty();
+    }
     void SetLocalRotation(const Quat& q);
     void SetLocalScale(const Vec3& s);
     Vec3 localEulerAngles() const;
