@@ -3,8 +3,12 @@
 // Beside each engine figure it prints the same workload written by hand as structure-of-arrays loops
 // (the floor the engine's per-object cost is measured against).
 // Prints its figures; run a release build: ./build/bench_core [frames [bullets]]. Given a bullet
-// count it measures only that size, straight, engine then by hand, with nothing else in the run:
-// instruction counters of two runs with different frame counts then give the cost per bullet.
+// count it measures only that size, straight, engine then by hand, with nothing else in the run.
+// Beside the times it prints the user-space instructions per bullet and frame of the measured frames
+// (warm-up excluded), from the processor's counter where the kernel offers one; on machines without
+// one (most virtual machines) run it under callgrind, which counts them instead:
+//   valgrind --tool=callgrind ./build/bench_core 300
+// (each measured part is dumped as its own profile part and read back from the working directory).
 #include "platform/components.hpp"
 #include "platform/project.hpp"
 #include "platform/registry.hpp"
@@ -12,13 +16,28 @@
 #include "platform/world.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#if defined(__linux__)
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#define RF_BENCH_PERF 1
+#endif
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define RF_BENCH_CALLGRIND 1
+#endif
 
 namespace rf {
 
@@ -61,7 +80,131 @@ RF_CLASS(BenchTarget) {}
 using namespace rf;
 using Clock = std::chrono::steady_clock;
 
-static double MeasureFrames(int n, bool spiral, int frames, int& hits) {
+namespace {
+
+// User-space instructions retired between Start and Stop: the processor's counter, or callgrind's
+// count when running under it; neither: Available() is false and Why() says what was missing.
+class InstructionCounter {
+public:
+    InstructionCounter() {
+#ifdef RF_BENCH_CALLGRIND
+        if (RUNNING_ON_VALGRIND) {
+            callgrind_ = true;
+            return;
+        }
+#endif
+#ifdef RF_BENCH_PERF
+        perf_event_attr a{};
+        a.type = PERF_TYPE_HARDWARE;
+        a.size = sizeof(a);
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.disabled = 1;
+        a.exclude_kernel = 1;
+        a.exclude_hv = 1;
+        fd_ = int(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+        if (fd_ < 0) why_ = std::string("no instruction counter (perf_event_open: ") + std::strerror(errno) + ")";
+#else
+        why_ = "no instruction counter on this system";
+#endif
+    }
+    ~InstructionCounter() {
+#ifdef RF_BENCH_PERF
+        if (fd_ >= 0) close(fd_);
+#endif
+    }
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+
+    bool Available() const { return callgrind_ || fd_ >= 0; }
+    const std::string& Why() const { return why_; }
+
+    void Start() {
+#ifdef RF_BENCH_CALLGRIND
+        if (callgrind_) {
+            CALLGRIND_ZERO_STATS;
+            return;
+        }
+#endif
+#ifdef RF_BENCH_PERF
+        if (fd_ >= 0) {
+            ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+            ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+        }
+#endif
+    }
+    // The count since Start; -1 when there is none.
+    double Stop() {
+#ifdef RF_BENCH_CALLGRIND
+        if (callgrind_) {
+            CALLGRIND_DUMP_STATS;
+            return ReadDump(++dumps_);
+        }
+#endif
+#ifdef RF_BENCH_PERF
+        if (fd_ >= 0) {
+            ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+            uint64_t n = 0;
+            if (read(fd_, &n, sizeof(n)) == ssize_t(sizeof(n))) return double(n);
+        }
+#endif
+        return -1;
+    }
+
+private:
+    // Callgrind writes each dump as callgrind.out.PID.PART (its default name) with a totals line.
+    double ReadDump([[maybe_unused]] int part) {
+#ifdef RF_BENCH_PERF
+        std::ifstream in("callgrind.out." + std::to_string(getpid()) + "." + std::to_string(part));
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("totals:", 0) == 0) return std::atof(line.c_str() + 7);
+#endif
+        why_ = "callgrind's dump not found in the working directory (its default output name is needed)";
+        callgrind_ = false;
+        return -1;
+    }
+
+    int fd_ = -1;
+    bool callgrind_ = false;
+    int dumps_ = 0;
+    std::string why_;
+};
+
+InstructionCounter& Counter() {
+    static InstructionCounter c;
+    return c;
+}
+
+// One measured workload: milliseconds a frame, and instructions per bullet and frame (-1: not counted).
+struct Figures {
+    double ms = 0;
+    double insPerBullet = -1;
+    int hits = 0;
+};
+
+// Times `frames` calls of frame() and counts their instructions.
+template <class F> Figures Measure(int n, int frames, F&& frame) {
+    Figures f;
+    Counter().Start();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) frame();
+    const auto t1 = Clock::now();
+    const double ins = Counter().Stop();
+    f.ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+    if (ins >= 0) f.insPerBullet = ins / (double(frames) * double(n));
+    return f;
+}
+
+std::string InsText(double v) {
+    if (v < 0) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+} // namespace
+
+static Figures MeasureFrames(int n, bool spiral, int frames) {
     World w;
     w.MakeCurrent();
     w.SetLayers({"Default", "PlayerBullet", "Player", "Boss"}, {{"PlayerBullet", "PlayerBullet"}});
@@ -97,17 +240,15 @@ static double MeasureFrames(int n, bool spiral, int frames, int& hits) {
     }
     const double dt = 1.0 / 60;
     for (int i = 0; i < 60; ++i) w.Frame(dt); // warm up: caches, sorted sweep order
-    const auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) w.Frame(dt);
-    const auto t1 = Clock::now();
-    hits = shipHits->hits + bossHits->hits;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+    Figures f = Measure(n, frames, [&] { w.Frame(dt); });
+    f.hits = shipHits->hits + bossHits->hits;
+    return f;
 }
 
 // The same workload by hand: positions and radii in flat arrays, one loop moving the bullets at the
 // physics step and one testing them against the ship (sphere) and the boss (box, no rotation), with
 // the same enter-once bookkeeping a trigger pair needs.
-static double MeasureHandWritten(int n, bool spiral, int frames, int& hits) {
+static Figures MeasureHandWritten(int n, bool spiral, int frames) {
     const size_t m = static_cast<size_t>(n);
     std::vector<float> x(m), y(m), z(m);
     std::vector<uint8_t> inShip(m, 0), inBoss(m, 0);
@@ -157,35 +298,41 @@ static double MeasureHandWritten(int n, bool spiral, int frames, int& hits) {
         }
     };
     for (int i = 0; i < 60; ++i) frame();
-    const auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    const auto t1 = Clock::now();
-    hits = count;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+    Figures f = Measure(n, frames, frame);
+    f.hits = count;
+    return f;
 }
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 3000;
     SetLogQuiet(true);
+    const bool counted = Counter().Available();
     if (argc > 2) {
         const int n = std::max(1, std::atoi(argv[2]));
-        int hits = 0, handHits = 0;
         const bool handOnly = argc > 3 && std::string(argv[3]) == "hand";
-        const double ms = handOnly ? 0.0 : MeasureFrames(n, false, frames, hits);
-        const double hand = handOnly ? MeasureHandWritten(n, false, frames, handHits) : 0.0;
-        std::printf("%d bullets, %d frames: engine %.4f ms/frame, by hand %.4f ms/frame\n", n, frames, ms, hand);
+        const Figures e = handOnly ? Figures{} : MeasureFrames(n, false, frames);
+        const Figures h = handOnly ? MeasureHandWritten(n, false, frames) : Figures{};
+        std::printf("%d bullets, %d frames: engine %.4f ms/frame, by hand %.4f ms/frame\n", n, frames, e.ms, h.ms);
+        if (counted)
+            std::printf("instructions per bullet and frame: engine %s, by hand %s\n", InsText(e.insPerBullet).c_str(),
+                        InsText(h.insPerBullet).c_str());
+        else std::printf("instructions: %s\n", Counter().Why().c_str());
         return 0;
     }
     std::printf("core loop, %d frames of 1/60 s (physics step 0.02 s), one core\n", frames);
-    std::printf("%8s %10s %12s %12s %12s %12s %10s %10s %8s\n", "bullets", "flight", "engine ms", "by hand ms",
-                "engine ns/b", "by hand ns/b", "contacts", "by hand", "ratio");
+    if (!counted)
+        std::printf("instructions: %s; under valgrind --tool=callgrind they are counted\n", Counter().Why().c_str());
+    std::printf("%8s %10s %10s %10s %9s %9s %9s %9s %8s %8s %7s\n", "bullets", "flight", "engine ms", "hand ms",
+                "engine", "hand", "engine", "hand", "contacts", "by hand", "ratio");
+    std::printf("%8s %10s %10s %10s %9s %9s %9s %9s %8s %8s %7s\n", "", "", "/frame", "/frame", "ns/b", "ns/b", "ins/b",
+                "ins/b", "", "", "");
     for (bool spiral : {false, true}) {
         for (int n : {500, 2000, 10000}) {
-            int hits = 0, handHits = 0;
-            const double ms = MeasureFrames(n, spiral, frames, hits);
-            const double hand = MeasureHandWritten(n, spiral, frames, handHits);
-            std::printf("%8d %10s %12.4f %12.4f %12.1f %12.1f %10d %10d %7.1fx\n", n, spiral ? "spiral" : "straight",
-                        ms, hand, ms * 1e6 / n, hand * 1e6 / n, hits, handHits, ms / hand);
+            const Figures e = MeasureFrames(n, spiral, frames);
+            const Figures h = MeasureHandWritten(n, spiral, frames);
+            std::printf("%8d %10s %10.4f %10.4f %9.1f %9.1f %9s %9s %8d %8d %6.1fx\n", n,
+                        spiral ? "spiral" : "straight", e.ms, h.ms, e.ms * 1e6 / n, h.ms * 1e6 / n,
+                        InsText(e.insPerBullet).c_str(), InsText(h.insPerBullet).c_str(), e.hits, h.hits, e.ms / h.ms);
         }
     }
 

@@ -3,6 +3,10 @@
 // destroys, and world placement through unrotated, unscaled parents (the projectiles' case).
 #include "core_fixture.hpp"
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
 namespace rf::coretest {
 namespace {
 
@@ -196,6 +200,87 @@ TEST_F(CoreStepLists, ChildrenFollowAParentThatStartsOrStopsTurningAndScaling) {
     GameObject* tip = w.CreateObject("Tip", shot);
     tip->SetLocalPosition(Vec3(0, 0, 1));
     EXPECT_TRUE(near(tip->position(), Vec3(-1, 2, 10.5f)));
+}
+
+// The placement a moved object keeps between reads (its own turn and scale judged once, its world
+// turn and scale copied from them under a plain parent) must follow every change of turn, scale
+// and parent. After each change a physics step hands the ball's volume over (the first read since
+// the change, so a move's update is the collider's), and the placement and the volume are checked
+// against the placement worked out from the local values of the chain.
+TEST_F(CoreStepLists, AMovedObjectsPlacementFollowsEveryTurnScaleAndParent) {
+    GameObject* pool = w.CreateObject("Pool");
+    pool->SetPosition(Vec3(1, 2, 3));
+    GameObject* turned = w.CreateObject("Turned");
+    turned->SetPosition(Vec3(-4, 0, 0));
+    turned->SetLocalEulerAngles(Vec3(0, 90, 0));
+    GameObject* shot = w.CreateObject("Shot", pool);
+    auto* ball = Add<SphereCollider>(shot);
+    ball->radius = 0.5f;
+    ColliderId id = 0;
+    while (w.ColliderOf(id) != ball) ++id;
+
+    const auto move = [&] { shot->Translate(Vec3(0, 0, 1)); };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"move", move},
+        {"move again", move},
+        {"turn", [&] { shot->SetLocalEulerAngles(Vec3(0, 45, 0)); }},
+        {"move turned", move},
+        {"turn back", [&] { shot->SetLocalRotation(Quat(1, 0, 0, 0)); }},
+        {"move unturned", move},
+        {"scale", [&] { shot->SetLocalScale(Vec3(2)); }},
+        {"move scaled", move},
+        {"scale back", [&] { shot->SetLocalScale(Vec3(1)); }},
+        {"parent turns", [&] { pool->SetLocalEulerAngles(Vec3(0, 90, 0)); }},
+        {"move under the turned parent", move},
+        {"parent scales instead",
+         [&] {
+             pool->SetLocalEulerAngles(Vec3(0));
+             pool->SetLocalScale(Vec3(3));
+         }},
+        {"move under the scaled parent", move},
+        {"parent plain again", [&] { pool->SetLocalScale(Vec3(1)); }},
+        {"move twice unread",
+         [&] {
+             move();
+             move();
+         }},
+        {"to a turned parent", [&] { shot->SetParent(turned); }},
+        {"move there", move},
+        {"to the root", [&] { shot->SetParent(nullptr); }},
+        {"move at the root", move},
+        {"back to the pool", [&] { shot->SetParent(pool); }},
+        {"move in the pool", move},
+        {"placed", [&] { shot->SetLocalPosition(Vec3(0, 1, 0)); }},
+        {"move placed", move},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.act();
+        Frames(1, kListStep);
+        Mat4 m(1);
+        Quat rot(1, 0, 0, 0);
+        Vec3 scale(1);
+        std::vector<const GameObject*> chain;
+        for (const GameObject* o = shot; o; o = o->parent()) chain.insert(chain.begin(), o);
+        for (const GameObject* o : chain) {
+            m = m * glm::translate(Mat4(1), o->localPosition()) * glm::mat4_cast(o->localRotation()) *
+                glm::scale(Mat4(1), o->localScale());
+            rot = rot * o->localRotation();
+            scale *= o->localScale();
+        }
+        const Vec3 at(m[3]);
+        EXPECT_LT(glm::length(shot->position() - at), 1e-4f);
+        EXPECT_GT(std::fabs(glm::dot(shot->rotation(), rot)), 1 - 1e-5f);
+        EXPECT_LT(glm::length(shot->lossyScale() - scale), 1e-5f);
+        Vec3 lo, hi;
+        ASSERT_TRUE(w.contacts().BoundsOf(id, lo, hi));
+        EXPECT_LT(glm::length((lo + hi) * 0.5f - at), 1e-4f);
+        EXPECT_NEAR((hi.x - lo.x) * 0.5f, 0.5f * scale.x, 1e-5f);
+    }
 }
 
 } // namespace

@@ -49,13 +49,10 @@ ColliderShape BoxCollider::WorldShape() const {
     s.halfExtents = size * sc * 0.5f;
     return s;
 }
-// The same volumes as WorldShape, without the virtual call and the temporary.
-void Collider::WriteShape(ContactWorld& contacts) const {
+// The same volumes as WorldShape, without the virtual call and the temporary (the centred sphere on
+// a plain placement is WriteShape's own, inline).
+void Collider::WriteShapeGeneral(ContactWorld& contacts) const {
     const GameObject* o = gameObject();
-    if (shapeKind_ == ShapeKind::Sphere && center == Vec3(0) && o->plainPlacement()) {
-        contacts.SetSphere(cid_, o->position(), static_cast<const SphereCollider*>(this)->radius);
-        return;
-    }
     const Vec3 sc = glm::abs(o->lossyScale());
     const Vec3 c = center == Vec3(0) ? o->position() : o->TransformPoint(center);
     if (shapeKind_ == ShapeKind::Sphere) {

@@ -55,8 +55,6 @@ public:
     std::string layer = "Default";
     Vec3 center{0};
     virtual ColliderShape WorldShape() const = 0;
-    // Writes this step's world volume straight into the contact arrays (the per-step path).
-    void WriteShape(ContactWorld& contacts) const;
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -67,6 +65,11 @@ protected:
 
 private:
     friend class World;
+    // Writes this step's world volume straight into its world's contact arrays, under the id it
+    // holds (the world's per-step path, for live colliders): a centred sphere on a plain placement
+    // inline, anything else out of line.
+    void WriteShape(ContactWorld& contacts) const;
+    void WriteShapeGeneral(ContactWorld& contacts) const;
     ShapeKind shapeKind_;
     ColliderId cid_ = ~0u;
     uint32_t livePos_ = ~0u; // place in the world's list of live colliders
@@ -86,6 +89,15 @@ public:
     float radius = 0.5f;
     ColliderShape WorldShape() const override;
 };
+
+inline void Collider::WriteShape(ContactWorld& contacts) const {
+    if (shapeKind_ == ShapeKind::Sphere && IsZeroVec(center))
+        if (const Vec3* p = gameObject()->plainPosition()) {
+            contacts.SetSphereOfLive(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
+            return;
+        }
+    WriteShapeGeneral(contacts);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The directional key light: it shines along its object's forward direction. The renderer takes

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rf {
@@ -282,6 +283,8 @@ void ContactWorld::RebuildMembership() {
     membershipDirty_ = false;
 }
 
+// Spheres in one pass with nothing called (every pointer stays in a register); boxes, with their
+// rotations, after it.
 void ContactWorld::ComputeBounds(Layer& ly) {
     const size_t n = ly.ids.size();
     const ColliderId* ids = ly.ids.data();
@@ -294,19 +297,7 @@ void ContactWorld::ComputeBounds(Layer& ly) {
     const uint8_t* kind = kind_.data();
     const Vec3* center = center_.data();
     const float* radius = radius_.data();
-    for (size_t j = 0; j < n; ++j) {
-        const ColliderId id = ids[j];
-        const Vec3 c = center[id];
-        Vec3 e;
-        if (kind[id] == uint8_t(ShapeKind::Sphere)) {
-            e = Vec3(radius[id]);
-        } else {
-            const glm::mat3 R = RotationOf(rot_[id]);
-            axes_[id] = R;
-            const Vec3 h = half_[id];
-            e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
-        }
-        Vec3 lo = c - e, hi = c + e;
+    const auto store = [&](size_t j, Vec3 lo, Vec3 hi) {
         // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
         if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
             lo = Vec3(kInf);
@@ -318,6 +309,27 @@ void ContactWorld::ComputeBounds(Layer& ly) {
         mxy[j] = hi.y;
         mnz[j] = lo.z;
         mxz[j] = hi.z;
+    };
+    bool boxes = false;
+    for (size_t j = 0; j < n; ++j) {
+        const ColliderId id = ids[j];
+        if (kind[id] != uint8_t(ShapeKind::Sphere)) {
+            boxes = true;
+            continue;
+        }
+        const Vec3 c = center[id];
+        const Vec3 e(radius[id]);
+        store(j, c - e, c + e);
+    }
+    if (!boxes) return;
+    for (size_t j = 0; j < n; ++j) {
+        const ColliderId id = ids[j];
+        if (kind[id] == uint8_t(ShapeKind::Sphere)) continue;
+        const glm::mat3 R = RotationOf(rot_[id]);
+        axes_[id] = R;
+        const Vec3 h = half_[id];
+        const Vec3 e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+        store(j, center[id] - e, center[id] + e);
     }
 }
 
@@ -418,11 +430,32 @@ void ContactWorld::TestPair(ColliderId a, ColliderId b) {
     if (Admits(lo, hi) && Touching(lo, hi)) found_.push_back(uint64_t(lo) << 32 | hi);
 }
 
-// The projectiles are scanned in fixed blocks: the six compares of a block have no branches and a constant
-// trip count, so the compiler turns them into vector compares, and hits (rare) are picked out only for
-// blocks that have any.
+namespace {
+
+// Four lanes of floats and the lane masks their compares give (the vector extensions of g++ and
+// clang: SSE on x86-64, NEON on ARM). A compare is false for NaN, as the scalar one is.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+Floats4 Load4(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+Floats4 Splat4(float x) { return Floats4{x, x, x, x}; }
+bool AnyLane(Mask4 m) {
+    uint64_t a, b;
+    std::memcpy(&a, &m, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&m) + 8, 8);
+    return (a | b) != 0;
+}
+
+} // namespace
+
+// The projectiles are scanned in blocks of 16, four at a time: the six compares of a block have no
+// branches, and hits (rare) are picked out one by one only in blocks that have any.
 void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
-    constexpr size_t kBlock = 8;
+    constexpr size_t kBlock = 16;
     const size_t n = big.ids.size();
     const float* mnx = big.minX.data();
     const float* mxx = big.maxX.data();
@@ -430,29 +463,29 @@ void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
     const float* mxy = big.maxY.data();
     const float* mnz = big.minZ.data();
     const float* mxz = big.maxZ.data();
+    const ColliderId* ids = big.ids.data();
     for (size_t s = 0; s < small.ids.size(); ++s) {
         const float x0 = small.minX[s], x1 = small.maxX[s];
         const float y0 = small.minY[s], y1 = small.maxY[s];
         const float z0 = small.minZ[s], z1 = small.maxZ[s];
         const ColliderId other = small.ids[s];
+        const Floats4 X0 = Splat4(x0), X1 = Splat4(x1), Y0 = Splat4(y0), Y1 = Splat4(y1), Z0 = Splat4(z0),
+                      Z1 = Splat4(z1);
+        const auto hit = [&](size_t i) {
+            return (mnx[i] <= x1) & (mxx[i] >= x0) & (mny[i] <= y1) & (mxy[i] >= y0) & (mnz[i] <= z1) & (mxz[i] >= z0);
+        };
         size_t j = 0;
         for (; j + kBlock <= n; j += kBlock) {
-            int hit[kBlock];
-            int any = 0;
-            for (size_t k = 0; k < kBlock; ++k) {
-                const size_t i = j + k;
-                hit[k] =
-                    (mnx[i] <= x1) & (mxx[i] >= x0) & (mny[i] <= y1) & (mxy[i] >= y0) & (mnz[i] <= z1) & (mxz[i] >= z0);
-                any |= hit[k];
-            }
-            if (any)
-                for (size_t k = 0; k < kBlock; ++k)
-                    if (hit[k]) TestPair(big.ids[j + k], other);
+            Mask4 any{};
+            for (size_t k = j; k < j + kBlock; k += 4)
+                any |= (Load4(mnx + k) <= X1) & (Load4(mxx + k) >= X0) & (Load4(mny + k) <= Y1) &
+                       (Load4(mxy + k) >= Y0) & (Load4(mnz + k) <= Z1) & (Load4(mxz + k) >= Z0);
+            if (AnyLane(any))
+                for (size_t i = j; i < j + kBlock; ++i)
+                    if (hit(i)) TestPair(ids[i], other);
         }
-        for (; j < n; ++j) {
-            if ((mnx[j] <= x1) & (mxx[j] >= x0) & (mny[j] <= y1) & (mxy[j] >= y0) & (mnz[j] <= z1) & (mxz[j] >= z0))
-                TestPair(big.ids[j], other);
-        }
+        for (; j < n; ++j)
+            if (hit(j)) TestPair(ids[j], other);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace rf {
@@ -23,6 +24,16 @@ struct ColliderShape {
     Quat rotation{1, 0, 0, 0}; // box orientation; normalised here, a zero or NaN one counts as identity
     float radius = 0.5f;       // sphere, already scaled (sign is ignored)
 };
+
+// v == Vec3(0), either sign of zero, without three float compares and their NaN branches (a
+// collider's centre offset, tested every step).
+inline bool IsZeroVec(const Vec3& v) {
+    uint32_t x, y, z;
+    std::memcpy(&x, &v.x, 4);
+    std::memcpy(&y, &v.y, 4);
+    std::memcpy(&z, &v.z, 4);
+    return ((x | y | z) & 0x7fffffffu) == 0;
+}
 
 // Exact overlap of two world-space volumes; touching counts. Sphere-sphere by distance, sphere-box by the
 // closest point on the box, box-box by the 15-axis separating axis test. Usable for one-off queries.
@@ -61,8 +72,13 @@ public:
     void SetShape(ColliderId id, const ColliderShape& shape);
     // The same for one kind, from the fields themselves.
     void SetSphere(ColliderId id, const Vec3& center, float radius) {
-        if (!Valid(id)) return;
-        kind_[id] = uint8_t(ShapeKind::Sphere);
+        if (Valid(id)) SetSphereOfLive(id, center, radius);
+    }
+    // The same for an id the caller holds from Add and has not removed (a collider's own, every step).
+    void SetSphereOfLive(ColliderId id, const Vec3& center, float radius) {
+        // stored only when it changes: a byte store may alias anything, and the compiler would
+        // reload every array after it
+        if (kind_[id] != uint8_t(ShapeKind::Sphere)) kind_[id] = uint8_t(ShapeKind::Sphere);
         center_[id] = center;
         radius_[id] = std::fabs(radius);
         if (!(state_[id] & kShaped)) MarkShaped(id);

@@ -135,6 +135,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
             localScale_ = ws;
         }
     }
+    localState_ = kLocalUnknown;
     dirty_ = false; // force the mark to reach the children
     MarkDirty();
     PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
@@ -178,6 +179,9 @@ bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z 
 
 void GameObject::UpdateWorld() const {
     if (!dirty_) return;
+    if (localState_ == kLocalUnknown)
+        localState_ = IsIdentity(localRot_) && localScale_ == Vec3(1) ? kLocalFlat : kLocalTurned;
+    const bool flat = localState_ != kLocalTurned;
     if (parent_) {
         if (parent_->dirty_) parent_->UpdateWorld();
         if (parent_->plain_) {
@@ -185,7 +189,8 @@ void GameObject::UpdateWorld() const {
             worldRot_ = localRot_;
             worldScale_ = localScale_;
             worldPos_ = parent_->worldPos_ + localPos_;
-            plain_ = IsIdentity(localRot_) && localScale_ == Vec3(1);
+            plain_ = flat;
+            if (flat) localState_ = kLocalFlatCopied;
             dirty_ = false;
             matrixDirty_ = true;
             return;
@@ -193,26 +198,27 @@ void GameObject::UpdateWorld() const {
         worldRot_ = parent_->worldRot_ * localRot_;
         worldScale_ = parent_->worldScale_ * localScale_;
         worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
+        plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
+        if (flat) localState_ = kLocalFlat;
     } else {
         worldRot_ = localRot_;
         worldScale_ = localScale_;
         worldPos_ = localPos_;
+        plain_ = flat;
+        if (flat) localState_ = kLocalFlatCopied;
     }
-    plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
     dirty_ = false;
     matrixDirty_ = true;
 }
 
-void GameObject::SetLocalPosition(const Vec3& p) {
-    localPos_ = p;
-    MarkDirty();
-}
 void GameObject::SetLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
+    localState_ = kLocalUnknown;
     MarkDirty();
 }
 void GameObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
+    localState_ = kLocalUnknown;
     MarkDirty();
 }
 Vec3 GameObject::localEulerAngles() const { return EulerOf(localRot_); }
@@ -232,6 +238,7 @@ void GameObject::SetPosition(const Vec3& p) {
 }
 void GameObject::SetRotation(const Quat& q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    localState_ = kLocalUnknown;
     MarkDirty();
 }
 Vec3 GameObject::eulerAngles() const { return EulerOf(rotation()); }
@@ -289,7 +296,6 @@ Behaviour* GameObject::GetByClass(std::string_view className) const {
 // ---- Behaviour ----
 Behaviour::~Behaviour() = default;
 
-World& Behaviour::world() const { return owner_->world(); }
 const std::string& Behaviour::className() const {
     static const std::string unknown = "?";
     return class_ ? class_->name : unknown;

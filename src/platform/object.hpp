@@ -87,7 +87,10 @@ public:
     const Vec3& localPosition() const { return localPos_; }
     const Quat& localRotation() const { return localRot_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p);
+    void SetLocalPosition(const Vec3& p) {
+        localPos_ = p;
+        MarkDirty();
+    }
     void SetLocalRotation(const Quat& q);
     void SetLocalScale(const Vec3& s);
     Vec3 localEulerAngles() const;
@@ -115,6 +118,15 @@ public:
         if (dirty_) UpdateWorld();
         return plain_;
     }
+    // The world position when the world placement is a translation, else nullptr: what a per-step
+    // reader (a sphere collider) needs in one call, with a moved projectile's update inline.
+    const Vec3* plainPosition() const {
+        if (dirty_) {
+            if (UpdateUnderPlainParent()) return &worldPos_;
+            UpdateWorld();
+        }
+        return plain_ ? &worldPos_ : nullptr;
+    }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -122,7 +134,15 @@ public:
 
     // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
     void Translate(const Vec3& v, Space space = Space::Self) {
-        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add
+        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add.
+        // Placed since its last turn or scale, under a placed plain parent, it knows without compares.
+        if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat &&
+            (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
+            localPos_ += v;
+            dirty_ = true;
+            if (!children_.empty()) MarkSubtreeDirty();
+            return;
+        }
         if (space == Space::Self && localRot_.w == 1 && localRot_.x == 0 && localRot_.y == 0 && localRot_.z == 0 &&
             (!parent_ || parent_->lossyScale() == Vec3(1))) {
             localPos_ += v;
@@ -171,6 +191,15 @@ private:
     void TranslateTurned(const Vec3& v, Space space);
     void MarkSubtreeDirty();
     void UpdateWorld() const;
+    // The update of an unturned, unscaled object whose parent only moves it (a pooled projectile):
+    // false, and nothing done, for any other.
+    bool UpdateUnderPlainParent() const {
+        if (localState_ != kLocalFlatCopied || !parent_ || parent_->dirty_ || !parent_->plain_) return false;
+        worldPos_ = parent_->worldPos_ + localPos_;
+        dirty_ = false;
+        matrixDirty_ = true;
+        return true;
+    }
     void PropagateActive(bool parentActive);
     Vec3 EulerOf(const Quat& q) const;
 
@@ -192,8 +221,13 @@ private:
     // World placement, derived lazily: position, rotation and scale first (cheap, what most
     // readers want); the matrix only when someone asks for it.
     mutable bool dirty_ = true;
-    mutable bool matrixDirty_ = true;
     mutable bool plain_ = false; // world rotation identity and world scale 1, as of the last update
+    // Local rotation identity and local scale 1 or not, worked out by the first update after a turn
+    // or a scale (a move leaves it known); copied: the world rotation and scale are the local ones as
+    // they stand (the parent only moves this object), so a move's update is one add.
+    enum : uint8_t { kLocalUnknown, kLocalTurned, kLocalFlat, kLocalFlatCopied };
+    mutable uint8_t localState_ = kLocalUnknown;
+    mutable bool matrixDirty_ = true;
     mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
@@ -222,7 +256,7 @@ public:
 
     GameObject* gameObject() const { return owner_; }
     GameObject* obj() const { return owner_; }
-    World& world() const;
+    World& world() const { return owner_->world(); }
     const ClassInfo* classInfo() const { return class_; }
     const std::string& className() const;
 

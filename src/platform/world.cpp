@@ -435,7 +435,8 @@ void World::RunPhysics() {
     const int maxSteps = int(std::ceil(kMaxFrame / step));
     steps = std::min(steps, maxSteps);
     physicsAcc_ = std::max(0.0, physicsAcc_ - steps * step);
-    std::vector<ContactEvent> events;
+    // the events buffer is kept from frame to frame (taken while in use, should a hook ever run a frame)
+    std::vector<ContactEvent> events = std::move(events_);
     for (int s = 0; s < steps; ++s) {
         CompactFixeds();
         for (size_t i = 0; i < liveFixeds_.size(); ++i) {
@@ -484,6 +485,7 @@ void World::RunPhysics() {
             deliver(ob, idb, oa, ida);
         }
     }
+    events_ = std::move(events);
 }
 
 void World::Trace(std::string_view event, const TraceFields& fields) {

@@ -33,6 +33,7 @@
 namespace rf {
 
 class ContactWorld;
+struct ContactEvent;
 class Collider;
 class Animator;
 class Input;
@@ -216,6 +217,7 @@ private:
     std::vector<std::string> clickQueue_;
 
     std::unique_ptr<ContactWorld> contacts_;
+    std::vector<ContactEvent> events_; // a physics step's contact events, the buffer kept between frames
     std::unique_ptr<UiFocus> focus_;
     std::vector<std::string> layerNames_;
     uint32_t layerMasks_[32];
