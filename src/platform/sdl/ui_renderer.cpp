@@ -424,41 +424,87 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
 }
 
 // ---- the renderer ----
+// The scene's smaller picture, stretched over the frame: one textured rectangle.
+const char* kUpscaleVS = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFS = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 oColor;
+void main() {
+    oColor = texture(uScene, vUv);
+}
+)";
+
 struct Renderer::Impl {
     SceneRenderer scene;
     UiRenderer ui;
     RenderStats stats;
     float sceneScale = 1;
+    bool gles = false;
     // the smaller picture the scene is drawn into when sceneScale is below 1
-    unsigned fbo = 0, color = 0, depth = 0;
+    unsigned fbo = 0, color = 0, depth = 0, upscaleProg = 0, upscaleVao = 0;
     int fboW = 0, fboH = 0;
     bool EnsureTarget(int w, int h) {
         if (fbo && fboW == w && fboH == h) return true;
         if (!fbo) {
             glGenFramebuffers(1, &fbo);
-            glGenRenderbuffers(1, &color);
+            glGenTextures(1, &color);
             glGenRenderbuffers(1, &depth);
+            glGenVertexArrays(1, &upscaleVao);
+            std::string err;
+            upscaleProg = BuildProgram("upscale", gles, kUpscaleVS, kUpscaleFS, err);
+            if (!upscaleProg) LogOnce("the scene's upscale: " + err);
         }
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && upscaleProg;
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
         fboW = w;
         fboH = h;
         if (!ok) LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
         return ok;
     }
+    // Stretches the smaller picture over the bound frame of width x height.
+    void Upscale(int width, int height) {
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(upscaleProg);
+        glUniform1i(glGetUniformLocation(upscaleProg, "uScene"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glBindVertexArray(upscaleVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+        ++stats.drawCalls;
+        stats.triangles += 2;
+    }
     ~Impl() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (color) glDeleteRenderbuffers(1, &color);
+        if (color) glDeleteTextures(1, &color);
         if (depth) glDeleteRenderbuffers(1, &depth);
+        if (upscaleVao) glDeleteVertexArrays(1, &upscaleVao);
+        if (upscaleProg) glDeleteProgram(upscaleProg);
     }
 };
 
@@ -471,6 +517,7 @@ void Renderer::SetSceneScale(float scale) {
 float Renderer::sceneScale() const { return impl_->sceneScale; }
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
+    impl_->gles = gles;
     return impl_->scene.Init(dataDir, gles, error) && impl_->ui.Init(dataDir, gles, error);
 }
 
@@ -484,10 +531,8 @@ void Renderer::Render(World& w, int width, int height, const UiFeedback& feedbac
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
         glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
         r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(frame));
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+        r.Upscale(width, height);
     } else {
         r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
     }
