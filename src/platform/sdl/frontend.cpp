@@ -160,9 +160,8 @@ Frontend::~Frontend() {
     if (gl_) {
         SDL_GL_MakeCurrent(window_, gl_);
         renderer_.reset();
-        if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (fboColor_) glDeleteRenderbuffers(1, &fboColor_);
-        if (fboDepth_) glDeleteRenderbuffers(1, &fboDepth_);
+        frame_.Destroy();
+        stretch_.Destroy();
         SDL_GL_DeleteContext(gl_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -223,23 +222,8 @@ void Frontend::UpdateTarget() {
 }
 
 bool Frontend::EnsureFbo(int w, int h) {
-    if (fbo_ && fboW_ == w && fboH_ == h) return true;
-    if (!fbo_) {
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &fboColor_);
-        glGenRenderbuffers(1, &fboDepth_);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, fboColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    fboW_ = w;
-    fboH_ = h;
+    if (frame_.fbo && frame_.width == w && frame_.height == h) return true;
+    const bool ok = frame_.Ensure(w, h);
     if (!ok) LogOnce("the offscreen frame buffer is incomplete");
     return ok;
 }
@@ -300,7 +284,7 @@ bool Frontend::PollEvents(World& w, Input& in) {
 void Frontend::Render(World& w) {
     SDL_GL_MakeCurrent(window_, gl_);
     UpdateTarget();
-    if (useFbo_ && EnsureFbo(targetW_, targetH_)) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    if (useFbo_ && EnsureFbo(targetW_, targetH_)) glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     else glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderer_->SetSceneScale(sceneScale_ >= 0
                                  ? sceneScale_
@@ -324,11 +308,8 @@ void Frontend::Render(World& w) {
         return;
     }
     if (useFbo_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, targetW_, targetH_, viewX_, viewY_, viewX_ + viewW_, viewY_ + viewH_,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        stretch_.Draw(frame_.color, viewX_, viewY_, viewW_, viewH_, gles_);
     }
     swapPending_ = true; // shown at the next PollEvents, so a screenshot can still read this frame
 }
@@ -339,9 +320,9 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    const int w = useFbo_ ? fboW_ : drawW_, h = useFbo_ ? fboH_ : drawH_;
+    const int w = useFbo_ ? frame_.width : drawW_, h = useFbo_ ? frame_.height : drawH_;
     if (useFbo_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/sdl/device_input.hpp"
+#include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/renderer.hpp"
 
 #include <memory>
@@ -93,8 +94,8 @@ private:
     bool gles_ = false;
     std::unique_ptr<Renderer> renderer_;
     DeviceInput input_;
-    unsigned fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
-    int fboW_ = 0, fboH_ = 0;
+    OffscreenTarget frame_; // the frame when it is not the window's own (headless, or a smaller render size)
+    Stretcher stretch_;
     bool useFbo_ = false;
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     float renderShare_ = 1;                             // of the window's pixels that are rendered (SetResolution)

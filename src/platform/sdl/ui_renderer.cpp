@@ -424,25 +424,6 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
 }
 
 // ---- the renderer ----
-// The scene's smaller picture, stretched over the frame: one textured rectangle.
-const char* kUpscaleVS = R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
-    vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kUpscaleFS = R"(
-in vec2 vUv;
-uniform sampler2D uScene;
-out vec4 oColor;
-void main() {
-    oColor = texture(uScene, vUv);
-}
-)";
-
 struct Renderer::Impl {
     SceneRenderer scene;
     UiRenderer ui;
@@ -450,61 +431,11 @@ struct Renderer::Impl {
     float sceneScale = 1;
     bool gles = false;
     // the smaller picture the scene is drawn into when sceneScale is below 1
-    unsigned fbo = 0, color = 0, depth = 0, upscaleProg = 0, upscaleVao = 0;
-    int fboW = 0, fboH = 0;
-    bool EnsureTarget(int w, int h) {
-        if (fbo && fboW == w && fboH == h) return true;
-        if (!fbo) {
-            glGenFramebuffers(1, &fbo);
-            glGenTextures(1, &color);
-            glGenRenderbuffers(1, &depth);
-            glGenVertexArrays(1, &upscaleVao);
-            std::string err;
-            upscaleProg = BuildProgram("upscale", gles, kUpscaleVS, kUpscaleFS, err);
-            if (!upscaleProg) LogOnce("the scene's upscale: " + err);
-        }
-        glBindTexture(GL_TEXTURE_2D, color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && upscaleProg;
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        fboW = w;
-        fboH = h;
-        if (!ok) LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
-        return ok;
-    }
-    // Stretches the smaller picture over the bound frame of width x height.
-    void Upscale(int width, int height) {
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glUseProgram(upscaleProg);
-        glUniform1i(glGetUniformLocation(upscaleProg, "uScene"), 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, color);
-        glBindVertexArray(upscaleVao);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        glBindVertexArray(0);
-        ++stats.drawCalls;
-        stats.triangles += 2;
-    }
+    OffscreenTarget small;
+    Stretcher stretch;
     ~Impl() {
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (color) glDeleteTextures(1, &color);
-        if (depth) glDeleteRenderbuffers(1, &depth);
-        if (upscaleVao) glDeleteVertexArrays(1, &upscaleVao);
-        if (upscaleProg) glDeleteProgram(upscaleProg);
+        small.Destroy();
+        stretch.Destroy();
     }
 };
 
@@ -526,16 +457,24 @@ void Renderer::Render(World& w, int width, int height, const UiFeedback& feedbac
     r.stats = {};
     const int sw = std::max(1, int(std::lround(float(width) * r.sceneScale)));
     const int sh = std::max(1, int(std::lround(float(height) * r.sceneScale)));
-    if ((sw != width || sh != height) && r.EnsureTarget(sw, sh)) {
-        GLint frame = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
-        glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-        r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
-        r.Upscale(width, height);
-    } else {
-        r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
+    bool drawn = false;
+    if (sw != width || sh != height) {
+        if (r.small.Ensure(sw, sh)) {
+            GLint frame = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.small.fbo);
+            r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+            drawn = r.stretch.Draw(r.small.color, 0, 0, width, height, r.gles);
+            if (drawn) {
+                ++r.stats.drawCalls;
+                r.stats.triangles += 2;
+            }
+        } else {
+            LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
+        }
     }
+    if (!drawn) r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
     r.ui.Draw(w, width, height, feedback, r.stats);
 }
 
