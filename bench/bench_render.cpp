@@ -9,6 +9,9 @@
 // --scene NAME draws a scene of the game instead (Boss_3_Phase_3, say): loaded as the game loads it,
 // played by the autopilot on an unhurt ship, --warmup S seconds of play first (8) without drawing,
 // then the measured frames, each one a frame of play at 1/60 s. Target: 120 fps at the default scale.
+// --share S draws into a window instead (on SDL's offscreen driver), the frame at that share of the
+// window and stretched into it as the game's menu sets it up (0.7 up to 960 pixels high), each frame
+// shown with a buffer swap.
 #include "autopilot/Autopilot.hpp"
 #include "platform/components.hpp"
 #include "platform/input.hpp"
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
     int frames = 600, shots = 2000, width = 1280, height = 720;
     bool finishEach = true;
     float scale = -1;
-    double warmup = 8;
+    double warmup = 8, share = 0;
     std::string shot, sceneName;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
@@ -54,13 +57,14 @@ int main(int argc, char** argv) {
         else if (a == "--scale") scale = float(std::atof(v.c_str()));
         else if (a == "--scene") sceneName = v;
         else if (a == "--warmup") warmup = std::max(0.0, std::atof(v.c_str()));
+        else if (a == "--share") share = std::clamp(std::atof(v.c_str()), 0.0, 1.0);
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
     }
     rf::sdl::FrontendOptions o;
-    o.headless = true;
+    o.headless = share <= 0;
     o.width = width;
     o.height = height;
     o.vsync = false;
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", err.c_str());
         return 1;
     }
+    if (share > 0) fe->SetRenderSize(int(width * share), int(height * share));
     rf::World w;
     w.MakeCurrent();
     // one frame of the world: the showcase animated, or the game's scene played by the autopilot
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
             const auto t1 = Clock::now();
             fe->Render(w);
             // like a buffer swap: the frame goes to the rasteriser, which draws it while the next is prepared
+            if (share > 0) fe->PollEvents(w, input); // shows the last frame, as the game's loop does
             if (finishEach) fe->Finish();
             else fe->Flush();
             const auto t2 = Clock::now();
@@ -174,6 +180,9 @@ int main(int argc, char** argv) {
         if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
         std::sort(frameMs.begin(), frameMs.end());
         const rf::sdl::RenderStats& st = fe->stats();
+        if (share > 0)
+            std::printf("bench_render: a window of %dx%d, the frame drawn at %dx%d and stretched into it\n", width,
+                        height, fe->width(), fe->height());
         if (sceneName.empty())
             std::printf("bench_render: %dx%d, the 3D scene at %.2f of that, %d frames, %d shots, %d particles alive\n",
                         width, height, double(sc), frames, shots, liveParticles());
