@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     for (const float sc : scales) {
         fe->SetSceneScale(sc);
         std::vector<double> frameMs;
-        double worldMs = 0, renderMs = 0;
+        double worldMs = 0, renderMs = 0, swapMs = 0;
         // a few frames to warm caches, compile shaders and fill the glyph atlas
         for (int i = 0; i < 10; ++i) {
             step();
@@ -163,11 +163,13 @@ int main(int argc, char** argv) {
             }
             const auto t1 = Clock::now();
             fe->Render(w);
+            const auto shown = Clock::now();
             // like a buffer swap: the frame goes to the rasteriser, which draws it while the next is prepared
             if (share > 0) fe->PollEvents(w, input); // shows the last frame, as the game's loop does
             if (finishEach) fe->Finish();
             else fe->Flush();
             const auto t2 = Clock::now();
+            swapMs += ms(t2 - shown);
             worldMs += ms(t1 - t0);
             renderMs += ms(t2 - t1);
             frameMs.push_back(ms(t2 - t0));
@@ -192,8 +194,9 @@ int main(int argc, char** argv) {
         std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)%s\n", frames / total,
                     total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100],
                     sceneName.empty() ? "" : (frames / total >= 120 ? "  target 120: met" : "  target 120: MISSED"));
-        std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
-                    finishEach ? " (waiting for each frame)" : "");
+        std::printf("  world step %.2f ms, render call %.2f ms a frame%s, %.2f ms of it %s\n", worldMs / frames,
+                    renderMs / frames, finishEach ? " (waiting for each frame)" : "", swapMs / frames,
+                    share > 0 ? "in the buffer swap and the wait" : "in the wait");
         // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
         std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
                     cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);

@@ -97,7 +97,9 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // No depth buffer: every frame is drawn offscreen (with one) and then stretched or copied into
+        // the window, and a software rasteriser does that by its fast path only into a window without one.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts_.headless) flags |= SDL_WINDOW_HIDDEN;
         else if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -213,7 +215,6 @@ void Frontend::UpdateTarget() {
     viewX_ = viewY_ = 0;
     viewW_ = drawW_;
     viewH_ = drawH_;
-    useFbo_ = opts_.headless || targetW_ != drawW_ || targetH_ != drawH_;
     input_.targetSize = Vec2(float(targetW_), float(targetH_));
     if (auto* d = dynamic_cast<WindowDevice*>(&Device()); d && d->f_ == this) {
         d->width = targetW_;
@@ -223,6 +224,7 @@ void Frontend::UpdateTarget() {
 
 bool Frontend::EnsureFbo(int w, int h) {
     if (frame_.fbo && frame_.width == w && frame_.height == h) return true;
+    frame_.bgra = !gles_ && !opts_.headless; // headless frames are read back, never shown
     const bool ok = frame_.Ensure(w, h);
     if (!ok) LogOnce("the offscreen frame buffer is incomplete");
     return ok;
@@ -284,8 +286,8 @@ bool Frontend::PollEvents(World& w, Input& in) {
 void Frontend::Render(World& w) {
     SDL_GL_MakeCurrent(window_, gl_);
     UpdateTarget();
-    if (useFbo_ && EnsureFbo(targetW_, targetH_)) glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    offscreen_ = EnsureFbo(targetW_, targetH_);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? frame_.fbo : 0);
     renderer_->SetSceneScale(sceneScale_ >= 0
                                  ? sceneScale_
                                  : GlobalPrefs().GetFloat("renderScale", opts_.headless ? 1.f : kDefaultSceneScale));
@@ -307,7 +309,7 @@ void Frontend::Render(World& w) {
         glFlush();
         return;
     }
-    if (useFbo_) {
+    if (offscreen_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         stretch_.Draw(frame_.color, viewX_, viewY_, viewW_, viewH_, gles_);
     }
@@ -320,8 +322,8 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    const int w = useFbo_ ? frame_.width : drawW_, h = useFbo_ ? frame_.height : drawH_;
-    if (useFbo_) {
+    const int w = offscreen_ ? frame_.width : drawW_, h = offscreen_ ? frame_.height : drawH_;
+    if (offscreen_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     } else {
@@ -331,14 +333,16 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
     // RGBA is the one read-back format every GL and GLES must offer; the picture keeps RGB
     std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4), px(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // a blue-first frame is read as it is stored (a conversion on the way is a draw of its own)
+    const bool bgra = offscreen_ && frame_.bgra;
+    glReadPixels(0, 0, w, h, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (glGetError() != GL_NO_ERROR) {
         error = "reading the frame back failed";
         return false;
     }
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
-        for (size_t k = 0; k < 3; ++k) px[i * 3 + k] = rgba[i * 4 + k];
+        for (size_t k = 0; k < 3; ++k) px[i * 3 + k] = rgba[i * 4 + (bgra ? 2 - k : k)];
     stbi_flip_vertically_on_write(1); // GL rows run bottom to top
     // Encoded in memory and written like a save, so a full disk or an unwritable folder is
     // reported (the library's own file writer does not check its writes).

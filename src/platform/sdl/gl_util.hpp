@@ -29,6 +29,10 @@ struct StreamBuffer {
 struct OffscreenTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    // Blue-first pixels (desktop GL only): Mesa's software rasteriser stretches such a picture into
+    // a window without a depth buffer by its fast linear path, several times cheaper than by a
+    // shader. Set before the first Ensure.
+    bool bgra = false;
     // (Re)allocates at w x h; false when the frame buffer is incomplete. Keeps the bound frame buffer.
     bool Ensure(int w, int h);
     void Destroy();
