@@ -5,10 +5,21 @@
 // Options: --frames N (600), --shots N (2000), --width W --height H (1280x720), --shot FILE.png,
 // --finish 0 (hand frames over without waiting for each to be drawn; the default waits, which is
 // the steadier measure), --scale S (the share of the frame the 3D scene is drawn at; the default
-// measures the full size and then half of it, in the same run)
+// measures the full size and then half of it, in the same run).
+// --scene NAME draws a scene of the game instead (Boss_3_Phase_3, say): loaded as the game loads it,
+// played by the autopilot on an unhurt ship, --warmup S seconds of play first (8) without drawing,
+// then the measured frames, each one a frame of play at 1/60 s. Target: 120 fps at the default scale.
+// --share S draws into a window instead (on SDL's offscreen driver), the frame at that share of the
+// window and stretched into it as the game's menu sets it up (0.7 up to 960 pixels high), each frame
+// shown with a buffer swap.
+#include "autopilot/Autopilot.hpp"
 #include "platform/components.hpp"
+#include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/project.hpp"
+#include "platform/registry.hpp"
 #include "platform/sdl/frontend.hpp"
+#include "platform/sdl/mesh_data.hpp"
 #include "platform/sdl/showcase.hpp"
 #include "platform/world.hpp"
 
@@ -24,6 +35,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +44,8 @@ int main(int argc, char** argv) {
     int frames = 600, shots = 2000, width = 1280, height = 720;
     bool finishEach = true;
     float scale = -1;
-    std::string shot;
+    double warmup = 8, share = 0;
+    std::string shot, sceneName;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i], v = argv[i + 1];
         if (a == "--frames") frames = std::max(1, std::atoi(v.c_str()));
@@ -41,13 +55,16 @@ int main(int argc, char** argv) {
         else if (a == "--shot") shot = v;
         else if (a == "--finish") finishEach = v == "1";
         else if (a == "--scale") scale = float(std::atof(v.c_str()));
+        else if (a == "--scene") sceneName = v;
+        else if (a == "--warmup") warmup = std::max(0.0, std::atof(v.c_str()));
+        else if (a == "--share") share = std::clamp(std::atof(v.c_str()), 0.0, 1.0);
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
     }
     rf::sdl::FrontendOptions o;
-    o.headless = true;
+    o.headless = share <= 0;
     o.width = width;
     o.height = height;
     o.vsync = false;
@@ -59,11 +76,58 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", err.c_str());
         return 1;
     }
+    if (share > 0) fe->SetRenderSize(int(width * share), int(height * share));
     rf::World w;
     w.MakeCurrent();
-    rf::sdl::ShowcaseOptions so;
-    so.shots = shots;
-    rf::sdl::Showcase s = rf::sdl::BuildShowcase(w, so);
+    // one frame of the world: the showcase animated, or the game's scene played by the autopilot
+    std::function<void()> step;
+    std::function<int()> liveParticles;
+    rf::sdl::Showcase s;
+    std::optional<rf::Autopilot> pilot;
+    rf::Input& input = rf::GlobalInput();
+    if (sceneName.empty()) {
+        rf::sdl::ShowcaseOptions so;
+        so.shots = shots;
+        s = rf::sdl::BuildShowcase(w, so);
+        step = [&] {
+            w.Frame(1.0 / 60);
+            s.Animate(w.time().gameTime);
+        };
+        liveParticles = [&] {
+            int live = 0;
+            for (auto* p : s.effects) live += int(p->particles().size());
+            return live;
+        };
+    } else {
+        // as the game's own start path: its classes, overrides, model bounds, then the scene
+        rf::FieldOverride unhurt;
+        unhurt.className = "Player_Stats";
+        unhurt.field = "Attackable";
+        unhurt.value = "false";
+        w.overrides().push_back(unhurt);
+        if (!rf::LoadProject(w, RINGFIRE_DATA_DIR, err)) {
+            std::fprintf(stderr, "bench_render: %s\n", err.c_str());
+            return 1;
+        }
+        rf::sdl::InstallMeshBounds(RINGFIRE_DATA_DIR);
+        const int index = w.BuildIndexOf(sceneName);
+        if (index < 0) {
+            std::fprintf(stderr, "bench_render: no scene named %s in the build list\n", sceneName.c_str());
+            return 2;
+        }
+        w.onInput = [&] { input.Update(w.time().unscaledDeltaTime); };
+        if (!w.LoadSceneNow(index, err)) {
+            std::fprintf(stderr, "bench_render: %s\n", err.c_str());
+            return 1;
+        }
+        pilot.emplace(rf::AutopilotSkill{}, 1);
+        step = [&] {
+            pilot->Step(w, input);
+            w.Frame(1.0 / 60);
+        };
+        liveParticles = [] { return -1; };
+        for (int i = 0; i < int(warmup * 60); ++i) step();
+    }
 
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -72,11 +136,10 @@ int main(int argc, char** argv) {
     for (const float sc : scales) {
         fe->SetSceneScale(sc);
         std::vector<double> frameMs;
-        double worldMs = 0, renderMs = 0;
+        double worldMs = 0, renderMs = 0, swapMs = 0;
         // a few frames to warm caches, compile shaders and fill the glyph atlas
         for (int i = 0; i < 10; ++i) {
-            w.Frame(1.0 / 60);
-            s.Animate(w.time().gameTime);
+            step();
             fe->Render(w);
         }
         fe->Finish();
@@ -92,17 +155,21 @@ int main(int argc, char** argv) {
         double fps = 0;
         for (int i = 0; i < frames; ++i) {
             const auto t0 = Clock::now();
-            w.Frame(1.0 / 60);
-            s.Animate(w.time().gameTime);
-            char label[64];
-            std::snprintf(label, sizeof label, "%.0f fps", fps);
-            rf::GuiLabel(10, 10, 300, 40, label, 28, {1, 1, 0.6f, 1});
+            step();
+            if (sceneName.empty()) {
+                char label[64];
+                std::snprintf(label, sizeof label, "%.0f fps", fps);
+                rf::GuiLabel(10, 10, 300, 40, label, 28, {1, 1, 0.6f, 1});
+            }
             const auto t1 = Clock::now();
             fe->Render(w);
+            const auto shown = Clock::now();
             // like a buffer swap: the frame goes to the rasteriser, which draws it while the next is prepared
+            if (share > 0) fe->PollEvents(w, input); // shows the last frame, as the game's loop does
             if (finishEach) fe->Finish();
             else fe->Flush();
             const auto t2 = Clock::now();
+            swapMs += ms(t2 - shown);
             worldMs += ms(t1 - t0);
             renderMs += ms(t2 - t1);
             frameMs.push_back(ms(t2 - t0));
@@ -115,21 +182,28 @@ int main(int argc, char** argv) {
         if (!shot.empty() && !fe->Screenshot(shot, err)) std::fprintf(stderr, "screenshot: %s\n", err.c_str());
         std::sort(frameMs.begin(), frameMs.end());
         const rf::sdl::RenderStats& st = fe->stats();
-        int live = 0;
-        for (auto* p : s.effects) live += int(p->particles().size());
-        std::printf("bench_render: %dx%d, the 3D scene at %.2f of that, %d frames, %d shots, %d particles alive\n",
-                    width, height, double(sc), frames, shots, live);
-        std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)\n", frames / total,
-                    total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100]);
-        std::printf("  world step %.2f ms, render call %.2f ms a frame%s\n", worldMs / frames, renderMs / frames,
-                    finishEach ? " (waiting for each frame)" : "");
+        if (share > 0)
+            std::printf("bench_render: a window of %dx%d, the frame drawn at %dx%d and stretched into it\n", width,
+                        height, fe->width(), fe->height());
+        if (sceneName.empty())
+            std::printf("bench_render: %dx%d, the 3D scene at %.2f of that, %d frames, %d shots, %d particles alive\n",
+                        width, height, double(sc), frames, shots, liveParticles());
+        else
+            std::printf("bench_render: %s at %dx%d, the 3D scene at %.2f of that, %d frames after %.0f s of play\n",
+                        sceneName.c_str(), width, height, double(sc), frames, warmup);
+        std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)%s\n", frames / total,
+                    total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100],
+                    sceneName.empty() ? "" : (frames / total >= 120 ? "  target 120: met" : "  target 120: MISSED"));
+        std::printf("  world step %.2f ms, render call %.2f ms a frame%s, %.2f ms of it %s\n", worldMs / frames,
+                    renderMs / frames, finishEach ? " (waiting for each frame)" : "", swapMs / frames,
+                    share > 0 ? "in the buffer swap and the wait" : "in the wait");
         // CPU time of all threads (the rasteriser's included): on a busy machine this is the steadier figure
         std::printf("  %.2f ms of CPU time a frame, all threads (%.2f cores busy); %.2f ms of it on the main thread\n",
                     cpu * 1000 / frames, cpu / total, mainCpu * 1000 / frames);
-        std::printf("  last frame: %d meshes drawn, %d culled, %d particles, %d line segments, %d interface quads, %d "
-                    "draw calls,"
-                    " %d triangles\n",
-                    st.meshes, st.culled, st.particles, st.lineSegments, st.uiQuads, st.drawCalls, st.triangles);
+        std::printf("  last frame: %d meshes drawn, %d culled, %d shots, %d particles, %d line segments, %d interface "
+                    "quads, %d draw calls, %d triangles\n",
+                    st.meshes, st.culled, st.shots, st.particles, st.lineSegments, st.uiQuads, st.drawCalls,
+                    st.triangles);
     }
     return 0;
 }

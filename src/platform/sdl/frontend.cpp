@@ -97,7 +97,9 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // No depth buffer: every frame is drawn offscreen (with one) and then stretched or copied into
+        // the window, and a software rasteriser does that by its fast path only into a window without one.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (opts_.headless) flags |= SDL_WINDOW_HIDDEN;
         else if (opts_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -160,9 +162,8 @@ Frontend::~Frontend() {
     if (gl_) {
         SDL_GL_MakeCurrent(window_, gl_);
         renderer_.reset();
-        if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (fboColor_) glDeleteRenderbuffers(1, &fboColor_);
-        if (fboDepth_) glDeleteRenderbuffers(1, &fboDepth_);
+        frame_.Destroy();
+        stretch_.Destroy();
         SDL_GL_DeleteContext(gl_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -214,7 +215,6 @@ void Frontend::UpdateTarget() {
     viewX_ = viewY_ = 0;
     viewW_ = drawW_;
     viewH_ = drawH_;
-    useFbo_ = opts_.headless || targetW_ != drawW_ || targetH_ != drawH_;
     input_.targetSize = Vec2(float(targetW_), float(targetH_));
     if (auto* d = dynamic_cast<WindowDevice*>(&Device()); d && d->f_ == this) {
         d->width = targetW_;
@@ -223,23 +223,9 @@ void Frontend::UpdateTarget() {
 }
 
 bool Frontend::EnsureFbo(int w, int h) {
-    if (fbo_ && fboW_ == w && fboH_ == h) return true;
-    if (!fbo_) {
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &fboColor_);
-        glGenRenderbuffers(1, &fboDepth_);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, fboColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, fboDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, fboColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth_);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    fboW_ = w;
-    fboH_ = h;
+    if (frame_.fbo && frame_.width == w && frame_.height == h) return true;
+    frame_.bgra = !gles_ && !opts_.headless; // headless frames are read back, never shown
+    const bool ok = frame_.Ensure(w, h);
     if (!ok) LogOnce("the offscreen frame buffer is incomplete");
     return ok;
 }
@@ -300,8 +286,8 @@ bool Frontend::PollEvents(World& w, Input& in) {
 void Frontend::Render(World& w) {
     SDL_GL_MakeCurrent(window_, gl_);
     UpdateTarget();
-    if (useFbo_ && EnsureFbo(targetW_, targetH_)) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    else glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    offscreen_ = EnsureFbo(targetW_, targetH_);
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? frame_.fbo : 0);
     renderer_->SetSceneScale(sceneScale_ >= 0
                                  ? sceneScale_
                                  : GlobalPrefs().GetFloat("renderScale", opts_.headless ? 1.f : kDefaultSceneScale));
@@ -323,12 +309,9 @@ void Frontend::Render(World& w) {
         glFlush();
         return;
     }
-    if (useFbo_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, targetW_, targetH_, viewX_, viewY_, viewX_ + viewW_, viewY_ + viewH_,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (offscreen_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        stretch_.Draw(frame_.color, viewX_, viewY_, viewW_, viewH_, gles_);
     }
     swapPending_ = true; // shown at the next PollEvents, so a screenshot can still read this frame
 }
@@ -339,9 +322,9 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    const int w = useFbo_ ? fboW_ : drawW_, h = useFbo_ ? fboH_ : drawH_;
-    if (useFbo_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    const int w = offscreen_ ? frame_.width : drawW_, h = offscreen_ ? frame_.height : drawH_;
+    if (offscreen_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -350,14 +333,16 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
     // RGBA is the one read-back format every GL and GLES must offer; the picture keeps RGB
     std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4), px(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // a blue-first frame is read as it is stored (a conversion on the way is a draw of its own)
+    const bool bgra = offscreen_ && frame_.bgra;
+    glReadPixels(0, 0, w, h, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (glGetError() != GL_NO_ERROR) {
         error = "reading the frame back failed";
         return false;
     }
     for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i)
-        for (size_t k = 0; k < 3; ++k) px[i * 3 + k] = rgba[i * 4 + k];
+        for (size_t k = 0; k < 3; ++k) px[i * 3 + k] = rgba[i * 4 + (bgra ? 2 - k : k)];
     stbi_flip_vertically_on_write(1); // GL rows run bottom to top
     // Encoded in memory and written like a save, so a full disk or an unwritable folder is
     // reported (the library's own file writer does not check its writes).

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/sdl/device_input.hpp"
+#include "platform/sdl/gl_util.hpp"
 #include "platform/sdl/renderer.hpp"
 
 #include <memory>
@@ -93,9 +94,9 @@ private:
     bool gles_ = false;
     std::unique_ptr<Renderer> renderer_;
     DeviceInput input_;
-    unsigned fbo_ = 0, fboColor_ = 0, fboDepth_ = 0;
-    int fboW_ = 0, fboH_ = 0;
-    bool useFbo_ = false;
+    OffscreenTarget frame_; // every frame is drawn here, then (in a window) stretched or copied into the window
+    Stretcher stretch_;
+    bool offscreen_ = false; // the last frame went to frame_ (always, unless it could not be made)
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     float renderShare_ = 1;                             // of the window's pixels that are rendered (SetResolution)
     float sceneScale_ = -1;                             // below 0: the preference

@@ -1,5 +1,7 @@
 #include "platform/sdl/gl_util.hpp"
 
+#include "platform/log.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -84,6 +86,105 @@ void StreamBuffer::Destroy() {
     if (id) glDeleteBuffers(1, &id);
     id = 0;
     capacity = 0;
+}
+
+bool OffscreenTarget::Ensure(int w, int h) {
+    if (fbo && width == w && height == h) return true;
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &color);
+        glGenRenderbuffers(1, &depth);
+    }
+    glBindTexture(GL_TEXTURE_2D, color);
+    if (bgra) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    width = w;
+    height = h;
+    return ok;
+}
+
+void OffscreenTarget::Destroy() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteTextures(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = 0;
+}
+
+namespace {
+// One rectangle over the viewport from four vertex numbers, no vertex buffer.
+const char* kStretchVS = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kStretchFS = R"(
+in vec2 vUv;
+uniform sampler2D uPicture;
+out vec4 oColor;
+void main() {
+    oColor = texture(uPicture, vUv);
+}
+)";
+} // namespace
+
+bool Stretcher::Draw(GLuint texture, int x, int y, int width, int height, bool gles) {
+    if (!program_ && !failed_) {
+        std::string err;
+        program_ = BuildProgram("stretch", gles, kStretchVS, kStretchFS, err);
+        if (!program_) {
+            failed_ = true;
+            LogOnce("the picture cannot be stretched over the frame: " + err);
+            return false;
+        }
+        glGenVertexArrays(1, &vao_);
+        glUseProgram(program_);
+        glUniform1i(glGetUniformLocation(program_, "uPicture"), 0);
+    }
+    if (!program_) return false;
+    glViewport(x, y, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // one texel to a pixel: a plain copy, which the software rasteriser does as one
+    GLint texW = 0, texH = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texW);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texH);
+    const GLint filter = (texW == width && texH == height) ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0); // the picture is drawn into again next frame
+    return true;
+}
+
+void Stretcher::Destroy() {
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    vao_ = program_ = 0;
 }
 
 } // namespace rf::sdl

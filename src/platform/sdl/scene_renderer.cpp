@@ -878,6 +878,9 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         }
     }
     DrawShots(true, st);
+    // From here on everything glows (an output alpha of 0): a plain sum is the same picture for
+    // less blending work per pixel.
+    glBlendFunc(GL_ONE, GL_ONE);
     UseMeshProgram(glowProg_);
     DrawBatches(additive_, false, glowProg_, st);
     glDisable(GL_CULL_FACE);

@@ -429,36 +429,13 @@ struct Renderer::Impl {
     UiRenderer ui;
     RenderStats stats;
     float sceneScale = 1;
+    bool gles = false;
     // the smaller picture the scene is drawn into when sceneScale is below 1
-    unsigned fbo = 0, color = 0, depth = 0;
-    int fboW = 0, fboH = 0;
-    bool EnsureTarget(int w, int h) {
-        if (fbo && fboW == w && fboH == h) return true;
-        if (!fbo) {
-            glGenFramebuffers(1, &fbo);
-            glGenRenderbuffers(1, &color);
-            glGenRenderbuffers(1, &depth);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-        fboW = w;
-        fboH = h;
-        if (!ok) LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
-        return ok;
-    }
+    OffscreenTarget small;
+    Stretcher stretch;
     ~Impl() {
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (color) glDeleteRenderbuffers(1, &color);
-        if (depth) glDeleteRenderbuffers(1, &depth);
+        small.Destroy();
+        stretch.Destroy();
     }
 };
 
@@ -471,6 +448,7 @@ void Renderer::SetSceneScale(float scale) {
 float Renderer::sceneScale() const { return impl_->sceneScale; }
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
+    impl_->gles = gles;
     return impl_->scene.Init(dataDir, gles, error) && impl_->ui.Init(dataDir, gles, error);
 }
 
@@ -479,18 +457,24 @@ void Renderer::Render(World& w, int width, int height, const UiFeedback& feedbac
     r.stats = {};
     const int sw = std::max(1, int(std::lround(float(width) * r.sceneScale)));
     const int sh = std::max(1, int(std::lround(float(height) * r.sceneScale)));
-    if ((sw != width || sh != height) && r.EnsureTarget(sw, sh)) {
-        GLint frame = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
-        glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
-        r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(frame));
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
-    } else {
-        r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
+    bool drawn = false;
+    if (sw != width || sh != height) {
+        if (r.small.Ensure(sw, sh)) {
+            GLint frame = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+            glBindFramebuffer(GL_FRAMEBUFFER, r.small.fbo);
+            r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+            drawn = r.stretch.Draw(r.small.color, 0, 0, width, height, r.gles);
+            if (drawn) {
+                ++r.stats.drawCalls;
+                r.stats.triangles += 2;
+            }
+        } else {
+            LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
+        }
     }
+    if (!drawn) r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
     r.ui.Draw(w, width, height, feedback, r.stats);
 }
 
