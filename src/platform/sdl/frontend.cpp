@@ -288,6 +288,7 @@ void Frontend::Render(World& w) {
     UpdateTarget();
     offscreen_ = EnsureFbo(targetW_, targetH_);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? frame_.fbo : 0);
+    renderer_->SetFlatTarget(offscreen_ ? frame_.flatFbo : 0);
     renderer_->SetSceneScale(sceneScale_ >= 0
                                  ? sceneScale_
                                  : GlobalPrefs().GetFloat("renderScale", opts_.headless ? 1.f : kDefaultSceneScale));

@@ -92,6 +92,7 @@ bool OffscreenTarget::Ensure(int w, int h) {
     if (fbo && width == w && height == h) return true;
     if (!fbo) {
         glGenFramebuffers(1, &fbo);
+        glGenFramebuffers(1, &flatFbo);
         glGenTextures(1, &color);
         glGenRenderbuffers(1, &depth);
     }
@@ -109,7 +110,10 @@ bool OffscreenTarget::Ensure(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, flatFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     width = w;
     height = h;
@@ -118,9 +122,10 @@ bool OffscreenTarget::Ensure(int w, int h) {
 
 void OffscreenTarget::Destroy() {
     if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (flatFbo) glDeleteFramebuffers(1, &flatFbo);
     if (color) glDeleteTextures(1, &color);
     if (depth) glDeleteRenderbuffers(1, &depth);
-    fbo = color = depth = 0;
+    fbo = flatFbo = color = depth = 0;
     width = height = 0;
 }
 

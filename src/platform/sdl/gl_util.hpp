@@ -28,6 +28,9 @@ struct StreamBuffer {
 // draw into and then stretch over the frame.
 struct OffscreenTarget {
     GLuint fbo = 0, color = 0, depth = 0;
+    // The same picture without the depth buffer, for flat passes (a stretch, the interface): with
+    // no depth buffer bound Mesa's software rasteriser can take its fast linear path for them.
+    GLuint flatFbo = 0;
     int width = 0, height = 0;
     // Blue-first pixels (desktop GL only): Mesa's software rasteriser stretches such a picture into
     // a window without a depth buffer by its fast linear path, several times cheaper than by a

@@ -54,6 +54,9 @@ public:
     // scene goes into a smaller picture, scaled up into the frame, and the interface is drawn over
     // it at the frame's full size.
     void SetSceneScale(float scale);
+    // A frame buffer showing the same picture as the bound one but without its depth buffer, where
+    // the flat passes (the stretch of a smaller scene, the interface) are drawn; 0: the bound one.
+    void SetFlatTarget(unsigned fbo);
     float sceneScale() const;
     // The interface layout of the last frame (the pointer code picks from a fresh one of its own).
     const UiLayout& layout() const;

@@ -429,6 +429,7 @@ struct Renderer::Impl {
     UiRenderer ui;
     RenderStats stats;
     float sceneScale = 1;
+    GLuint flatTarget = 0;
     bool gles = false;
     // the smaller picture the scene is drawn into when sceneScale is below 1
     OffscreenTarget small;
@@ -446,6 +447,7 @@ void Renderer::SetSceneScale(float scale) {
     impl_->sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.f) : 1.f;
 }
 float Renderer::sceneScale() const { return impl_->sceneScale; }
+void Renderer::SetFlatTarget(unsigned fbo) { impl_->flatTarget = GLuint(fbo); }
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
     impl_->gles = gles;
@@ -455,16 +457,18 @@ bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
 void Renderer::Render(World& w, int width, int height, const UiFeedback& feedback) {
     Impl& r = *impl_;
     r.stats = {};
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const GLuint frame = GLuint(bound), flat = r.flatTarget ? r.flatTarget : frame;
     const int sw = std::max(1, int(std::lround(float(width) * r.sceneScale)));
     const int sh = std::max(1, int(std::lround(float(height) * r.sceneScale)));
     bool drawn = false;
     if (sw != width || sh != height) {
+        r.small.bgra = !r.gles; // stretched by the fast path too
         if (r.small.Ensure(sw, sh)) {
-            GLint frame = 0;
-            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
             glBindFramebuffer(GL_FRAMEBUFFER, r.small.fbo);
             r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
-            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(frame));
+            glBindFramebuffer(GL_FRAMEBUFFER, flat);
             drawn = r.stretch.Draw(r.small.color, 0, 0, width, height, r.gles);
             if (drawn) {
                 ++r.stats.drawCalls;
@@ -474,8 +478,13 @@ void Renderer::Render(World& w, int width, int height, const UiFeedback& feedbac
             LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
         }
     }
-    if (!drawn) r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
+    if (!drawn) {
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, flat);
     r.ui.Draw(w, width, height, feedback, r.stats);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
 }
 
 const UiLayout& Renderer::layout() const { return impl_->ui.layout(); }
