@@ -4,8 +4,10 @@
 //   env -u DISPLAY SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null taskset -c 0,1 ./bench_render
 // Options: --frames N (600), --shots N (2000), --width W --height H (1280x720), --shot FILE.png,
 // --finish 0 (hand frames over without waiting for each to be drawn; the default waits, which is
-// the steadier measure), --scale S (the share of the frame the 3D scene is drawn at; the default
-// measures the full size and then half of it, in the same run).
+// the steadier measure, except for a game scene in a window, which hands them over as the game's
+// buffer swap does), --scale S (the share of the frame the 3D scene is drawn at; the default
+// measures the full size and then half of it, in the same run; a game scene at the game's default
+// scale and then the full size).
 // --scene NAME draws a scene of the game instead (Boss_3_Phase_3, say): loaded as the game loads it,
 // played by the autopilot on an unhurt ship, --warmup S seconds of play first (8) without drawing,
 // then the measured frames, each one a frame of play at 1/60 s. Target: 120 fps at the default scale.
@@ -42,7 +44,7 @@
 
 int main(int argc, char** argv) {
     int frames = 600, shots = 2000, width = 1280, height = 720;
-    bool finishEach = true;
+    int finishArg = -1; // --finish 0 or 1; unset: 1, but 0 for a game scene in a window (as the game does)
     float scale = -1;
     double warmup = 8, share = 0;
     std::string shot, sceneName;
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         else if (a == "--width") width = std::max(64, std::atoi(v.c_str()));
         else if (a == "--height") height = std::max(64, std::atoi(v.c_str()));
         else if (a == "--shot") shot = v;
-        else if (a == "--finish") finishEach = v == "1";
+        else if (a == "--finish") finishArg = v == "1" ? 1 : 0;
         else if (a == "--scale") scale = float(std::atof(v.c_str()));
         else if (a == "--scene") sceneName = v;
         else if (a == "--warmup") warmup = std::max(0.0, std::atof(v.c_str()));
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const bool finishEach = finishArg >= 0 ? finishArg == 1 : (sceneName.empty() || share <= 0);
     rf::sdl::FrontendOptions o;
     o.headless = share <= 0;
     o.width = width;
@@ -131,8 +134,12 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    // By default: the showcase at full and half scale; a game scene at the scale the game draws it at
+    // by default (in a window: 0.75 on a software rasteriser) and beside it the full size.
     std::vector<float> scales = {scale};
-    if (scale < 0) scales = {1.f, 0.5f};
+    if (scale < 0)
+        scales = sceneName.empty() ? std::vector<float>{1.f, 0.5f} : std::vector<float>{fe->DefaultSceneScale(), 1.f};
+    if (scales.size() == 2 && scales[0] == scales[1]) scales.pop_back();
     for (const float sc : scales) {
         fe->SetSceneScale(sc);
         std::vector<double> frameMs;
@@ -191,9 +198,12 @@ int main(int argc, char** argv) {
         else
             std::printf("bench_render: %s at %dx%d, the 3D scene at %.2f of that, %d frames after %.0f s of play\n",
                         sceneName.c_str(), width, height, double(sc), frames, warmup);
+        const bool atDefault = sc == fe->DefaultSceneScale();
         std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)%s\n", frames / total,
                     total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100],
-                    sceneName.empty() ? "" : (frames / total >= 120 ? "  target 120: met" : "  target 120: MISSED"));
+                    sceneName.empty() || !atDefault ? ""
+                    : frames / total >= 120         ? "  target 120 at the default scale: met"
+                                                    : "  target 120 at the default scale: MISSED");
         std::printf("  world step %.2f ms, render call %.2f ms a frame%s, %.2f ms of it %s\n", worldMs / frames,
                     renderMs / frames, finishEach ? " (waiting for each frame)" : "", swapMs / frames,
                     share > 0 ? "in the buffer swap and the wait" : "in the wait");

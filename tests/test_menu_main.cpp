@@ -297,6 +297,42 @@ TEST_F(MenuWorld, SettingsCrossFadeVolumesAndVibration) {
     EXPECT_FLOAT_EQ(Comp<CanvasGroup>(kPanel)->alpha, 1.f);
 }
 
+// The render scale switch goes AUTO (no preference: the window's own choice), 100%, 75%, 50% and
+// round again, the label reading what is stored; a value stored by hand goes on to AUTO.
+TEST_F(MenuWorld, RenderScaleSwitchCyclesItsChoicesThroughThePreference) {
+    StaticVal::firstLaunch = false;
+    GlobalPrefs().DeleteKey("renderScale");
+    OpenMenu();
+    Click("opensetting");
+    RunFor(2.2);
+    const std::string label = "Canvas/SettingPanel/Box/RenderScaleRow/ScaleOpt/State";
+    EXPECT_EQ(Comp<Text>(label)->text, "AUTO");
+    const struct {
+        bool stored;
+        float value;
+        const char* text;
+    } steps[] = {
+        {true, 1.f, "100%"}, {true, 0.75f, "75%"}, {true, 0.5f, "50%"}, {false, 0, "AUTO"}, {true, 1.f, "100%"}};
+    for (const auto& s : steps) {
+        Click("ScaleOpt");
+        SCOPED_TRACE(s.text);
+        ASSERT_EQ(GlobalPrefs().HasKey("renderScale"), s.stored);
+        if (s.stored) {
+            EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("renderScale"), s.value);
+        }
+        EXPECT_EQ(Comp<Text>(label)->text, s.text);
+    }
+    GlobalPrefs().SetFloat("renderScale", 0.6f); // by hand
+    Click("SubmitVol");
+    RunFor(2.2);
+    Click("opensetting");
+    RunFor(2.2);
+    EXPECT_EQ(Comp<Text>(label)->text, "60%") << "read again when the panel opens";
+    Click("ScaleOpt");
+    EXPECT_FALSE(GlobalPrefs().HasKey("renderScale"));
+    EXPECT_EQ(Comp<Text>(label)->text, "AUTO");
+}
+
 TEST_F(MenuWorld, CreditsPlayTheirMusicAndCloseThemselvesAfter65Seconds) {
     StaticVal::firstLaunch = false;
     OpenMenu();
