@@ -6,8 +6,7 @@
 // --finish 0 (hand frames over without waiting for each to be drawn; the default waits, which is
 // the steadier measure, except for a game scene in a window, which hands them over as the game's
 // buffer swap does), --scale S (the share of the frame the 3D scene is drawn at; the default
-// measures the full size and then half of it, in the same run; a game scene at the game's default
-// scale and then the full size).
+// measures the full size and then half of it, in the same run).
 // --scene NAME draws a scene of the game instead (Boss_3_Phase_3, say): loaded as the game loads it,
 // played by the autopilot on an unhurt ship, --warmup S seconds of play first (8) without drawing,
 // then the measured frames, each one a frame of play at 1/60 s. Target: 120 fps at the default scale.
@@ -134,12 +133,9 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    // By default: the showcase at full and half scale; a game scene at the scale the game draws it at
-    // by default (in a window: 0.75 on a software rasteriser) and beside it the full size.
+    // By default the full size (the game's default scale) and then half of it, in the same run.
     std::vector<float> scales = {scale};
-    if (scale < 0)
-        scales = sceneName.empty() ? std::vector<float>{1.f, 0.5f} : std::vector<float>{fe->DefaultSceneScale(), 1.f};
-    if (scales.size() == 2 && scales[0] == scales[1]) scales.pop_back();
+    if (scale < 0) scales = {rf::sdl::Frontend::kDefaultSceneScale, 0.5f};
     for (const float sc : scales) {
         fe->SetSceneScale(sc);
         std::vector<double> frameMs;
@@ -198,7 +194,7 @@ int main(int argc, char** argv) {
         else
             std::printf("bench_render: %s at %dx%d, the 3D scene at %.2f of that, %d frames after %.0f s of play\n",
                         sceneName.c_str(), width, height, double(sc), frames, warmup);
-        const bool atDefault = sc == fe->DefaultSceneScale();
+        const bool atDefault = sc == rf::sdl::Frontend::kDefaultSceneScale;
         std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)%s\n", frames / total,
                     total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100],
                     sceneName.empty() || !atDefault ? ""

@@ -297,8 +297,8 @@ TEST_F(MenuWorld, SettingsCrossFadeVolumesAndVibration) {
     EXPECT_FLOAT_EQ(Comp<CanvasGroup>(kPanel)->alpha, 1.f);
 }
 
-// The render scale switch goes AUTO (no preference: the window's own choice), 100%, 75%, 50% and
-// round again, the label reading what is stored; a value stored by hand goes on to AUTO.
+// The render scale switch goes 100% (also without a preference), 75%, 50% and round again, the label
+// reading what is stored; a value stored by hand shows as it is and goes back to 100%.
 TEST_F(MenuWorld, RenderScaleSwitchCyclesItsChoicesThroughThePreference) {
     StaticVal::firstLaunch = false;
     GlobalPrefs().DeleteKey("renderScale");
@@ -306,20 +306,15 @@ TEST_F(MenuWorld, RenderScaleSwitchCyclesItsChoicesThroughThePreference) {
     Click("opensetting");
     RunFor(2.2);
     const std::string label = "Canvas/SettingPanel/Box/RenderScaleRow/ScaleOpt/State";
-    EXPECT_EQ(Comp<Text>(label)->text, "AUTO");
+    EXPECT_EQ(Comp<Text>(label)->text, "100%");
     const struct {
-        bool stored;
         float value;
         const char* text;
-    } steps[] = {
-        {true, 1.f, "100%"}, {true, 0.75f, "75%"}, {true, 0.5f, "50%"}, {false, 0, "AUTO"}, {true, 1.f, "100%"}};
+    } steps[] = {{0.75f, "75%"}, {0.5f, "50%"}, {1.f, "100%"}, {0.75f, "75%"}};
     for (const auto& s : steps) {
         Click("ScaleOpt");
         SCOPED_TRACE(s.text);
-        ASSERT_EQ(GlobalPrefs().HasKey("renderScale"), s.stored);
-        if (s.stored) {
-            EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("renderScale"), s.value);
-        }
+        EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("renderScale", -1), s.value);
         EXPECT_EQ(Comp<Text>(label)->text, s.text);
     }
     GlobalPrefs().SetFloat("renderScale", 0.6f); // by hand
@@ -329,8 +324,8 @@ TEST_F(MenuWorld, RenderScaleSwitchCyclesItsChoicesThroughThePreference) {
     RunFor(2.2);
     EXPECT_EQ(Comp<Text>(label)->text, "60%") << "read again when the panel opens";
     Click("ScaleOpt");
-    EXPECT_FALSE(GlobalPrefs().HasKey("renderScale"));
-    EXPECT_EQ(Comp<Text>(label)->text, "AUTO");
+    EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("renderScale", -1), 1.f);
+    EXPECT_EQ(Comp<Text>(label)->text, "100%");
 }
 
 TEST_F(MenuWorld, CreditsPlayTheirMusicAndCloseThemselvesAfter65Seconds) {

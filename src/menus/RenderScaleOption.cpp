@@ -9,33 +9,27 @@ namespace rf {
 namespace {
 
 constexpr const char* kPref = "renderScale";
-constexpr float kChoices[] = {1.f, 0.75f, 0.5f}; // after AUTO, in this order
+constexpr float kChoices[] = {1.f, 0.75f, 0.5f};
 
 } // namespace
 
 void RenderScaleOption::OnEnable() { ShowState(); }
 
-// AUTO, then each choice; a stored value that is none of them (set by hand) goes on to AUTO.
+// The next choice; a value stored by hand that is none of them goes back to the full size.
 void RenderScaleOption::Cycle() {
     PrefStore& prefs = GlobalPrefs();
-    if (!prefs.HasKey(kPref)) {
-        prefs.SetFloat(kPref, kChoices[0]);
-    } else {
-        const float now = prefs.GetFloat(kPref, 1.f);
-        const auto* at = std::find(std::begin(kChoices), std::end(kChoices), now);
-        if (at == std::end(kChoices) || at + 1 == std::end(kChoices)) prefs.DeleteKey(kPref);
-        else prefs.SetFloat(kPref, *(at + 1));
-    }
+    const float now = prefs.GetFloat(kPref, 1.f);
+    const auto* at = std::find(std::begin(kChoices), std::end(kChoices), now);
+    const float next = at == std::end(kChoices) || at + 1 == std::end(kChoices) ? kChoices[0] : *(at + 1);
+    prefs.SetFloat(kPref, next);
     world().Trace("render_scale", {{"choice", StateText()}});
     ShowState();
 }
 
 std::string RenderScaleOption::StateText() {
-    const PrefStore& prefs = GlobalPrefs();
-    if (!prefs.HasKey(kPref)) return "AUTO";
-    const float v = prefs.GetFloat(kPref, 1.f);
-    if (!std::isfinite(v)) return "AUTO";
-    return std::to_string(int(std::lround(std::clamp(v, 0.25f, 1.f) * 100))) + "%";
+    const float v = GlobalPrefs().GetFloat(kPref, 1.f);
+    const float shown = std::isfinite(v) ? std::clamp(v, 0.25f, 1.f) : 1.f; // as the window takes it
+    return std::to_string(int(std::lround(shown * 100))) + "%";
 }
 
 void RenderScaleOption::ShowState() {

@@ -1,6 +1,5 @@
-// The settings switch for the share of the frame the 3D scene is drawn at: AUTO (no preference:
-// the window's own choice, the full size on a graphics card and less on a software rasteriser),
-// then 100%, 75% and 50%, and round again. The choice is the preference "renderScale", which the
+// The settings switch for the share of the frame the 3D scene is drawn at: 100% (also without a
+// preference), 75% and 50%, and round again. The choice is the preference "renderScale", which the
 // window reads every frame, so it shows at once; the interface stays at full size whatever it is.
 #pragma once
 
@@ -17,7 +16,8 @@ public:
     void OnEnable() override;
     // To the next choice (the switch's click).
     void Cycle();
-    // What the label reads for the preference as it stands: "AUTO", "100%", "75%", "50%".
+    // What the label reads for the preference as it stands: "100%", "75%", "50%" (or what was
+    // stored by hand, rounded to a whole percent).
     static std::string StateText();
 
 private:

@@ -337,26 +337,4 @@ TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
     EXPECT_EQ(back.rgb, full.rgb) << "full size again";
 }
 
-// A window on a software rasteriser draws the scene at three quarters by default; every other
-// renderer, and every headless run, at the full size.
-TEST(Render, TheDefaultSceneScaleFollowsTheRasteriser) {
-    const struct {
-        const char* renderer;
-        bool software;
-    } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-        {"softpipe", true},
-        {"Google SwiftShader", true},
-        {"Apple Software Renderer", true},
-        {"Software Rasterizer", true},
-        {"GDI Generic", true},
-        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
-        {"Adreno (TM) 640", false},
-        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(sdl::Frontend::IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
-    EXPECT_EQ(Window().DefaultSceneScale(), 1.f) << "headless: screenshots show every pixel";
-}
-
 } // namespace rf::backendtest

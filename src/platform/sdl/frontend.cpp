@@ -146,22 +146,9 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
     }
     const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* rend = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    softwareGl_ = rend && IsSoftwareRenderer(rend);
     Log(LogLevel::Info, std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (ver ? ver : "?") + " on " +
                             (rend ? rend : "?") + (opts_.headless ? ", offscreen" : ""));
     return true;
-}
-
-bool Frontend::IsSoftwareRenderer(std::string_view glRenderer) {
-    for (std::string_view name :
-         {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer", "Software Renderer", "GDI Generic"})
-        if (glRenderer.find(name) != std::string_view::npos) return true;
-    return false;
-}
-
-float Frontend::DefaultSceneScale() const {
-    if (opts_.headless) return 1.f;
-    return softwareGl_ ? kSoftwareSceneScale : kDefaultSceneScale;
 }
 
 Frontend::~Frontend() {
@@ -302,8 +289,9 @@ void Frontend::Render(World& w) {
     offscreen_ = EnsureFbo(targetW_, targetH_);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? frame_.fbo : 0);
     renderer_->SetFlatTarget(offscreen_ ? frame_.flatFbo : 0);
-    renderer_->SetSceneScale(sceneScale_ >= 0 ? sceneScale_
-                                              : GlobalPrefs().GetFloat("renderScale", DefaultSceneScale()));
+    renderer_->SetSceneScale(sceneScale_ >= 0
+                                 ? sceneScale_
+                                 : GlobalPrefs().GetFloat("renderScale", opts_.headless ? 1.f : kDefaultSceneScale));
     renderer_->Render(w, targetW_, targetH_, input_.feedback());
     rendered_ = true;
     if (input_.TakeScreenshotRequest()) {

@@ -16,7 +16,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 struct SDL_Window;
 
@@ -54,17 +53,11 @@ public:
     void Flush();
     void Finish();
     // The share of the frame's size the 3D scene is drawn at (the interface is always drawn at the
-    // full size). Unless set here, each frame takes the "renderScale" preference, and without one
-    // DefaultSceneScale(): in a window the full size on a graphics card and kSoftwareSceneScale on
-    // a software rasteriser (where the busiest fights would otherwise fall under 120 frames a
-    // second on two cores); 1 headless (screenshots show every pixel).
+    // full size). Unless set here, each frame takes the "renderScale" preference: by default
+    // kDefaultSceneScale in a window (the full size: on the software renderer here the busiest
+    // scene is bound by its draws, not its pixels), 1 headless (screenshots show every pixel).
     static constexpr float kDefaultSceneScale = 1.f;
-    static constexpr float kSoftwareSceneScale = 0.75f;
     void SetSceneScale(float scale) { sceneScale_ = scale; }
-    float DefaultSceneScale() const;
-    // Whether a GL_RENDERER string names a software rasteriser (Mesa's llvmpipe or softpipe,
-    // SwiftShader, the system fallbacks of Windows and macOS).
-    static bool IsSoftwareRenderer(std::string_view glRenderer);
 
     // The frame's size in pixels (the render target).
     int width() const { return targetW_; }
@@ -110,7 +103,6 @@ private:
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
     bool swapPending_ = false, rendered_ = false;
     bool vsync_ = true, paused_ = false;
-    bool softwareGl_ = false; // the context draws on a software rasteriser
     uint64_t lastTick_ = 0;
     bool firstFrame_ = true;
 };
