@@ -255,6 +255,12 @@ TEST(DataJson, ReadsEveryTextAsTheReferenceParserDoes) {
         "+1",
         ".5",
         "[1 2]",
+        // the text ends inside a character of two, three or four bytes (long enough to sit in a
+        // buffer of its own size, where reading past the end shows)
+        "\"a long string that ends\xc3",
+        "\"+++++++++++++++++++++++++++++++++++++++'\xec",
+        "[\"still in a list, then cut\xf0\x9f",
+        "{\"a key cut in the middle\xe2\x82",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

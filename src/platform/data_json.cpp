@@ -121,7 +121,10 @@ std::optional<Json> FastParse(std::string_view text) {
     // and nesting is bounded by the builder), so the text ends at its first zero byte: text with
     // one anywhere goes the slow way, which reads every byte.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    // Its UTF-8 check takes all the continuation bytes a lead byte announces before judging them,
+    // so text that ends inside a character is read up to three bytes past its end: zeros there.
     std::string buffer(text);
+    buffer.append(4, '\0');
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseCommentsFlag |
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
     rapidjson::InsituStringStream in(buffer.data());
