@@ -6,7 +6,6 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <utility>

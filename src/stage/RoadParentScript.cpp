@@ -22,9 +22,12 @@ float RoadParentScript::FarEnd(GameObject* piece) {
     return std::isfinite(far) ? far : piece->position().z;
 }
 
+bool RoadParentScript::Keepable(const GameObject* piece) {
+    return piece->plainPlacement() && !piece->Get<MeshRenderer>();
+}
+
 bool RoadParentScript::StillFits(const Extent& e, const GameObject* piece) {
-    if (e.piece != piece || piece->children() != e.children || !piece->plainPlacement() || piece->Get<MeshRenderer>())
-        return false;
+    if (e.piece != piece || piece->children() != e.children || !Keepable(piece)) return false;
     for (const Part& p : e.parts) {
         const GameObject* c = p.obj;
         if (c->activeInHierarchy() != p.on || p.renderer->enabled() != p.drawn || c->localPosition() != p.position ||
@@ -41,8 +44,7 @@ float RoadParentScript::CachedFarEnd(GameObject* piece, size_t place) {
     const float far = FarEnd(piece);
     e.piece = nullptr;
     e.parts.clear();
-    // a piece that is turned, scaled or drawn itself is measured every time
-    if (!piece->plainPlacement() || piece->Get<MeshRenderer>()) return far;
+    if (!Keepable(piece)) return far; // measured every time
     e.piece = piece;
     e.reach = far - piece->position().z;
     e.children = piece->children();

@@ -30,9 +30,9 @@ public:
 private:
     // How far a piece reaches past its own position, measured once and kept while the piece only
     // moves. Measured anew: a piece laid at another place in the chain (recycled), a part added,
-    // taken away or turned on or off, a drawn part moved, turned or scaled, a renderer switched on or
-    // off, and a
-    // turned, scaled or drawn piece (every time). A part's mesh is taken to stay the one it has.
+    // taken away or turned on or off, a drawn part moved, turned or scaled, a renderer switched on
+    // or off, and a turned, scaled or drawn piece (every time). A part's mesh is taken to stay the
+    // one it has.
     struct Part {
         const GameObject* obj;
         const MeshRenderer* renderer;
@@ -50,6 +50,8 @@ private:
     };
     float CachedFarEnd(GameObject* piece, size_t place);
     static bool StillFits(const Extent& e, const GameObject* piece);
+    // Whether a piece's reach can be kept at all: an unturned, unscaled piece not drawn itself.
+    static bool Keepable(const GameObject* piece);
 
     std::vector<Extent> extents_;
     int xvec = 0;

@@ -451,6 +451,7 @@ void Renderer::SetFlatTarget(unsigned fbo) { impl_->flatTarget = GLuint(fbo); }
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
     impl_->gles = gles;
+    impl_->small.bgra = !gles; // the smaller scene picture is stretched by the fast path too
     return impl_->scene.Init(dataDir, gles, error) && impl_->ui.Init(dataDir, gles, error);
 }
 
@@ -464,7 +465,6 @@ void Renderer::Render(World& w, int width, int height, const UiFeedback& feedbac
     const int sh = std::max(1, int(std::lround(float(height) * r.sceneScale)));
     bool drawn = false;
     if (sw != width || sh != height) {
-        r.small.bgra = !r.gles; // stretched by the fast path too
         if (r.small.Ensure(sw, sh)) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.small.fbo);
             r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
