@@ -380,6 +380,48 @@ TEST_F(ChargePanel, HiddenWhileTheOnScreenControlsShow) {
     }
 }
 
+// The badges naming the keys come with a key, go at a finger on the controls or at a pad, and a
+// scripted press changes nothing: a charge's button wears its badge only while it shows.
+TEST_F(StatUp, KeyBadgesFollowTheDeviceLastUsed) {
+    StaticVal::healthStatUp = 1;
+    ASSERT_TRUE(Scene(false));
+    Controls();
+    const std::string ui = "Canvas/ControlLayer/ControlUI/";
+    const auto badges = [&] {
+        std::string on;
+        for (const char* c : {"Joystick", "DashBut", "ShieldParryBut", "ButHealth", "ButAttack"})
+            on += Shown(ui + c + "/KeyHint") ? '1' : '0';
+        return on;
+    };
+    EXPECT_EQ(badges(), "00000") << "nothing pressed yet";
+    Press("Fire1");
+    EXPECT_EQ(badges(), "00000") << "a script is no device";
+    Input& in = GlobalInput();
+    const auto feed = [&](InputSource from, bool axis) {
+        if (axis) {
+            in.SetAxis(from, "Horizontal", 1, from != InputSource::Keyboard);
+            Frames(1);
+            in.SetAxis(from, "Horizontal", 0, from != InputSource::Keyboard);
+        } else {
+            in.SetButton(from, "Fire2", true);
+            Frames(1);
+            in.SetButton(from, "Fire2", false);
+        }
+        Frames(1);
+    };
+    feed(InputSource::Keyboard, false);
+    EXPECT_EQ(badges(), "11110") << "the heal button shows, the attack one does not";
+    feed(InputSource::Touch, true);
+    EXPECT_EQ(badges(), "00000");
+    feed(InputSource::Keyboard, true);
+    EXPECT_EQ(badges(), "11110");
+    in.SetAxis(InputSource::Touch, "Horizontal", 0.1f, true); // a finger resting inside the dead zone
+    Frames(1);
+    EXPECT_EQ(badges(), "11110");
+    feed(InputSource::Touch, false);
+    EXPECT_EQ(badges(), "00000");
+}
+
 // Whole seconds rounded up, so the display never reads 0s while the boost still runs.
 TEST(ChargeDisplayText, SecondsRoundUp) {
     for (auto [left, want] : {std::pair{10.f, "10s"}, std::pair{9.01f, "10s"}, std::pair{0.2f, "1s"},

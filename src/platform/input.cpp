@@ -67,6 +67,7 @@ void Input::SetButton(InputSource source, std::string_view button, bool held) {
     // Edges are of the merged button: a second device pressing a held button is not a
     // new press, and letting one of two go is not a release.
     if (!wasAny && isAny) b->downSeen = true;
+    if (held) NoteUse(source);
     if (wasAny && !isAny) b->upSeen = true;
 }
 
@@ -78,6 +79,11 @@ void Input::SetAxis(InputSource source, std::string_view axis, float value, bool
     if (!a) return;
     a->value[si] = CleanAxisValue(value);
     a->analog[si] = analog;
+    if (std::fabs(a->value[si]) >= (analog ? kDeadZone : 0.5f)) NoteUse(source);
+}
+
+void Input::NoteUse(InputSource source) {
+    if (source != InputSource::Script) lastSourceLive_ = source;
 }
 
 void Input::AddPointerDelta(float dxPixels, float dyPixels) {
@@ -97,6 +103,7 @@ void Input::SetControllerNames(std::vector<std::string> names) {
 
 void Input::Update(float realDt) {
     float dt = (std::isfinite(realDt) && realDt > 0) ? realDt : 0.0f;
+    lastSource_ = lastSourceLive_;
 
     for (Button& b : buttons_) {
         b.held = b.heldBy != 0;
@@ -169,6 +176,7 @@ void Input::ResetAll() {
     controllerNamesLive_.clear();
     mouseX_ = mouseY_ = tiltX_ = 0;
     controllerNames_.clear();
+    lastSourceLive_ = lastSource_ = InputSource::Count;
 }
 
 Input& GlobalInput() {

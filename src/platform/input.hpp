@@ -60,6 +60,10 @@ public:
     float MouseY() const { return mouseY_; }           // same, vertical
     float TiltX() const { return tiltX_; }
     const std::vector<std::string>& ControllerNames() const { return controllerNames_; }
+    // The device the player pressed or pushed something on last, up to this frame (a key, a pad
+    // button or stick, a finger or click on an on-screen control); Count until anything is.
+    // Script input does not count: it stands in for no device in particular.
+    InputSource LastSource() const { return lastSource_; }
 
     // Forgets every source's state and this frame's snapshot (used between tests and
     // when the app loses focus, so no key stays stuck down).
@@ -110,6 +114,7 @@ private:
         float smoothed = 0, raw = 0;
     };
 
+    void NoteUse(InputSource source);
     Button* FindButton(std::string_view name);
     const Button* FindButton(std::string_view name) const;
     Axis* FindAxis(std::string_view name);
@@ -122,6 +127,8 @@ private:
     std::vector<std::string> controllerNamesLive_;
     float mouseX_ = 0, mouseY_ = 0, tiltX_ = 0;
     std::vector<std::string> controllerNames_;
+    InputSource lastSourceLive_ = InputSource::Count;
+    InputSource lastSource_ = InputSource::Count;
 };
 
 // A pointer event of a window's back end in frame pixels, as a recorded run keeps it.
