@@ -22,6 +22,7 @@ printf '0.5r waitclick Play\n' > "$scripts/play.txt"
 printf '0.5r waitclick Play\n10r key Escape\n' > "$scripts/pause.txt"
 printf '0.5r waitclick Play\n10r key Escape\n11r click SoundSetting\n' > "$scripts/sound.txt"
 printf '0.3 click EnableFirstLaunchPanel\n3 click leaderboard\n' > "$scripts/board.txt"
+printf '0.5r waitclick Play\n8r keydown Right\n8.3r keyup Right\n' > "$scripts/keys_fight.txt"
 for shape in 640x360 360x640; do
     w=${shape%x*} h=${shape#*x}
     tag=$([ "$w" -gt "$h" ] && echo 16x9 || echo 9x16)
@@ -36,6 +37,8 @@ for shape in 640x360 360x640; do
         --screenshot "$out/menu_leaderboard_$tag.png" --at 4.5
     run x "$w" "$h" --scene Boss_1_Phase_1 --seconds 12 --input "$scripts/play.txt" \
         --screenshot "$out/loading_cover_$tag.png" --at 0.3r --screenshot "$out/hud_fight_$tag.png" --at 10r
+    run x "$w" "$h" --scene Boss_1_Phase_1 --seconds 12 --input "$scripts/keys_fight.txt" \
+        --screenshot "$out/hud_keys_$tag.png" --at 10r
     run x "$w" "$h" --scene Boss_1_Phase_1 --seconds 12 --input "$scripts/pause.txt" \
         --screenshot "$out/hud_pause_$tag.png" --at 11r
     run x "$w" "$h" --scene Boss_1_Phase_1 --seconds 13 --input "$scripts/sound.txt" \
