@@ -157,15 +157,15 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
         return err.Fail(where + ": \"keys\" must be a non-empty array of [time, value]");
     for (size_t k = 0; k < keys->size(); ++k) {
         const json& key = (*keys)[k];
-        const std::string kw = where + ".keys[" + std::to_string(k) + "]";
-        if (!key.is_array() || key.size() != 2 || !IsFloat(key[0])) return err.Fail(kw + ": must be [time, value]");
+        const auto kw = [&] { return where + ".keys[" + std::to_string(k) + "]"; }; // for a fault only
+        if (!key.is_array() || key.size() != 2 || !IsFloat(key[0])) return err.Fail(kw() + ": must be [time, value]");
         AnimKey ak;
         ak.time = key[0].get<float>();
         if (!ReadKeyValue(track.property, key[1], ak.value))
-            return err.Fail(kw + ": value must be " + ValueShape(track.property));
+            return err.Fail(kw() + ": value must be " + ValueShape(track.property));
         // Out-of-order keys are almost always a typo in a hand-written file; refuse them.
         if (!track.keys.empty() && ak.time < track.keys.back().time)
-            return err.Fail(kw + ": keys must be in time order");
+            return err.Fail(kw() + ": keys must be in time order");
         track.keys.push_back(ak);
     }
     return true;
@@ -396,6 +396,22 @@ bool ResolveClip(const json& j, const std::string& where, const std::string& inl
     return true;
 }
 
+bool SameTrack(const AnimTrack& a, const AnimTrack& b) { return a.property == b.property && a.path == b.path; }
+
+void PairTracks(AnimBlend& blend) {
+    const auto& a = blend.clips[0]->tracks;
+    const auto& b = blend.clips[1]->tracks;
+    blend.partner.assign(a.size(), -1);
+    blend.shared.assign(b.size(), 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (size_t k = 0; k < b.size(); ++k) {
+            if (!SameTrack(a[i], b[k])) continue;
+            if (blend.partner[i] < 0) blend.partner[i] = int(k);
+            blend.shared[k] = 1;
+        }
+    }
+}
+
 bool ParseBlend(const json& j, const std::string& where, const AnimController& c, ClipCache& cache, AnimBlend& blend,
                 Errors& err) {
     if (!j.is_object()) return err.Fail(where + ": must be an object");
@@ -417,6 +433,7 @@ bool ParseBlend(const json& j, const std::string& where, const AnimController& c
         if (!blend.clips[k]) return err.Fail(ew + ": needs a clip");
     }
     if (blend.threshold[0] == blend.threshold[1]) return err.Fail(where + ": the two thresholds must differ");
+    PairTracks(blend);
     return true;
 }
 
@@ -633,6 +650,12 @@ void CollectEvents(const AnimClip& clip, double p0, double p1, bool fresh, std::
 AnimatorRuntime::AnimatorRuntime(std::shared_ptr<const AnimController> controller)
     : m_controller(std::move(controller)) {
     if (!m_controller) return;
+    m_fromState.resize(m_controller->states.size());
+    for (const AnimTransition& t : m_controller->transitions) {
+        if (t.from == AnimTransition::kAnyState) m_fromAny.push_back(&t);
+        else if (t.from >= 0 && t.from < static_cast<int>(m_fromState.size()))
+            m_fromState[size_t(t.from)].push_back(&t);
+    }
     m_params.resize(m_controller->parameters.size());
     for (size_t i = 0; i < m_params.size(); ++i) {
         const AnimParameter& p = m_controller->parameters[i];
@@ -770,23 +793,21 @@ void AnimatorRuntime::WritePose(AnimSink& sink) const {
     const AnimClip& b = *st.blend->clips[1];
     const float ta = a.LocalTime(m_time);
     const float tb = b.LocalTime(m_time);
-    auto findIn = [](const AnimClip& clip, const AnimTrack& like) -> const AnimTrack* {
-        for (const AnimTrack& t : clip.tracks)
-            if (t.property == like.property && t.path == like.path) return &t;
-        return nullptr;
-    };
-    for (const AnimTrack& ta_track : a.tracks) {
+    const AnimBlend& blend = *st.blend;
+    for (size_t i = 0; i < a.tracks.size(); ++i) {
+        const AnimTrack& ta_track = a.tracks[i];
         const int target = sink.Resolve(ta_track.path);
         if (target < 0) continue;
         Vec4 value = ta_track.Sample(ta);
-        if (const AnimTrack* other = findIn(b, ta_track)) {
-            const Vec4 bv = other->Sample(tb);
+        if (const int k = blend.partner[i]; k >= 0) {
+            const Vec4 bv = b.tracks[size_t(k)].Sample(tb);
             value = ta_track.property == AnimProperty::Active ? (w > 0.5f ? bv : value) : glm::mix(value, bv, w);
         }
         sink.Write(target, ta_track.property, value);
     }
-    for (const AnimTrack& tb_track : b.tracks) {
-        if (findIn(a, tb_track)) continue;
+    for (size_t k = 0; k < b.tracks.size(); ++k) {
+        if (blend.shared[k]) continue;
+        const AnimTrack& tb_track = b.tracks[k];
         const int target = sink.Resolve(tb_track.path);
         if (target >= 0) sink.Write(target, tb_track.property, tb_track.Sample(tb));
     }
@@ -802,10 +823,9 @@ void AnimatorRuntime::Update(float dt, AnimSink& sink) {
     // "Any state" transitions win over the current state's own; the first that holds is taken.
     const AnimTransition* taken = nullptr;
     for (int pass = 0; pass < 2 && !taken; ++pass) {
-        const int from = pass == 0 ? AnimTransition::kAnyState : m_state;
-        for (const AnimTransition& t : m_controller->transitions) {
-            if (t.from == from && TransitionAllowed(t)) {
-                taken = &t;
+        for (const AnimTransition* t : pass == 0 ? m_fromAny : m_fromState[size_t(m_state)]) {
+            if (TransitionAllowed(*t)) {
+                taken = t;
                 break;
             }
         }

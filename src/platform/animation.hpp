@@ -131,6 +131,11 @@ struct AnimBlend {
     int parameter = -1;
     float threshold[2] = {0, 1};
     std::shared_ptr<const AnimClip> clips[2];
+    // Which tracks the two clips share (same path and property), worked out when the blend is
+    // read: per track of clips[0], the first such track of clips[1] (-1 = none); per track of
+    // clips[1], whether clips[0] has one like it.
+    std::vector<int> partner;
+    std::vector<char> shared;
 };
 
 struct AnimState {
@@ -222,6 +227,9 @@ private:
     void WritePose(AnimSink& sink) const;
 
     std::shared_ptr<const AnimController> m_controller;
+    // The controller's transitions by where they start, in file order: "any" first, then per state.
+    std::vector<const AnimTransition*> m_fromAny;
+    std::vector<std::vector<const AnimTransition*>> m_fromState;
     std::vector<ParamValue> m_params;
     int m_state = -1;
     double m_time = 0;   // clip seconds since entering m_state; double so long loops don't drift
