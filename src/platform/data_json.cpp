@@ -59,7 +59,13 @@ public:
     }
     bool StartObject() { return Open(Json::object()); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(Json::array()); }
+    bool StartArray() {
+        // room for the short lists data is mostly made of ([x, y, z], [time, value]): one allocation
+        // where growing one element at a time would take three
+        Json list = Json::array();
+        list.get_ref<Json::array_t&>().reserve(4);
+        return Open(std::move(list));
+    }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
 private:
