@@ -96,6 +96,30 @@ private:
         open_.pop_back();
         return true;
     }
+    // A plain decimal ("-12.375": no exponent) whose digits make an integer a double holds exactly,
+    // with at most 22 after the point: that integer over a power of ten that is exact too, one
+    // correctly rounded division, so the very double from_chars reads. False for anything else.
+    static bool ShortDecimal(const char* s, const char* end, double& out) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = s < end && *s == '-';
+        uint64_t m = 0;
+        int digits = 0, after = -1; // after: digits past the point, -1 before it
+        for (const char* c = s + (negative ? 1 : 0); c < end; ++c) {
+            if (*c == '.') {
+                if (after >= 0) return false;
+                after = 0;
+                continue;
+            }
+            if (*c < '0' || *c > '9' || ++digits > 15) return false; // 15 digits stay below 2^53
+            m = m * 10 + uint64_t(*c - '0');
+            if (after >= 0) ++after;
+        }
+        if (digits == 0 || after < 0 || after > 22) return false;
+        const double v = double(m) / kPow10[after];
+        out = negative ? -v : v;
+        return true;
+    }
     static Json Number(const char* s, size_t n) {
         const char* end = s + n;
         bool integral = true;
@@ -111,6 +135,7 @@ private:
             }
         }
         double d = 0;
+        if (ShortDecimal(s, end, d)) return Json(d);
         if (auto r = std::from_chars(s, end, d); r.ec == std::errc() && r.ptr == end) return Json(d);
         // out of a double's range: what strtod makes of it (an infinity or a zero), as nlohmann does
         const std::string text(s, n);
