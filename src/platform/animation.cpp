@@ -155,6 +155,7 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
     auto keys = j.find("keys");
     if (keys == j.end() || !keys->is_array() || keys->empty())
         return err.Fail(where + ": \"keys\" must be a non-empty array of [time, value]");
+    track.keys.reserve(keys->size());
     for (size_t k = 0; k < keys->size(); ++k) {
         const json& key = (*keys)[k];
         const auto kw = [&] { return where + ".keys[" + std::to_string(k) + "]"; }; // for a fault only
