@@ -174,6 +174,8 @@ std::optional<AnimClip> LoadClip(const std::string& path, std::string& error);
 std::optional<AnimController> LoadController(const std::string& path, std::string& error);
 // Same from text already in memory; `source` names it in errors, `clipFolder` anchors clip files.
 std::optional<AnimClip> ParseClip(std::string_view json, const std::string& source, std::string& error);
+// ParseClip by way of the whole JSON document, as it reads any text the quicker reading gives up on.
+std::optional<AnimClip> ParseClipDocument(std::string_view json, const std::string& source, std::string& error);
 std::optional<AnimController> ParseController(std::string_view json, const std::string& source,
                                               const std::string& clipFolder, std::string& error);
 

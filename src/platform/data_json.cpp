@@ -96,6 +96,8 @@ private:
         open_.pop_back();
         return true;
     }
+
+public:
     // A plain decimal ("-12.375": no exponent) whose digits make an integer a double holds exactly,
     // with at most 22 after the point: that integer over a power of ten that is exact too, one
     // correctly rounded division, so the very double from_chars reads. False for anything else.
@@ -142,15 +144,16 @@ private:
         return Json(std::strtod(text.c_str(), nullptr));
     }
 
+private:
     std::vector<Json*> open_;
     std::string key_;
 };
 
-std::optional<Json> FastParse(std::string_view text) {
-    // Read in place from a copy (no reader stack: strings and numbers are taken where they lie,
-    // and nesting is bounded by the builder), so the text ends at its first zero byte: text with
-    // one anywhere goes the slow way, which reads every byte.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+// Reads text in place from a copy (no reader stack: strings and numbers are taken where they
+// lie, and nesting is bounded by the handler), so the text ends at its first zero byte: text with
+// one anywhere goes the slow way, which reads every byte.
+template <class Handler> bool QuickScan(std::string_view text, Handler& handler) {
+    if (text.find('\0') != std::string_view::npos) return false;
     // Its UTF-8 check takes all the continuation bytes a lead byte announces before judging them,
     // so text that ends inside a character is read up to three bytes past its end: zeros there.
     std::string buffer(text);
@@ -159,12 +162,42 @@ std::optional<Json> FastParse(std::string_view text) {
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
     rapidjson::InsituStringStream in(buffer.data());
     rapidjson::Reader reader;
+    return !reader.Parse<kFlags>(in, handler).IsError();
+}
+
+std::optional<Json> FastParse(std::string_view text) {
     DomBuilder dom;
-    if (reader.Parse<kFlags>(in, dom).IsError()) return std::nullopt;
+    if (!QuickScan(text, dom)) return std::nullopt;
     return std::move(dom.root);
 }
 
+// Hands rapidjson's values to DataEvents, bounding the nesting as the document builder does.
+class EventForwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventForwarder> {
+public:
+    explicit EventForwarder(DataEvents& e) : e_(e) {}
+    bool Null() { return e_.Null(); }
+    bool Bool(bool b) { return e_.Bool(b); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return e_.Number({s, n}); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return e_.String({s, n}); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return e_.Key({s, n}); }
+    bool StartObject() { return ++depth_ <= kMaxJsonDepth && e_.StartObject(); }
+    bool EndObject(rapidjson::SizeType) { return --depth_, e_.EndObject(); }
+    bool StartArray() { return ++depth_ <= kMaxJsonDepth && e_.StartArray(); }
+    bool EndArray(rapidjson::SizeType) { return --depth_, e_.EndArray(); }
+
+private:
+    DataEvents& e_;
+    int depth_ = 0;
+};
+
 } // namespace
+
+Json DataNumber(std::string_view digits) { return DomBuilder::Number(digits.data(), digits.size()); }
+
+bool ScanDataText(std::string_view text, DataEvents& events) {
+    EventForwarder forward(events);
+    return QuickScan(text, forward);
+}
 
 bool WithinJsonDepth(const Json& j, int maxDepth) {
     std::vector<std::pair<const Json*, int>> todo{{&j, 0}};
