@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -613,6 +614,81 @@ TEST(AnimLoading, ClipFilesAreRelativeToTheControllerAndShared) {
     ASSERT_EQ(c->clips.size(), 1u);
     EXPECT_EQ(c->clips[0]->name, "walk");
     EXPECT_EQ(c->states[c->FindState("A")].clip, c->states[c->FindState("B")].clip);
+}
+
+// Clip files are read straight from their text when they are written plainly; the clip must be
+// the one the whole document gives, to the bit, and anything unusual reads as the document reads it.
+void ExpectSameClip(const std::optional<AnimClip>& got, const std::optional<AnimClip>& want,
+                    const std::string& gotError, const std::string& wantError) {
+    ASSERT_EQ(got.has_value(), want.has_value()) << gotError << " / " << wantError;
+    if (!want) {
+        EXPECT_EQ(gotError, wantError);
+        return;
+    }
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    EXPECT_EQ(got->name, want->name);
+    EXPECT_TRUE(same(got->length, want->length));
+    EXPECT_EQ(got->loop, want->loop);
+    ASSERT_EQ(got->tracks.size(), want->tracks.size());
+    for (size_t t = 0; t < want->tracks.size(); ++t) {
+        const AnimTrack &a = got->tracks[t], &b = want->tracks[t];
+        EXPECT_EQ(a.path, b.path);
+        EXPECT_EQ(a.property, b.property);
+        ASSERT_EQ(a.keys.size(), b.keys.size()) << t;
+        for (size_t k = 0; k < b.keys.size(); ++k) {
+            EXPECT_TRUE(same(a.keys[k].time, b.keys[k].time)) << t << "/" << k;
+            EXPECT_TRUE(same(a.keys[k].value, b.keys[k].value)) << t << "/" << k;
+        }
+    }
+    ASSERT_EQ(got->events.size(), want->events.size());
+    for (size_t e = 0; e < want->events.size(); ++e) {
+        EXPECT_TRUE(same(got->events[e].time, want->events[e].time)) << e;
+        EXPECT_EQ(got->events[e].name, want->events[e].name) << e;
+        EXPECT_EQ(got->events[e].arg, want->events[e].arg) << e;
+    }
+}
+
+TEST(AnimLoading, AClipReadFromItsTextIsTheClipItsDocumentGives) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& entry : fs::recursive_directory_iterator(RINGFIRE_DATA_DIR "/anim")) {
+        if (!entry.path().string().ends_with(".clip.json")) continue;
+        std::ifstream in(entry.path());
+        texts.emplace_back(entry.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    ASSERT_GT(texts.size(), 40u);
+    const char* odd[] = {
+        R"({"length": 1, "length": 2})",    // a key twice: the last wins
+        R"({"length": 1, "comment": "x"})", // a key the format does not have
+        "\xef\xbb\xbf{\"length\": 1}",      // a byte order mark
+        R"(// note
+           {"length": 2, /* c */ "loop": true, "tracks": [{"property": "alpha", "keys": [[0, 0.5], [1, 1]]}]})",
+        R"({"tracks": [{"property": "color", "keys": [[0, [1, 0, 0]], [1, [0, 1, 0, 0.5]]]}], "length": 1})",
+        R"({"length": 1, "tracks": [{"path": "A", "property": "active", "keys": [[0, true], [0.5, 0], [1, 2]]}]})",
+        R"({"length": 1, "events": [{"time": 0.5, "name": "B", "int": 2}, {"time": 0.5, "name": "A", "bool": false},
+                                    {"time": 0.25, "name": "C", "float": 1}, {"time": 1, "name": "D", "string": "s"}]})",
+        R"({"length": 1, "events": [{"time": 0.5, "name": "B", "int": 2.5}]})",
+        R"({"length": 1, "events": [{"time": 0.5, "name": "B", "int": 2, "bool": true}]})",
+        R"({"length": 1, "events": [{"time": 1.5, "name": "Late"}]})",
+        R"({"length": 1, "tracks": [{"property": "localScale", "keys": [[0, [1, 1]]]}]})",
+        R"({"length": 1, "tracks": [{"property": "localScale", "keys": [[1, [1, 1, 1]], [0, [1, 1, 1]]]}]})",
+        R"({"length": 1, "tracks": [{"property": "localScale", "keys": [[0, [1, 1, 1], 3]]}]})",
+        R"({"length": 1, "tracks": [{"property": "localScale", "keys": []}]})",
+        R"({"length": 1, "tracks": [{"property": "spin", "keys": [[0, 1]]}]})",
+        R"({"length": 1e39})",
+        R"({"length": 0.0001})",
+        R"({"length": 0, "loop": true})",
+        R"({"loop": null, "length": 1})",
+        R"([1, 2])",
+        R"({"length": 1)",
+    };
+    for (const char* text : odd) texts.emplace_back("odd.clip.json", text);
+    for (const auto& [file, text] : texts) {
+        SCOPED_TRACE(file + ": " + text.substr(0, 80));
+        std::string gotError, wantError;
+        const auto got = ParseClip(text, file, gotError);
+        const auto want = ParseClipDocument(text, file, wantError);
+        ExpectSameClip(got, want, gotError, wantError);
+    }
 }
 
 TEST(AnimLoading, ErrorsNameTheFileAndTheFault) {

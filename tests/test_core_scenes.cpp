@@ -579,5 +579,33 @@ TEST_F(CoreWorld, AHeldPoseComesBackAfterCodeMovesTheObject) {
     }
 }
 
+// The animator keeps what it found for each track; an object that goes away and another of the
+// same name that comes takes the pose, to the bit (single keys: the same values every frame), and
+// the one gone is never written.
+TEST_F(CoreWorld, AHeldPoseFindsTheObjectThatReplacesItsTarget) {
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Boss", "components": [{"type": "Animator", "controller": "core_hold.controller.json"}],
+         "children": [{"name": "Arm"}]}]})")));
+    GameObject* boss = w.FindPath("Boss");
+    const Quat pose = glm::normalize(EulerToQuat(Vec3(0, 90, 0)));
+    Frames(2);
+    EXPECT_TRUE(w.FindPath("Boss/Arm")->localRotation() == pose);
+    w.Destroy(w.FindPath("Boss/Arm"));
+    Frames(2); // no target: nothing written
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        GameObject* arm = w.CreateObject("Arm", boss);
+        arm->SetLocalEulerAngles(Vec3(0, 0, 30));
+        Frames(1);
+        EXPECT_TRUE(arm->localRotation() == pose);
+        EXPECT_TRUE(arm->localPosition() == Vec3(1, 2, 3));
+        arm->SetLocalEulerAngles(Vec3(0, 0, 30)); // turned by code: the pose comes back as it was
+        Frames(1);
+        EXPECT_TRUE(arm->localRotation() == pose);
+        w.Destroy(arm);
+        Frames(1);
+    }
+}
+
 } // namespace
 } // namespace rf::coretest

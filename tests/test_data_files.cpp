@@ -229,6 +229,14 @@ TEST(DataJson, ReadsEveryTextAsTheReferenceParserDoes) {
         "1e-400",
         "123456789012345678901234567890",
         "0.30000000000000004",
+        "0.000000000000000000001",
+        "-0.0000000000000000000001",
+        "123456789012345.6",
+        "12345678901234.5",
+        "999999999999999.9",
+        "99999999999999.99",
+        "0.1e1",
+        "[-20.0, 15.0, 0.0, 2.5, 4.0, 0.125, 1.1]",
         "[1, [2, [3]], {}, []]",
         R"({"a": 1, "a": [2], "b": {"c": null, "d": true, "e": false}})",
         R"("\u00e9\ud83d\ude00 \"q\" \\ \/ \n")",
@@ -270,6 +278,22 @@ TEST(DataJson, ReadsEveryTextAsTheReferenceParserDoes) {
         ASSERT_EQ(bool(got), bool(want)) << error;
         if (want) ExpectSameDocument(*got, *want, "");
         else EXPECT_EQ(error.rfind("x.json: not valid JSON", 0), 0u) << error;
+    }
+    // plain decimals of every length and point position, as data is written: the same bits
+    uint64_t seed = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        std::string digits = std::to_string(seed >> 11);
+        digits.resize(size_t(1 + (seed >> 7) % digits.size()));
+        const size_t point = size_t((seed >> 3) % digits.size());
+        std::string text = (seed & 1 ? "-" : "") + digits.substr(0, point + 1) + "." +
+                           (point + 1 < digits.size() ? digits.substr(point + 1) : std::string("0"));
+        SCOPED_TRACE(text);
+        std::string error;
+        const auto got = ParseDataJson(text, "x.json", error);
+        const auto want = ReferenceParse(text);
+        ASSERT_TRUE(got && want) << error;
+        ExpectSameDocument(*got, *want, "");
     }
     // a zero byte past a whole document (the fast reader would stop there)
     for (const std::string& text : {std::string("{}\0x", 4), std::string("[1]\0", 4)}) {

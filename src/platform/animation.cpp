@@ -155,17 +155,18 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
     auto keys = j.find("keys");
     if (keys == j.end() || !keys->is_array() || keys->empty())
         return err.Fail(where + ": \"keys\" must be a non-empty array of [time, value]");
+    track.keys.reserve(keys->size());
     for (size_t k = 0; k < keys->size(); ++k) {
         const json& key = (*keys)[k];
-        const std::string kw = where + ".keys[" + std::to_string(k) + "]";
-        if (!key.is_array() || key.size() != 2 || !IsFloat(key[0])) return err.Fail(kw + ": must be [time, value]");
+        const auto kw = [&] { return where + ".keys[" + std::to_string(k) + "]"; }; // for a fault only
+        if (!key.is_array() || key.size() != 2 || !IsFloat(key[0])) return err.Fail(kw() + ": must be [time, value]");
         AnimKey ak;
         ak.time = key[0].get<float>();
         if (!ReadKeyValue(track.property, key[1], ak.value))
-            return err.Fail(kw + ": value must be " + ValueShape(track.property));
+            return err.Fail(kw() + ": value must be " + ValueShape(track.property));
         // Out-of-order keys are almost always a typo in a hand-written file; refuse them.
         if (!track.keys.empty() && ak.time < track.keys.back().time)
-            return err.Fail(kw + ": keys must be in time order");
+            return err.Fail(kw() + ": keys must be in time order");
         track.keys.push_back(ak);
     }
     return true;
@@ -273,6 +274,268 @@ std::optional<AnimClip> ParseClipJson(const json& j, const std::string& defaultN
     }
     return clip;
 }
+
+// ---- the quick reading of clip files ----
+
+// A clip file as the game writes them (every key once and of its kind, no key the format does not
+// have) read straight from the text, without a document, then checked and made into the clip by
+// the rules above. Anything else gives up, and the document path reads that text, so a fault is
+// worded as it always was.
+class ClipScan final : public DataEvents {
+public:
+    struct RawKey {
+        Json time, value; // value: a number or a bool
+        Json items[4];    // or a list of numbers
+        int count = -1;   // the list's length (-1: no list)
+        int parts = 0;    // [time, value] has two
+    };
+    struct RawTrack {
+        std::optional<std::string> path, property;
+        std::vector<RawKey> keys;
+        bool hasKeys = false;
+    };
+    struct RawEvent {
+        std::optional<Json> time, i, f;
+        std::optional<std::string> name, s;
+        std::optional<bool> b;
+    };
+
+    std::optional<std::string> name;
+    std::optional<Json> length;
+    std::optional<bool> loop;
+    std::vector<RawTrack> tracks;
+    std::vector<RawEvent> events;
+
+    bool Null() override { return false; }
+    bool Bool(bool b) override {
+        switch (Top()) {
+        case In::Root: return key_ == K::Loop ? (loop = b, true) : false;
+        case In::Key: return KeyValue(Json(b));
+        case In::Event: return key_ == K::Bool ? (events.back().b = b, true) : false;
+        default: return false;
+        }
+    }
+    bool Number(std::string_view digits) override {
+        switch (Top()) {
+        case In::Root: return key_ == K::Length ? (length = DataNumber(digits), true) : false;
+        case In::Key: return KeyValue(DataNumber(digits));
+        case In::List: {
+            RawKey& k = tracks.back().keys.back();
+            if (k.count >= 4) return false;
+            k.items[k.count++] = DataNumber(digits);
+            return true;
+        }
+        case In::Event: {
+            RawEvent& e = events.back();
+            if (key_ == K::Time) return e.time = DataNumber(digits), true;
+            if (key_ == K::Int) return e.i = DataNumber(digits), true;
+            if (key_ == K::Float) return e.f = DataNumber(digits), true;
+            return false;
+        }
+        default: return false;
+        }
+    }
+    bool String(std::string_view s) override {
+        switch (Top()) {
+        case In::Root: return key_ == K::Name ? (name = std::string(s), true) : false;
+        case In::Track:
+            if (key_ == K::Path) return tracks.back().path = std::string(s), true;
+            if (key_ == K::Property) return tracks.back().property = std::string(s), true;
+            return false;
+        case In::Event:
+            if (key_ == K::Name) return events.back().name = std::string(s), true;
+            if (key_ == K::String) return events.back().s = std::string(s), true;
+            return false;
+        default: return false;
+        }
+    }
+    bool Key(std::string_view k) override {
+        static constexpr std::pair<std::string_view, K> kRoot[] = {
+            {"name", K::Name}, {"length", K::Length}, {"loop", K::Loop}, {"tracks", K::Tracks}, {"events", K::Events}};
+        static constexpr std::pair<std::string_view, K> kTrack[] = {
+            {"path", K::Path}, {"property", K::Property}, {"keys", K::Keys}};
+        static constexpr std::pair<std::string_view, K> kEvent[] = {{"time", K::Time},     {"name", K::Name},
+                                                                    {"int", K::Int},       {"float", K::Float},
+                                                                    {"string", K::String}, {"bool", K::Bool}};
+        auto pick = [&](const auto& table) {
+            for (const auto& [n, key] : table) {
+                if (n != k) continue;
+                const uint32_t bit = 1u << uint32_t(key);
+                if (seen_.back() & bit) return false; // given twice: the document keeps the last
+                seen_.back() |= bit;
+                key_ = key;
+                return true;
+            }
+            return false;
+        };
+        switch (Top()) {
+        case In::Root: return pick(kRoot);
+        case In::Track: return pick(kTrack);
+        case In::Event: return pick(kEvent);
+        default: return false;
+        }
+    }
+    bool StartObject() override {
+        if (stack_.empty()) return Push(In::Root);
+        if (Top() == In::Tracks) return tracks.emplace_back(), Push(In::Track);
+        if (Top() == In::Events) return events.emplace_back(), Push(In::Event);
+        return false;
+    }
+    bool EndObject() override { return Pop(); }
+    bool StartArray() override {
+        switch (Top()) {
+        case In::Root:
+            if (key_ == K::Tracks) return Push(In::Tracks);
+            if (key_ == K::Events) return Push(In::Events);
+            return false;
+        case In::Track:
+            if (key_ != K::Keys) return false;
+            tracks.back().hasKeys = true;
+            return Push(In::Keys);
+        case In::Keys: return tracks.back().keys.emplace_back(), Push(In::Key);
+        case In::Key: {
+            RawKey& k = tracks.back().keys.back();
+            if (k.parts++ != 1) return false; // a list is only ever the value
+            k.count = 0;
+            return Push(In::List);
+        }
+        default: return false;
+        }
+    }
+    bool EndArray() override { return Pop(); }
+
+    // The clip, by the rules the document path applies; nullopt where it would report a fault.
+    std::optional<AnimClip> Make(const std::string& defaultName) const {
+        AnimClip clip;
+        clip.name = name ? *name : defaultName;
+        if (!length || !IsFloat(*length) || length->get<float>() < 0) return std::nullopt;
+        clip.length = length->get<float>();
+        if (clip.length > 0 && clip.length < kMinClipLength) return std::nullopt;
+        clip.loop = loop.value_or(false);
+        if (clip.loop && clip.length <= 0) return std::nullopt;
+        for (const RawTrack& raw : tracks) {
+            AnimTrack track;
+            if (raw.path) track.path = *raw.path;
+            const auto p = raw.property ? PropertyFromName(*raw.property) : std::nullopt;
+            if (!p || raw.keys.empty()) return std::nullopt;
+            track.property = *p;
+            track.keys.reserve(raw.keys.size());
+            for (const RawKey& k : raw.keys) {
+                if (k.parts != 2 || !IsFloat(k.time)) return std::nullopt;
+                AnimKey ak;
+                ak.time = k.time.get<float>();
+                if (!KeyValueOf(track.property, k, ak.value)) return std::nullopt;
+                if (!track.keys.empty() && ak.time < track.keys.back().time) return std::nullopt;
+                track.keys.push_back(ak);
+            }
+            clip.tracks.push_back(std::move(track));
+        }
+        for (const RawEvent& raw : events) {
+            AnimEvent ev;
+            if (!raw.time || !IsFloat(*raw.time)) return std::nullopt;
+            ev.time = raw.time->get<float>();
+            if (ev.time < 0 || ev.time > clip.length || !raw.name || raw.name->empty()) return std::nullopt;
+            ev.name = *raw.name;
+            const int args = int(bool(raw.i)) + int(bool(raw.f)) + int(bool(raw.s)) + int(bool(raw.b));
+            if (args > 1) return std::nullopt;
+            if (raw.i) {
+                if (!raw.i->is_number_integer()) return std::nullopt;
+                ev.arg = raw.i->get<int>();
+            } else if (raw.f) {
+                if (!IsFloat(*raw.f)) return std::nullopt;
+                ev.arg = raw.f->get<float>();
+            } else if (raw.s) {
+                ev.arg = *raw.s;
+            } else if (raw.b) {
+                ev.arg = *raw.b;
+            }
+            clip.events.push_back(std::move(ev));
+        }
+        std::stable_sort(clip.events.begin(), clip.events.end(),
+                         [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+        return clip;
+    }
+
+private:
+    enum class In : uint8_t { None, Root, Tracks, Track, Keys, Key, List, Events, Event };
+    enum class K : uint8_t {
+        None,
+        Name,
+        Length,
+        Loop,
+        Tracks,
+        Events,
+        Path,
+        Property,
+        Keys,
+        Time,
+        Int,
+        Float,
+        String,
+        Bool
+    };
+    In Top() const { return stack_.empty() ? In::None : stack_.back(); }
+    bool Push(In in) {
+        stack_.push_back(in);
+        seen_.push_back(0);
+        key_ = K::None;
+        return true;
+    }
+    bool Pop() {
+        if (stack_.back() == In::Key && tracks.back().keys.back().parts != 2) return false;
+        stack_.pop_back();
+        seen_.pop_back();
+        key_ = K::None; // a key names one value only
+        return true;
+    }
+    bool KeyValue(Json v) {
+        RawKey& k = tracks.back().keys.back();
+        if (k.parts == 0) k.time = std::move(v);
+        else if (k.parts == 1) k.value = std::move(v);
+        else return false;
+        ++k.parts;
+        return true;
+    }
+    // ReadKeyValue's reading, from the raw key.
+    static bool KeyValueOf(AnimProperty prop, const RawKey& k, Vec4& out) {
+        float n[4] = {0, 0, 0, 1};
+        auto numbers = [&](int least, int most) {
+            if (k.count < least || k.count > most) return false;
+            for (int i = 0; i < k.count; ++i) {
+                if (!IsFloat(k.items[i])) return false;
+                n[i] = k.items[i].get<float>();
+            }
+            return true;
+        };
+        switch (prop) {
+        case AnimProperty::LocalPosition:
+        case AnimProperty::LocalEuler:
+        case AnimProperty::LocalScale:
+            if (!numbers(3, 3)) return false;
+            out = Vec4(n[0], n[1], n[2], 0);
+            return true;
+        case AnimProperty::Active:
+            if (k.count >= 0) return false;
+            if (k.value.is_boolean()) out = Vec4(k.value.get<bool>() ? 1.f : 0.f, 0, 0, 0);
+            else if (IsFloat(k.value)) out = Vec4(k.value.get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
+            else return false;
+            return true;
+        case AnimProperty::Color:
+            if (!numbers(3, 4)) return false;
+            out = Vec4(n[0], n[1], n[2], n[3]);
+            return true;
+        case AnimProperty::Alpha:
+            if (k.count >= 0 || !IsFloat(k.value)) return false;
+            out = Vec4(k.value.get<float>(), 0, 0, 0);
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<In> stack_;
+    std::vector<uint32_t> seen_; // per open object, the keys it has given
+    K key_ = K::None;
+};
 
 std::optional<AnimParamKind> ParamKindFromName(const std::string& s) {
     if (s == "bool") return AnimParamKind::Bool;
@@ -396,6 +659,22 @@ bool ResolveClip(const json& j, const std::string& where, const std::string& inl
     return true;
 }
 
+bool SameTrack(const AnimTrack& a, const AnimTrack& b) { return a.property == b.property && a.path == b.path; }
+
+void PairTracks(AnimBlend& blend) {
+    const auto& a = blend.clips[0]->tracks;
+    const auto& b = blend.clips[1]->tracks;
+    blend.partner.assign(a.size(), -1);
+    blend.shared.assign(b.size(), 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (size_t k = 0; k < b.size(); ++k) {
+            if (!SameTrack(a[i], b[k])) continue;
+            if (blend.partner[i] < 0) blend.partner[i] = int(k);
+            blend.shared[k] = 1;
+        }
+    }
+}
+
 bool ParseBlend(const json& j, const std::string& where, const AnimController& c, ClipCache& cache, AnimBlend& blend,
                 Errors& err) {
     if (!j.is_object()) return err.Fail(where + ": must be an object");
@@ -417,6 +696,7 @@ bool ParseBlend(const json& j, const std::string& where, const AnimController& c
         if (!blend.clips[k]) return err.Fail(ew + ": needs a clip");
     }
     if (blend.threshold[0] == blend.threshold[1]) return err.Fail(where + ": the two thresholds must differ");
+    PairTracks(blend);
     return true;
 }
 
@@ -561,6 +841,12 @@ std::optional<AnimController> ParseControllerJson(const json& j, const std::stri
 } // namespace
 
 std::optional<AnimClip> ParseClip(std::string_view text, const std::string& source, std::string& error) {
+    if (ClipScan scan; ScanDataText(text, scan))
+        if (auto clip = scan.Make(ClipNameFromPath(source))) return clip;
+    return ParseClipDocument(text, source, error);
+}
+
+std::optional<AnimClip> ParseClipDocument(std::string_view text, const std::string& source, std::string& error) {
     Errors err{source, error};
     auto j = ParseDataJson(text, source, error);
     if (!j) return std::nullopt;
@@ -633,6 +919,12 @@ void CollectEvents(const AnimClip& clip, double p0, double p1, bool fresh, std::
 AnimatorRuntime::AnimatorRuntime(std::shared_ptr<const AnimController> controller)
     : m_controller(std::move(controller)) {
     if (!m_controller) return;
+    m_fromState.resize(m_controller->states.size());
+    for (const AnimTransition& t : m_controller->transitions) {
+        if (t.from == AnimTransition::kAnyState) m_fromAny.push_back(&t);
+        else if (t.from >= 0 && t.from < static_cast<int>(m_fromState.size()))
+            m_fromState[size_t(t.from)].push_back(&t);
+    }
     m_params.resize(m_controller->parameters.size());
     for (size_t i = 0; i < m_params.size(); ++i) {
         const AnimParameter& p = m_controller->parameters[i];
@@ -770,23 +1062,21 @@ void AnimatorRuntime::WritePose(AnimSink& sink) const {
     const AnimClip& b = *st.blend->clips[1];
     const float ta = a.LocalTime(m_time);
     const float tb = b.LocalTime(m_time);
-    auto findIn = [](const AnimClip& clip, const AnimTrack& like) -> const AnimTrack* {
-        for (const AnimTrack& t : clip.tracks)
-            if (t.property == like.property && t.path == like.path) return &t;
-        return nullptr;
-    };
-    for (const AnimTrack& ta_track : a.tracks) {
+    const AnimBlend& blend = *st.blend;
+    for (size_t i = 0; i < a.tracks.size(); ++i) {
+        const AnimTrack& ta_track = a.tracks[i];
         const int target = sink.Resolve(ta_track.path);
         if (target < 0) continue;
         Vec4 value = ta_track.Sample(ta);
-        if (const AnimTrack* other = findIn(b, ta_track)) {
-            const Vec4 bv = other->Sample(tb);
+        if (const int k = blend.partner[i]; k >= 0) {
+            const Vec4 bv = b.tracks[size_t(k)].Sample(tb);
             value = ta_track.property == AnimProperty::Active ? (w > 0.5f ? bv : value) : glm::mix(value, bv, w);
         }
         sink.Write(target, ta_track.property, value);
     }
-    for (const AnimTrack& tb_track : b.tracks) {
-        if (findIn(a, tb_track)) continue;
+    for (size_t k = 0; k < b.tracks.size(); ++k) {
+        if (blend.shared[k]) continue;
+        const AnimTrack& tb_track = b.tracks[k];
         const int target = sink.Resolve(tb_track.path);
         if (target >= 0) sink.Write(target, tb_track.property, tb_track.Sample(tb));
     }
@@ -802,10 +1092,9 @@ void AnimatorRuntime::Update(float dt, AnimSink& sink) {
     // "Any state" transitions win over the current state's own; the first that holds is taken.
     const AnimTransition* taken = nullptr;
     for (int pass = 0; pass < 2 && !taken; ++pass) {
-        const int from = pass == 0 ? AnimTransition::kAnyState : m_state;
-        for (const AnimTransition& t : m_controller->transitions) {
-            if (t.from == from && TransitionAllowed(t)) {
-                taken = &t;
+        for (const AnimTransition* t : pass == 0 ? m_fromAny : m_fromState[size_t(m_state)]) {
+            if (TransitionAllowed(*t)) {
+                taken = t;
                 break;
             }
         }

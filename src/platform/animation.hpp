@@ -131,6 +131,11 @@ struct AnimBlend {
     int parameter = -1;
     float threshold[2] = {0, 1};
     std::shared_ptr<const AnimClip> clips[2];
+    // Which tracks the two clips share (same path and property), worked out when the blend is
+    // read: per track of clips[0], the first such track of clips[1] (-1 = none); per track of
+    // clips[1], whether clips[0] has one like it.
+    std::vector<int> partner;
+    std::vector<char> shared;
 };
 
 struct AnimState {
@@ -169,6 +174,8 @@ std::optional<AnimClip> LoadClip(const std::string& path, std::string& error);
 std::optional<AnimController> LoadController(const std::string& path, std::string& error);
 // Same from text already in memory; `source` names it in errors, `clipFolder` anchors clip files.
 std::optional<AnimClip> ParseClip(std::string_view json, const std::string& source, std::string& error);
+// ParseClip by way of the whole JSON document, as it reads any text the quicker reading gives up on.
+std::optional<AnimClip> ParseClipDocument(std::string_view json, const std::string& source, std::string& error);
 std::optional<AnimController> ParseController(std::string_view json, const std::string& source,
                                               const std::string& clipFolder, std::string& error);
 
@@ -222,6 +229,9 @@ private:
     void WritePose(AnimSink& sink) const;
 
     std::shared_ptr<const AnimController> m_controller;
+    // The controller's transitions by where they start, in file order: "any" first, then per state.
+    std::vector<const AnimTransition*> m_fromAny;
+    std::vector<std::vector<const AnimTransition*>> m_fromState;
     std::vector<ParamValue> m_params;
     int m_state = -1;
     double m_time = 0;   // clip seconds since entering m_state; double so long loops don't drift

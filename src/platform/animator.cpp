@@ -35,24 +35,56 @@ struct Animator::SinkImpl : AnimSink {
     Animator* self = nullptr;
     std::unordered_map<std::string, int> index;
     std::vector<ObjRef> targets;
-    // Target by the track's own path string (clips live as long as their controller, which is
-    // never unloaded): a pointer lookup per track and frame instead of hashing the path.
-    std::unordered_map<const std::string*, int> byTrack;
-    // Per target, the last turn written in Euler degrees and the rotation it gave: a held pose
-    // writes the same angles every frame, and while nobody else turned the object since, the
-    // rotation they would give is already there (no trigonometry, no placement marked dirty).
+    // Every track asked for, by its own path string (clips live as long as their controller, which
+    // is never unloaded), in the order first asked, with its target (-1 = not found yet). A pose asks
+    // for the same tracks in the same order every frame, so the one asked is nearly always the slot
+    // after the last answer: no hashing at all; `slotOf` finds the others.
+    struct Asked {
+        const std::string* path;
+        int id;
+    };
+    std::vector<Asked> asked;
+    std::unordered_map<const std::string*, size_t> slotOf;
+    size_t nextSlot = 0;
+    // The object the last Resolve found alive, for the Write that follows it.
+    int lastId = -1;
+    GameObject* lastObj = nullptr;
+    // Per target, the last turn written in Euler degrees, the rotation they make and the rotation
+    // the object had after it: a held pose writes the same angles every frame, and while nobody
+    // else turned the object since, the rotation is already there (no trigonometry, no placement
+    // marked dirty); when somebody did, the angles' rotation is put back without working it out again.
     struct EulerMemo {
         Vec3 euler{0};
+        Quat turn{1, 0, 0, 0};
         Quat rotation{1, 0, 0, 0};
         bool valid = false;
     };
     std::vector<EulerMemo> eulers;
 
     int Resolve(const std::string& path) override {
-        if (auto t = byTrack.find(&path); t != byTrack.end() && targets[size_t(t->second)]) return t->second;
-        const int id = ResolveByName(path);
-        if (id >= 0) byTrack[&path] = id;
-        return id;
+        size_t slot = nextSlot < asked.size() ? nextSlot : 0; // after the last track, the first again
+        if (slot < asked.size() && asked[slot].path == &path) {
+        } else if (auto t = slotOf.find(&path); t != slotOf.end()) {
+            slot = t->second;
+        } else {
+            slot = asked.size();
+            asked.push_back({&path, -1});
+            slotOf.emplace(&path, slot);
+        }
+        nextSlot = slot + 1;
+        Asked& a = asked[slot];
+        GameObject* o = a.id >= 0 ? targets[size_t(a.id)].get() : nullptr;
+        if (!o) {
+            a.id = ResolveByName(path);
+            if (a.id < 0) {
+                lastId = -1;
+                return -1;
+            }
+            o = targets[size_t(a.id)].get();
+        }
+        lastId = a.id;
+        lastObj = o;
+        return a.id;
     }
     int ResolveByName(const std::string& path) {
         auto it = index.find(path);
@@ -72,7 +104,7 @@ struct Animator::SinkImpl : AnimSink {
     }
     void Write(int target, AnimProperty p, const Vec4& v) override {
         if (target < 0 || size_t(target) >= targets.size()) return;
-        GameObject* o = targets[size_t(target)].get();
+        GameObject* o = target == lastId ? lastObj : targets[size_t(target)].get();
         if (!o) return;
         switch (p) {
         case AnimProperty::LocalPosition:
@@ -82,15 +114,26 @@ struct Animator::SinkImpl : AnimSink {
             if (eulers.size() < targets.size()) eulers.resize(targets.size());
             EulerMemo& m = eulers[size_t(target)];
             const Vec3 e(v);
-            if (m.valid && SameBits(m.euler, e) && SameBits(m.rotation, o->localRotation())) break;
-            o->SetLocalEulerAngles(e);
-            m = {e, o->localRotation(), true};
+            if (m.valid && SameBits(m.euler, e)) {
+                if (SameBits(m.rotation, o->localRotation())) break;
+                o->SetLocalRotation(m.turn); // what SetLocalEulerAngles(e) sets
+            } else {
+                const Quat turn = EulerToQuat(e);
+                o->SetLocalRotation(turn);
+                m.euler = e;
+                m.turn = turn;
+                m.valid = true;
+            }
+            m.rotation = o->localRotation();
             break;
         }
         case AnimProperty::LocalScale:
             if (!SameBits(o->localScale(), Vec3(v))) o->SetLocalScale(Vec3(v));
             break;
-        case AnimProperty::Active: o->SetActive(v.x != 0); break;
+        case AnimProperty::Active:
+            lastId = -1; // its hooks may do anything
+            o->SetActive(v.x != 0);
+            break;
         case AnimProperty::Color: {
             const Color c{v.x, v.y, v.z, v.w};
             if (auto* img = o->Get<Image>()) img->color = c;

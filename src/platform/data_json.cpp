@@ -59,7 +59,13 @@ public:
     }
     bool StartObject() { return Open(Json::object()); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
-    bool StartArray() { return Open(Json::array()); }
+    bool StartArray() {
+        // room for the short lists data is mostly made of ([x, y, z], [time, value]): one allocation
+        // where growing one element at a time would take three
+        Json list = Json::array();
+        list.get_ref<Json::array_t&>().reserve(4);
+        return Open(std::move(list));
+    }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
 private:
@@ -90,6 +96,32 @@ private:
         open_.pop_back();
         return true;
     }
+
+public:
+    // A plain decimal ("-12.375": no exponent) whose digits make an integer a double holds exactly,
+    // with at most 22 after the point: that integer over a power of ten that is exact too, one
+    // correctly rounded division, so the very double from_chars reads. False for anything else.
+    static bool ShortDecimal(const char* s, const char* end, double& out) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const bool negative = s < end && *s == '-';
+        uint64_t m = 0;
+        int digits = 0, after = -1; // after: digits past the point, -1 before it
+        for (const char* c = s + (negative ? 1 : 0); c < end; ++c) {
+            if (*c == '.') {
+                if (after >= 0) return false;
+                after = 0;
+                continue;
+            }
+            if (*c < '0' || *c > '9' || ++digits > 15) return false; // 15 digits stay below 2^53
+            m = m * 10 + uint64_t(*c - '0');
+            if (after >= 0) ++after;
+        }
+        if (digits == 0 || after < 0 || after > 22) return false;
+        const double v = double(m) / kPow10[after];
+        out = negative ? -v : v;
+        return true;
+    }
     static Json Number(const char* s, size_t n) {
         const char* end = s + n;
         bool integral = true;
@@ -105,21 +137,23 @@ private:
             }
         }
         double d = 0;
+        if (ShortDecimal(s, end, d)) return Json(d);
         if (auto r = std::from_chars(s, end, d); r.ec == std::errc() && r.ptr == end) return Json(d);
         // out of a double's range: what strtod makes of it (an infinity or a zero), as nlohmann does
         const std::string text(s, n);
         return Json(std::strtod(text.c_str(), nullptr));
     }
 
+private:
     std::vector<Json*> open_;
     std::string key_;
 };
 
-std::optional<Json> FastParse(std::string_view text) {
-    // Read in place from a copy (no reader stack: strings and numbers are taken where they lie,
-    // and nesting is bounded by the builder), so the text ends at its first zero byte: text with
-    // one anywhere goes the slow way, which reads every byte.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+// Reads text in place from a copy (no reader stack: strings and numbers are taken where they
+// lie, and nesting is bounded by the handler), so the text ends at its first zero byte: text with
+// one anywhere goes the slow way, which reads every byte.
+template <class Handler> bool QuickScan(std::string_view text, Handler& handler) {
+    if (text.find('\0') != std::string_view::npos) return false;
     // Its UTF-8 check takes all the continuation bytes a lead byte announces before judging them,
     // so text that ends inside a character is read up to three bytes past its end: zeros there.
     std::string buffer(text);
@@ -128,12 +162,42 @@ std::optional<Json> FastParse(std::string_view text) {
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
     rapidjson::InsituStringStream in(buffer.data());
     rapidjson::Reader reader;
+    return !reader.Parse<kFlags>(in, handler).IsError();
+}
+
+std::optional<Json> FastParse(std::string_view text) {
     DomBuilder dom;
-    if (reader.Parse<kFlags>(in, dom).IsError()) return std::nullopt;
+    if (!QuickScan(text, dom)) return std::nullopt;
     return std::move(dom.root);
 }
 
+// Hands rapidjson's values to DataEvents, bounding the nesting as the document builder does.
+class EventForwarder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EventForwarder> {
+public:
+    explicit EventForwarder(DataEvents& e) : e_(e) {}
+    bool Null() { return e_.Null(); }
+    bool Bool(bool b) { return e_.Bool(b); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return e_.Number({s, n}); }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return e_.String({s, n}); }
+    bool Key(const char* s, rapidjson::SizeType n, bool) { return e_.Key({s, n}); }
+    bool StartObject() { return ++depth_ <= kMaxJsonDepth && e_.StartObject(); }
+    bool EndObject(rapidjson::SizeType) { return --depth_, e_.EndObject(); }
+    bool StartArray() { return ++depth_ <= kMaxJsonDepth && e_.StartArray(); }
+    bool EndArray(rapidjson::SizeType) { return --depth_, e_.EndArray(); }
+
+private:
+    DataEvents& e_;
+    int depth_ = 0;
+};
+
 } // namespace
+
+Json DataNumber(std::string_view digits) { return DomBuilder::Number(digits.data(), digits.size()); }
+
+bool ScanDataText(std::string_view text, DataEvents& events) {
+    EventForwarder forward(events);
+    return QuickScan(text, forward);
+}
 
 bool WithinJsonDepth(const Json& j, int maxDepth) {
     std::vector<std::pair<const Json*, int>> todo{{&j, 0}};

@@ -24,7 +24,9 @@ void Registry::FinishOne(const std::string& name) {
         auto reg = std::move(p.reg);
         ClassInfo& ref = *info;
         ref.index = nextIndex_++;
+        byName_.erase(name); // before a class of that name is replaced: the key views its name
         classes_[name] = std::move(info);
+        byName_.emplace(ref.name, &ref);
         reg(ref);
         return;
     }
@@ -40,8 +42,8 @@ void Registry::Finish() {
 
 const ClassInfo* Registry::Find(std::string_view name) const {
     const_cast<Registry*>(this)->Finish();
-    auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : it->second.get();
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const ClassInfo* Registry::FindByType(std::type_index t) const {

@@ -20,8 +20,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace rf {
@@ -215,6 +217,9 @@ private:
     friend class ClassBuilderBase;
     std::vector<Pending> pending_;
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
+    // The same classes by name for Find (every component a scene names): a hash, not a walk of
+    // string compares down the tree. The keys view the classes' own names.
+    std::unordered_map<std::string_view, const ClassInfo*> byName_;
     uint32_t nextIndex_ = 0;
     bool finished_ = false;
     void FinishOne(const std::string& name);

@@ -32,10 +32,10 @@ std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const s
 SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), file_(std::move(file)) {}
 
 namespace {
-const char* const kObjectKeys[] = {"name",       "tag",      "active",   "position", "rotation", "scale",
-                                   "components", "children", "template", "set",      "comment"};
-// Its place in kObjectKeys, or -1.
-int ObjectKeyIndex(const std::string& k) {
+constexpr std::string_view kObjectKeys[] = {"name",       "tag",      "active",   "position", "rotation", "scale",
+                                            "components", "children", "template", "set",      "comment"};
+// Its place in kObjectKeys, or -1 (views: the lengths are compared before any character).
+int ObjectKeyIndex(std::string_view k) {
     for (size_t i = 0; i < std::size(kObjectKeys); ++i)
         if (k == kObjectKeys[i]) return int(i);
     return -1;
@@ -113,8 +113,9 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
     const ClassInfo* ci = b->classInfo();
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
-        if (isComponentDesc && (key == "type" || key == "comment")) continue;
-        if (key == "enabled") {
+        const std::string_view k = key; // compares the lengths first
+        if (isComponentDesc && (k == "type" || k == "comment")) continue;
+        if (k == "enabled") {
             if (!it->is_boolean()) {
                 error = file_ + ": " + where + " (" + ci->name + "): 'enabled' expects a bool";
                 return false;

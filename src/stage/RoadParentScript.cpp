@@ -2,9 +2,16 @@
 #include "stage/RoadParentScript.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace rf {
+
+namespace {
+// a == b, answered by the bits first: a part that was not touched has the very bits it was
+// measured with, and comparing those is a few loads instead of a float compare a component.
+template <class V> bool Same(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0 || a == b; }
+} // namespace
 
 void RoadParentScript::OnStart() { ChainPieces(); }
 
@@ -30,8 +37,9 @@ bool RoadParentScript::StillFits(const Extent& e, const GameObject* piece) {
     if (e.piece != piece || piece->children() != e.children || !Keepable(piece)) return false;
     for (const Part& p : e.parts) {
         const GameObject* c = p.obj;
-        if (c->activeInHierarchy() != p.on || p.renderer->enabled() != p.drawn || c->localPosition() != p.position ||
-            c->localRotation() != p.rotation || c->localScale() != p.scale)
+        if (c->activeInHierarchy() != p.on || p.renderer->enabled() != p.drawn ||
+            !Same(c->localPosition(), p.position) || !Same(c->localRotation(), p.rotation) ||
+            !Same(c->localScale(), p.scale))
             return false;
     }
     return true;
