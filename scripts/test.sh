@@ -3,6 +3,9 @@
 # the suites. Usage: scripts/test.sh [--no-install]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# each stage's time goes to the log, so a slow CI run shows where it went
+stage_start=$SECONDS
+took() { echo "== $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 if [ "${1:-}" != "--no-install" ]; then
   bash scripts/setup.sh
 fi
@@ -10,6 +13,7 @@ echo "== layout of code and data"
 bash scripts/format.sh --check
 bash scripts/check_scene_names.sh
 python3 scripts/check_layers.py && python3 scripts/check_layers.py --self-test
+took "setup and layout"
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8
@@ -20,12 +24,15 @@ cmake --build build-ci -j"$JOBS"
 # rendering and sound tests run without any X server or sound card
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 env -u DISPLAY ctest --test-dir build-ci --output-on-failure -j"$JOBS" --timeout 300
+took "release build and suites"
 
 echo "== sanitizer build (AddressSanitizer + UBSan), core suite"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRINGFIRE_SANITIZE=ON -DRINGFIRE_WERROR=ON -DRINGFIRE_WINDOW=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build-asan -j"$JOBS" --target ringfire_tests ringfire
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -L core --output-on-failure -j"$JOBS" --timeout 600
+took "sanitizer build and core suite"
 
 echo "== fuzzing every loader briefly (clang, libFuzzer; the game itself is not compiled)"
 FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 8
+took "fuzzing"
 echo "== all tests passed"
