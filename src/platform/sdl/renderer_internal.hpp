@@ -117,6 +117,7 @@ private:
 
     GLuint litProg_ = 0, litTexProg_ = 0, glowProg_ = 0, boardProg_ = 0, lineProg_ = 0, skyProg_ = 0;
     GLuint shotProg_ = 0;
+    GLuint litOpaqueProg_ = 0, shotOpaqueProg_ = 0; // the opaque pass: no alpha to carry
     GLuint currentProg_ = 0;
     std::vector<Vec4> stars_; // direction, brightness
     GLuint boardVao_ = 0, boardIndices_ = 0, lineVao_ = 0, skyVao_ = 0;

@@ -64,7 +64,9 @@ out vec2 vUv;
 #else
 out vec3 vColor;
 #endif
+#ifndef OPAQUE
 out float vAlpha;
+#endif
 void main() {
 #ifdef SHOTS
     mat4 M = mat4(vec4(iShot.w, 0.0, 0.0, 0.0), vec4(0.0, iShot.w, 0.0, 0.0), vec4(0.0, 0.0, iShot.w, 0.0),
@@ -100,12 +102,25 @@ void main() {
 #else
     vColor = mix(diffuse + add, uFogColor, fog);
 #endif
+#ifdef OPAQUE
+    vColor *= iColor.a; // premultiplied per vertex: one value fewer to interpolate per pixel
+#else
     vAlpha = iColor.a;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
+// OPAQUE: untextured solids of the opaque pass, whose alpha nothing reads (no pass blends with
+// the frame's alpha): the interpolated colour as it is.
 const char* kLitFS = R"(
+#ifdef OPAQUE
+in vec3 vColor;
+out vec4 oColor;
+void main() {
+    oColor = vec4(vColor, 1.0);
+}
+#else
 #ifdef TEXTURED
 in vec3 vDiffuse;
 in vec3 vAdd;
@@ -129,6 +144,7 @@ void main() {
 #endif
     oColor = vec4(col * a, a);
 }
+#endif
 )";
 
 // Additive glow of a large mesh: white-hot where it faces the camera, fading at the silhouette.
@@ -319,7 +335,8 @@ SceneRenderer::~SceneRenderer() {
     }
     for (auto& [k, t] : textures_)
         if (t) glDeleteTextures(1, &t);
-    for (GLuint p : {litProg_, litTexProg_, glowProg_, boardProg_, lineProg_, skyProg_, shotProg_})
+    for (GLuint p : {litProg_, litTexProg_, litOpaqueProg_, glowProg_, boardProg_, lineProg_, skyProg_, shotProg_,
+                     shotOpaqueProg_})
         if (p) glDeleteProgram(p);
     for (GLuint v : {boardVao_, lineVao_, skyVao_})
         if (v) glDeleteVertexArrays(1, &v);
@@ -342,6 +359,11 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     if (!(litTexProg_ = BuildProgram("lit textured", gles, texVS.c_str(), texFS.c_str(), error))) return false;
     const std::string shotVS = std::string("#define SHOTS\n") + kLitVS;
     if (!(shotProg_ = BuildProgram("pattern bullets", gles, shotVS.c_str(), kLitFS, error))) return false;
+    const std::string opaqueFS = std::string("#define OPAQUE\n") + kLitFS;
+    const std::string opaqueVS = std::string("#define OPAQUE\n") + kLitVS, opaqueShotVS = "#define OPAQUE\n" + shotVS;
+    if (!(litOpaqueProg_ = BuildProgram("lit opaque", gles, opaqueVS.c_str(), opaqueFS.c_str(), error))) return false;
+    if (!(shotOpaqueProg_ = BuildProgram("opaque pattern bullets", gles, opaqueShotVS.c_str(), opaqueFS.c_str(), error)))
+        return false;
     if (!(glowProg_ = BuildProgram("glow", gles, kGlowVS, kGlowFS, error))) return false;
     if (!(boardProg_ = BuildProgram("sprite", gles, kBoardVS, kBoardFS, error))) return false;
     if (!(lineProg_ = BuildProgram("line", gles, kLineVS, kLineFS, error))) return false;
@@ -695,7 +717,8 @@ void SceneRenderer::DrawShots(bool seeThrough, RenderStats& st) {
     bool any = false;
     for (const ShotBatch& b : shotBatches_) any |= (b.color.a < 0.999f) == seeThrough;
     if (!any) return;
-    UseMeshProgram(shotProg_);
+    const GLuint prog = seeThrough ? shotProg_ : shotOpaqueProg_;
+    UseMeshProgram(prog);
     for (const ShotBatch& b : shotBatches_) {
         if ((b.color.a < 0.999f) != seeThrough) continue;
         glBindVertexArray(b.mesh->vao);
@@ -704,9 +727,9 @@ void SceneRenderer::DrawShots(bool seeThrough, RenderStats& st) {
         for (GLuint a = 4; a <= 8; ++a) glDisableVertexAttribArray(a); // the look is one for the batch
         if (b.mesh->doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
-        glUniform1f(U(shotProg_, "uTwoSided"), b.mesh->doubleSided ? 1.f : 0.f);
-        glUniform4f(U(shotProg_, "uShotColor"), b.color.r, b.color.g, b.color.b, b.color.a);
-        glUniform1f(U(shotProg_, "uShotEmission"), b.emission);
+        glUniform1f(U(prog, "uTwoSided"), b.mesh->doubleSided ? 1.f : 0.f);
+        glUniform4f(U(prog, "uShotColor"), b.color.r, b.color.g, b.color.b, b.color.a);
+        glUniform1f(U(prog, "uShotEmission"), b.emission);
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
         for (GLuint a = 4; a <= 8; ++a) glEnableVertexAttribArray(a);
         ++st.drawCalls;
@@ -767,7 +790,7 @@ void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instanc
         std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.nearest < b.nearest; });
     instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));
     for (const Span& s : spans_) {
-        const GLuint want = (s.key.texture && plainProg == litProg_) ? litTexProg_ : plainProg;
+        const GLuint want = (s.key.texture && plainProg != glowProg_) ? litTexProg_ : plainProg;
         if (want != currentProg_) UseMeshProgram(want);
         DrawInstances(*s.key.mesh, s.key.texture, s.first * sizeof(Instance), GLsizei(s.count), st);
     }
@@ -833,7 +856,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glDisable(GL_BLEND);
     glFrontFace(GL_CW); // the mirrored z turns outward counter-clockwise faces clockwise on screen
     glCullFace(GL_BACK);
-    DrawBatches(opaque_, true, litProg_, st);
+    DrawBatches(opaque_, true, litOpaqueProg_, st);
     DrawShots(false, st);
 
     // the sky where nothing stands: clear colour overhead, fog colour at the horizon
