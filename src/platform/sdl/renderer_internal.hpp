@@ -23,6 +23,7 @@ public:
     ~SceneRenderer();
     // Clears and draws the camera's view; with no camera, clears to a dark night colour.
     void Draw(World& w, Camera* cam, int width, int height, RenderStats& stats);
+    unsigned skipped = 0; // RenderPass bits left out
 
 private:
     struct GpuMesh {
@@ -154,6 +155,7 @@ public:
     ~UiRenderer();
     void Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats);
     const UiLayout& layout() const { return layout_; }
+    bool skipped = false; // laid out but not drawn
 
 private:
     struct Vertex {

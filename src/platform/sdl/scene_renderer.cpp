@@ -362,7 +362,8 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     const std::string opaqueFS = std::string("#define OPAQUE\n") + kLitFS;
     const std::string opaqueVS = std::string("#define OPAQUE\n") + kLitVS, opaqueShotVS = "#define OPAQUE\n" + shotVS;
     if (!(litOpaqueProg_ = BuildProgram("lit opaque", gles, opaqueVS.c_str(), opaqueFS.c_str(), error))) return false;
-    if (!(shotOpaqueProg_ = BuildProgram("opaque pattern bullets", gles, opaqueShotVS.c_str(), opaqueFS.c_str(), error)))
+    if (!(shotOpaqueProg_ =
+              BuildProgram("opaque pattern bullets", gles, opaqueShotVS.c_str(), opaqueFS.c_str(), error)))
         return false;
     if (!(glowProg_ = BuildProgram("glow", gles, kGlowVS, kGlowFS, error))) return false;
     if (!(boardProg_ = BuildProgram("sprite", gles, kBoardVS, kBoardFS, error))) return false;
@@ -856,8 +857,8 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glDisable(GL_BLEND);
     glFrontFace(GL_CW); // the mirrored z turns outward counter-clockwise faces clockwise on screen
     glCullFace(GL_BACK);
-    DrawBatches(opaque_, true, litOpaqueProg_, st);
-    DrawShots(false, st);
+    if (!(skipped & kPassOpaque)) DrawBatches(opaque_, true, litOpaqueProg_, st);
+    if (!(skipped & kPassShots)) DrawShots(false, st);
 
     // the sky where nothing stands: clear colour overhead, fog colour at the horizon
     glDepthMask(GL_FALSE);
@@ -872,11 +873,12 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glUniform3fv(U(skyProg_, "uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3f(U(skyProg_, "uGlow"), 0.10f, 0.05f, 0.13f);
     glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_INT, nullptr);
+    if (!(skipped & kPassSky)) glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_INT, nullptr);
     ++st.drawCalls;
     st.triangles += skyCount_ / 3;
     // stars, just inside the far plane and never fogged
-    for (const Vec4& s : stars_) {
+    for (size_t i = 0, n = (skipped & kPassStars) ? 0 : stars_.size(); i < n; ++i) {
+        const Vec4& s = stars_[i];
         const float dist = farZ * 0.9f;
         const Vec3 p = camPos_ + Vec3(s) * dist;
         Board(p, dist * 0.0011f, Vec3(0), 2.5f, Color{0.75f * s.w, 0.8f * s.w, 1.0f * s.w, 1},
@@ -886,7 +888,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     // see-through solids far to near, then glowing ones
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied; an output alpha of 0 adds
-    if (!transparent_.empty()) {
+    if (!transparent_.empty() && !(skipped & kPassSeeThrough)) {
         std::sort(transparent_.begin(), transparent_.end(),
                   [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
         upload_.clear();
@@ -900,15 +902,15 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
             DrawInstances(*s.key.mesh, s.key.texture, i * sizeof(Instance), 1, st);
         }
     }
-    DrawShots(true, st);
+    if (!(skipped & kPassShots)) DrawShots(true, st);
     // From here on everything glows (an output alpha of 0): a plain sum is the same picture for
     // less blending work per pixel.
     glBlendFunc(GL_ONE, GL_ONE);
     UseMeshProgram(glowProg_);
-    DrawBatches(additive_, false, glowProg_, st);
+    if (!(skipped & kPassGlow)) DrawBatches(additive_, false, glowProg_, st);
     glDisable(GL_CULL_FACE);
 
-    if (!lineVerts_.empty()) {
+    if (!lineVerts_.empty() && !(skipped & kPassLines)) {
         glUseProgram(lineProg_);
         glUniformMatrix4fv(U(lineProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform3fv(U(lineProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
@@ -919,7 +921,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         ++st.drawCalls;
         st.triangles += int(lineVerts_.size() / 3);
     }
-    if (!billboards_.empty()) {
+    if (!billboards_.empty() && !(skipped & kPassSprites)) {
         glUseProgram(boardProg_);
         glUniformMatrix4fv(U(boardProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform3fv(U(boardProg_, "uCamRight"), 1, glm::value_ptr(camRight_));
