@@ -13,6 +13,11 @@
 // --share S draws into a window instead (on SDL's offscreen driver), the frame at that share of the
 // window and stretched into it as the game's menu sets it up (0.7 up to 960 pixels high), each frame
 // shown with a buffer swap.
+// --skip PASS[,PASS...] leaves parts of each frame out (opaque, shots, sky, stars, see-through, glow,
+// lines, sprites, interface, window): what a part costs is the difference to a run without --skip.
+// Runs replay the same frames, so under callgrind the instruction counts compare exactly:
+//   valgrind --tool=callgrind --instr-atstart=no ./bench_render --scene Boss_3_Phase_3 --share 0.7
+//       --frames 60 --scale 1 --skip sky  (one line)
 #include "autopilot/Autopilot.hpp"
 #include "platform/components.hpp"
 #include "platform/input.hpp"
@@ -41,7 +46,40 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// "sky,interface" as RenderPass bits; false for a name it does not know
+bool ParsePasses(const std::string& list, unsigned& out) {
+    static const std::pair<const char*, unsigned> kNames[] = {
+        {"opaque", rf::sdl::kPassOpaque},
+        {"shots", rf::sdl::kPassShots},
+        {"sky", rf::sdl::kPassSky},
+        {"stars", rf::sdl::kPassStars},
+        {"see-through", rf::sdl::kPassSeeThrough},
+        {"glow", rf::sdl::kPassGlow},
+        {"lines", rf::sdl::kPassLines},
+        {"sprites", rf::sdl::kPassSprites},
+        {"interface", rf::sdl::kPassInterface},
+        {"window", rf::sdl::kPassWindowStretch},
+    };
+    out = 0;
+    size_t at = 0;
+    while (at <= list.size()) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        const std::string name = list.substr(at, end - at);
+        bool known = false;
+        for (const auto& [n, bit] : kNames)
+            if (name == n) out |= bit, known = true;
+        if (!known) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    unsigned skipped = 0;
     int frames = 600, shots = 2000, width = 1280, height = 720;
     int finishArg = -1; // --finish 0 or 1; unset: 1, but 0 for a game scene in a window (as the game does)
     float scale = -1;
@@ -59,7 +97,13 @@ int main(int argc, char** argv) {
         else if (a == "--scene") sceneName = v;
         else if (a == "--warmup") warmup = std::max(0.0, std::atof(v.c_str()));
         else if (a == "--share") share = std::clamp(std::atof(v.c_str()), 0.0, 1.0);
-        else {
+        else if (a == "--skip") {
+            if (!ParsePasses(v, skipped)) {
+                std::fprintf(stderr, "--skip: passes are opaque, shots, sky, stars, see-through, glow, lines, "
+                                     "sprites, interface, window\n");
+                return 2;
+            }
+        } else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;
         }
@@ -79,6 +123,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (share > 0) fe->SetRenderSize(int(width * share), int(height * share));
+    fe->SetSkippedPasses(skipped);
     rf::World w;
     w.MakeCurrent();
     // one frame of the world: the showcase animated, or the game's scene played by the autopilot
@@ -197,9 +242,10 @@ int main(int argc, char** argv) {
         const bool atDefault = sc == rf::sdl::Frontend::kDefaultSceneScale;
         std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)%s\n", frames / total,
                     total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100],
-                    sceneName.empty() || !atDefault ? ""
-                    : frames / total >= 120         ? "  target 120 at the default scale: met"
-                                                    : "  target 120 at the default scale: MISSED");
+                    skipped                           ? "  (parts of each frame left out)"
+                    : sceneName.empty() || !atDefault ? ""
+                    : frames / total >= 120           ? "  target 120 at the default scale: met"
+                                                      : "  target 120 at the default scale: MISSED");
         std::printf("  world step %.2f ms, render call %.2f ms a frame%s, %.2f ms of it %s\n", worldMs / frames,
                     renderMs / frames, finishEach ? " (waiting for each frame)" : "", swapMs / frames,
                     share > 0 ? "in the buffer swap and the wait" : "in the wait");

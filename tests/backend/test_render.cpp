@@ -308,17 +308,23 @@ TEST(Render, LabelsAndScreenshotFaults) {
 // The render scale draws the 3D scene into a smaller picture scaled up to the frame, and the
 // interface over it at the frame's own size: the same frame size, the scene in place, the
 // interface's edges as sharp as at full scale.
-TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
-    Stage s;
+// A red cube ahead and a green interface box (on a 1280x720 canvas, its top-left at `at` from the
+// top-left corner).
+void CubeAndPanel(Stage& s, Vec2 at, Vec2 size) {
     s.Solid("cube", Vec3(0, 0, 5), {1, 0, 0, 1});
     GameObject* canvas = s.w.CreateObject("Canvas");
     s.w.AddComponent<Canvas>(canvas)->referenceResolution = {1280, 720};
     GameObject* box = s.w.CreateObject("Box", canvas);
     auto* r = s.w.AddComponent<UIRect>(box);
     r->anchorMin = r->anchorMax = Vec2(0, 1);
-    r->anchoredPosition = Vec2(201, -101); // edges between pixels at full size
-    r->sizeDelta = Vec2(101, 41);
+    r->anchoredPosition = Vec2(at.x, -at.y);
+    r->sizeDelta = size;
     s.w.AddComponent<Image>(box)->color = {0, 1, 0, 1};
+}
+
+TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
+    Stage s;
+    CubeAndPanel(s, Vec2(201, 101), Vec2(101, 41)); // edges between pixels at full size
     const Picture full = s.Shot("scene_scale_full");
     Window().SetSceneScale(0.3f);
     const Picture small = s.Shot("scene_scale_small");
@@ -335,6 +341,27 @@ TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
         }
     const Picture back = s.Shot("scene_scale_back");
     EXPECT_EQ(back.rgb, full.rgb) << "full size again";
+}
+
+// The measuring aid of bench_render: a part left out is missing from the picture, the rest is as it was.
+TEST(Render, SkippedPassesLeaveOnlyTheirPartsOut) {
+    Stage s;
+    CubeAndPanel(s, Vec2(200, 100), Vec2(100, 40));
+    const Picture all = s.Shot("skip_none");
+    ASSERT_GT(all.At(640, 360).r, 0.3f);
+    ASSERT_GT(all.At(200, 100).g, 0.5f);
+    struct Case {
+        unsigned passes;
+        bool solid, panel;
+    };
+    for (const Case& c : {Case{sdl::kPassInterface, true, false}, Case{sdl::kPassOpaque, false, true}}) {
+        Window().SetSkippedPasses(c.passes);
+        const Picture p = s.Shot("skip_" + std::to_string(c.passes));
+        Window().SetSkippedPasses(0);
+        EXPECT_EQ(p.At(640, 360).r > 0.3f, c.solid) << c.passes;
+        EXPECT_EQ(p.At(200, 100).g > 0.5f, c.panel) << c.passes;
+    }
+    EXPECT_EQ(s.Shot("skip_none_again").rgb, all.rgb);
 }
 
 } // namespace rf::backendtest

@@ -174,6 +174,11 @@ void Frontend::SetVSync(bool on) {
     if (gl_ && SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) SDL_ClearError();
 }
 
+void Frontend::SetSkippedPasses(unsigned passes) {
+    skipped_ = passes;
+    if (renderer_) renderer_->SetSkippedPasses(passes);
+}
+
 void Frontend::SetFullscreen(bool on) {
     if (!window_ || opts_.headless) return;
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -310,7 +315,7 @@ void Frontend::Render(World& w) {
         glFlush();
         return;
     }
-    if (offscreen_) {
+    if (offscreen_ && !(skipped_ & kPassWindowStretch)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         stretch_.Draw(frame_.color, viewX_, viewY_, viewW_, viewH_, gles_);
     }

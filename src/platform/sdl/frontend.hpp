@@ -58,6 +58,8 @@ public:
     // scene is bound by its draws, not its pixels), 1 headless (screenshots show every pixel).
     static constexpr float kDefaultSceneScale = 1.f;
     void SetSceneScale(float scale) { sceneScale_ = scale; }
+    // Leaves parts of each frame out (RenderPass bits), for measuring what they cost.
+    void SetSkippedPasses(unsigned passes);
 
     // The frame's size in pixels (the render target).
     int width() const { return targetW_; }
@@ -100,6 +102,7 @@ private:
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     float renderShare_ = 1;                             // of the window's pixels that are rendered (SetResolution)
     float sceneScale_ = -1;                             // below 0: the preference
+    unsigned skipped_ = 0;                              // RenderPass bits left out
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
     bool swapPending_ = false, rendered_ = false;
     bool vsync_ = true, paused_ = false;

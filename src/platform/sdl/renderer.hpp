@@ -34,6 +34,21 @@ struct RenderStats {
     int shots = 0;     // pattern bullets drawn
 };
 
+// Parts of a frame a measurement can leave out (bench_render --skip): what one costs is the
+// difference to the whole frame. Games never set them.
+enum RenderPass : unsigned {
+    kPassOpaque = 1u << 0,        // opaque meshes
+    kPassShots = 1u << 1,         // pattern bullets
+    kPassSky = 1u << 2,           // the sky dome
+    kPassStars = 1u << 3,         //
+    kPassSeeThrough = 1u << 4,    // transparent meshes
+    kPassGlow = 1u << 5,          // glowing meshes
+    kPassLines = 1u << 6,         // line renderers
+    kPassSprites = 1u << 7,       // glowing sprites: particles, small glowing shapes, halos, stars
+    kPassInterface = 1u << 8,     //
+    kPassWindowStretch = 1u << 9, // the frame stretched (or copied) into the window
+};
+
 // What the pointer code adds to the look of the interface this frame.
 struct UiFeedback {
     UiOffsets offsets;                    // e.g. the joystick knob following the finger
@@ -57,6 +72,8 @@ public:
     // A frame buffer showing the same picture as the bound one but without its depth buffer, where
     // the flat passes (the stretch of a smaller scene, the interface) are drawn; 0: the bound one.
     void SetFlatTarget(unsigned fbo);
+    // RenderPass bits of the parts to leave out (0: draw everything).
+    void SetSkippedPasses(unsigned passes);
     float sceneScale() const;
     // The interface layout of the last frame (the pointer code picks from a fresh one of its own).
     const UiLayout& layout() const;

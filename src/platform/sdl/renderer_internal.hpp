@@ -23,6 +23,7 @@ public:
     ~SceneRenderer();
     // Clears and draws the camera's view; with no camera, clears to a dark night colour.
     void Draw(World& w, Camera* cam, int width, int height, RenderStats& stats);
+    unsigned skipped = 0; // RenderPass bits left out
 
 private:
     struct GpuMesh {
@@ -117,6 +118,7 @@ private:
 
     GLuint litProg_ = 0, litTexProg_ = 0, glowProg_ = 0, boardProg_ = 0, lineProg_ = 0, skyProg_ = 0;
     GLuint shotProg_ = 0;
+    GLuint litOpaqueProg_ = 0, shotOpaqueProg_ = 0; // the opaque pass: no alpha to carry
     GLuint currentProg_ = 0;
     std::vector<Vec4> stars_; // direction, brightness
     GLuint boardVao_ = 0, boardIndices_ = 0, lineVao_ = 0, skyVao_ = 0;
@@ -153,6 +155,7 @@ public:
     ~UiRenderer();
     void Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats);
     const UiLayout& layout() const { return layout_; }
+    bool skipped = false; // laid out but not drawn
 
 private:
     struct Vertex {

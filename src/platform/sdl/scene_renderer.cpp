@@ -64,7 +64,9 @@ out vec2 vUv;
 #else
 out vec3 vColor;
 #endif
+#ifndef OPAQUE
 out float vAlpha;
+#endif
 void main() {
 #ifdef SHOTS
     mat4 M = mat4(vec4(iShot.w, 0.0, 0.0, 0.0), vec4(0.0, iShot.w, 0.0, 0.0), vec4(0.0, 0.0, iShot.w, 0.0),
@@ -100,12 +102,25 @@ void main() {
 #else
     vColor = mix(diffuse + add, uFogColor, fog);
 #endif
+#ifdef OPAQUE
+    vColor *= iColor.a; // premultiplied per vertex: one value fewer to interpolate per pixel
+#else
     vAlpha = iColor.a;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
+// OPAQUE: untextured solids of the opaque pass, whose alpha nothing reads (no pass blends with
+// the frame's alpha): the interpolated colour as it is.
 const char* kLitFS = R"(
+#ifdef OPAQUE
+in vec3 vColor;
+out vec4 oColor;
+void main() {
+    oColor = vec4(vColor, 1.0);
+}
+#else
 #ifdef TEXTURED
 in vec3 vDiffuse;
 in vec3 vAdd;
@@ -129,6 +144,7 @@ void main() {
 #endif
     oColor = vec4(col * a, a);
 }
+#endif
 )";
 
 // Additive glow of a large mesh: white-hot where it faces the camera, fading at the silhouette.
@@ -319,7 +335,8 @@ SceneRenderer::~SceneRenderer() {
     }
     for (auto& [k, t] : textures_)
         if (t) glDeleteTextures(1, &t);
-    for (GLuint p : {litProg_, litTexProg_, glowProg_, boardProg_, lineProg_, skyProg_, shotProg_})
+    for (GLuint p : {litProg_, litTexProg_, litOpaqueProg_, glowProg_, boardProg_, lineProg_, skyProg_, shotProg_,
+                     shotOpaqueProg_})
         if (p) glDeleteProgram(p);
     for (GLuint v : {boardVao_, lineVao_, skyVao_})
         if (v) glDeleteVertexArrays(1, &v);
@@ -342,6 +359,12 @@ bool SceneRenderer::Init(const std::string& dataDir, bool gles, std::string& err
     if (!(litTexProg_ = BuildProgram("lit textured", gles, texVS.c_str(), texFS.c_str(), error))) return false;
     const std::string shotVS = std::string("#define SHOTS\n") + kLitVS;
     if (!(shotProg_ = BuildProgram("pattern bullets", gles, shotVS.c_str(), kLitFS, error))) return false;
+    const std::string opaqueFS = std::string("#define OPAQUE\n") + kLitFS;
+    const std::string opaqueVS = std::string("#define OPAQUE\n") + kLitVS, opaqueShotVS = "#define OPAQUE\n" + shotVS;
+    if (!(litOpaqueProg_ = BuildProgram("lit opaque", gles, opaqueVS.c_str(), opaqueFS.c_str(), error))) return false;
+    if (!(shotOpaqueProg_ =
+              BuildProgram("opaque pattern bullets", gles, opaqueShotVS.c_str(), opaqueFS.c_str(), error)))
+        return false;
     if (!(glowProg_ = BuildProgram("glow", gles, kGlowVS, kGlowFS, error))) return false;
     if (!(boardProg_ = BuildProgram("sprite", gles, kBoardVS, kBoardFS, error))) return false;
     if (!(lineProg_ = BuildProgram("line", gles, kLineVS, kLineFS, error))) return false;
@@ -695,7 +718,8 @@ void SceneRenderer::DrawShots(bool seeThrough, RenderStats& st) {
     bool any = false;
     for (const ShotBatch& b : shotBatches_) any |= (b.color.a < 0.999f) == seeThrough;
     if (!any) return;
-    UseMeshProgram(shotProg_);
+    const GLuint prog = seeThrough ? shotProg_ : shotOpaqueProg_;
+    UseMeshProgram(prog);
     for (const ShotBatch& b : shotBatches_) {
         if ((b.color.a < 0.999f) != seeThrough) continue;
         glBindVertexArray(b.mesh->vao);
@@ -704,9 +728,9 @@ void SceneRenderer::DrawShots(bool seeThrough, RenderStats& st) {
         for (GLuint a = 4; a <= 8; ++a) glDisableVertexAttribArray(a); // the look is one for the batch
         if (b.mesh->doubleSided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
-        glUniform1f(U(shotProg_, "uTwoSided"), b.mesh->doubleSided ? 1.f : 0.f);
-        glUniform4f(U(shotProg_, "uShotColor"), b.color.r, b.color.g, b.color.b, b.color.a);
-        glUniform1f(U(shotProg_, "uShotEmission"), b.emission);
+        glUniform1f(U(prog, "uTwoSided"), b.mesh->doubleSided ? 1.f : 0.f);
+        glUniform4f(U(prog, "uShotColor"), b.color.r, b.color.g, b.color.b, b.color.a);
+        glUniform1f(U(prog, "uShotEmission"), b.emission);
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
         for (GLuint a = 4; a <= 8; ++a) glEnableVertexAttribArray(a);
         ++st.drawCalls;
@@ -767,7 +791,7 @@ void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instanc
         std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.nearest < b.nearest; });
     instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));
     for (const Span& s : spans_) {
-        const GLuint want = (s.key.texture && plainProg == litProg_) ? litTexProg_ : plainProg;
+        const GLuint want = (s.key.texture && plainProg != glowProg_) ? litTexProg_ : plainProg;
         if (want != currentProg_) UseMeshProgram(want);
         DrawInstances(*s.key.mesh, s.key.texture, s.first * sizeof(Instance), GLsizei(s.count), st);
     }
@@ -833,8 +857,8 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glDisable(GL_BLEND);
     glFrontFace(GL_CW); // the mirrored z turns outward counter-clockwise faces clockwise on screen
     glCullFace(GL_BACK);
-    DrawBatches(opaque_, true, litProg_, st);
-    DrawShots(false, st);
+    if (!(skipped & kPassOpaque)) DrawBatches(opaque_, true, litOpaqueProg_, st);
+    if (!(skipped & kPassShots)) DrawShots(false, st);
 
     // the sky where nothing stands: clear colour overhead, fog colour at the horizon
     glDepthMask(GL_FALSE);
@@ -849,11 +873,12 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     glUniform3fv(U(skyProg_, "uHorizon"), 1, glm::value_ptr(horizon));
     glUniform3f(U(skyProg_, "uGlow"), 0.10f, 0.05f, 0.13f);
     glBindVertexArray(skyVao_);
-    glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_INT, nullptr);
+    if (!(skipped & kPassSky)) glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_INT, nullptr);
     ++st.drawCalls;
     st.triangles += skyCount_ / 3;
     // stars, just inside the far plane and never fogged
-    for (const Vec4& s : stars_) {
+    for (size_t i = 0, n = (skipped & kPassStars) ? 0 : stars_.size(); i < n; ++i) {
+        const Vec4& s = stars_[i];
         const float dist = farZ * 0.9f;
         const Vec3 p = camPos_ + Vec3(s) * dist;
         Board(p, dist * 0.0011f, Vec3(0), 2.5f, Color{0.75f * s.w, 0.8f * s.w, 1.0f * s.w, 1},
@@ -863,7 +888,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
     // see-through solids far to near, then glowing ones
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied; an output alpha of 0 adds
-    if (!transparent_.empty()) {
+    if (!transparent_.empty() && !(skipped & kPassSeeThrough)) {
         std::sort(transparent_.begin(), transparent_.end(),
                   [](const Sorted& a, const Sorted& b) { return a.depth > b.depth; });
         upload_.clear();
@@ -877,15 +902,15 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
             DrawInstances(*s.key.mesh, s.key.texture, i * sizeof(Instance), 1, st);
         }
     }
-    DrawShots(true, st);
+    if (!(skipped & kPassShots)) DrawShots(true, st);
     // From here on everything glows (an output alpha of 0): a plain sum is the same picture for
     // less blending work per pixel.
     glBlendFunc(GL_ONE, GL_ONE);
     UseMeshProgram(glowProg_);
-    DrawBatches(additive_, false, glowProg_, st);
+    if (!(skipped & kPassGlow)) DrawBatches(additive_, false, glowProg_, st);
     glDisable(GL_CULL_FACE);
 
-    if (!lineVerts_.empty()) {
+    if (!lineVerts_.empty() && !(skipped & kPassLines)) {
         glUseProgram(lineProg_);
         glUniformMatrix4fv(U(lineProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform3fv(U(lineProg_, "uCamPos"), 1, glm::value_ptr(camPos_));
@@ -896,7 +921,7 @@ void SceneRenderer::Draw(World& w, Camera* cam, int width, int height, RenderSta
         ++st.drawCalls;
         st.triangles += int(lineVerts_.size() / 3);
     }
-    if (!billboards_.empty()) {
+    if (!billboards_.empty() && !(skipped & kPassSprites)) {
         glUseProgram(boardProg_);
         glUniformMatrix4fv(U(boardProg_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
         glUniform3fv(U(boardProg_, "uCamRight"), 1, glm::value_ptr(camRight_));

@@ -391,7 +391,7 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
         textCache_.swap(keep);
     }
     DrawLabels();
-    if (batch_.empty()) return;
+    if (batch_.empty() || skipped) return;
 
     UploadAtlases();
     glViewport(0, 0, width, height);
@@ -448,6 +448,10 @@ void Renderer::SetSceneScale(float scale) {
 }
 float Renderer::sceneScale() const { return impl_->sceneScale; }
 void Renderer::SetFlatTarget(unsigned fbo) { impl_->flatTarget = GLuint(fbo); }
+void Renderer::SetSkippedPasses(unsigned passes) {
+    impl_->scene.skipped = passes;
+    impl_->ui.skipped = (passes & kPassInterface) != 0;
+}
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
     impl_->gles = gles;
