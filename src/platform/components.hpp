@@ -66,8 +66,9 @@ protected:
 private:
     friend class World;
     // Writes this step's world volume straight into its world's contact arrays, under the id it
-    // holds (the world's per-step path, for live colliders): a centred sphere on a plain placement
-    // inline, anything else out of line.
+    // holds (the world's per-step path, for live colliders, whose enable hook gave the contact
+    // world their kind of shape): a centred sphere on a plain placement inline, bounds and all,
+    // anything else out of line.
     void WriteShape(ContactWorld& contacts) const;
     void WriteShapeGeneral(ContactWorld& contacts) const;
     ShapeKind shapeKind_;
@@ -93,7 +94,7 @@ public:
 inline void Collider::WriteShape(ContactWorld& contacts) const {
     if (shapeKind_ == ShapeKind::Sphere && IsZeroVec(center))
         if (const Vec3* p = gameObject()->plainPosition()) {
-            contacts.SetSphereOfLive(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
+            contacts.MoveSphere(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
             return;
         }
     WriteShapeGeneral(contacts);

@@ -170,6 +170,9 @@ GameObject* GameObject::FindPath(std::string_view path) const {
 // ---- placement ----
 void GameObject::MarkSubtreeDirty() {
     dirty_ = true;
+    MarkChildrenDirty();
+}
+void GameObject::MarkChildrenDirty() {
     for (auto* c : children_) c->MarkDirty();
 }
 

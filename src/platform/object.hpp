@@ -139,6 +139,14 @@ public:
         if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat &&
             (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
             localPos_ += v;
+            if (localState_ == kLocalFlatCopied) {
+                // its world turn and scale are its own (none): the world position is what the
+                // update would make of it, so it is made now and the object stays up to date
+                worldPos_ = parent_ ? parent_->worldPos_ + localPos_ : localPos_;
+                matrixDirty_ = true;
+                if (!children_.empty()) MarkChildrenDirty();
+                return;
+            }
             dirty_ = true;
             if (!children_.empty()) MarkSubtreeDirty();
             return;
@@ -190,6 +198,7 @@ private:
     }
     void TranslateTurned(const Vec3& v, Space space);
     void MarkSubtreeDirty();
+    void MarkChildrenDirty();
     void UpdateWorld() const;
     // The update of an unturned, unscaled object whose parent only moves it (a pooled projectile):
     // false, and nothing done, for any other.

@@ -10,6 +10,7 @@
 #include "platform/ui_focus.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <unordered_set>
 
@@ -439,21 +440,34 @@ void World::RunPhysics() {
     std::vector<ContactEvent> events = std::move(events_);
     for (int s = 0; s < steps; ++s) {
         CompactFixeds();
-        for (size_t i = 0; i < liveFixeds_.size(); ++i) {
-            Behaviour* b = liveFixeds_[i];
-            if (!b->liveFixed_ || !b->enabled_ || !b->started_ || !b->owner_->activeInHierarchy_) continue;
-            const uint32_t version = fixedsVersion_, seq = b->seq_;
+        // The list moves only when its version does (a join, the scene cleared); a leaver is only
+        // flagged. A live one is enabled on an active object (its enable hook was the last sent),
+        // so what is left to ask is whether it has started.
+        Behaviour* const* fixeds = liveFixeds_.data();
+        size_t count = liveFixeds_.size();
+        uint32_t version = fixedsVersion_;
+        for (size_t i = 0; i < count; ++i) {
+            Behaviour* b = fixeds[i];
+            if (!b->liveFixed_ || !b->started_) continue;
+            assert(b->enabled_ && b->owner_->activeInHierarchy_);
+            const uint32_t seq = b->seq_;
             b->OnFixedStep();
             if (fixedsVersion_ != version) {
                 // Someone joined (or the scene was cleared): carry on after this one's place.
-                i = size_t(std::upper_bound(liveFixeds_.begin(), liveFixeds_.end(), seq,
+                version = fixedsVersion_;
+                fixeds = liveFixeds_.data();
+                count = liveFixeds_.size();
+                i = size_t(std::upper_bound(fixeds, fixeds + count, seq,
                                             [](uint32_t q, const Behaviour* x) { return q < x->seq_; }) -
-                           liveFixeds_.begin()) -
+                           fixeds) -
                     1;
             }
         }
-        for (Collider* c : liveColliders_)
-            if (c->liveEnabled_) c->WriteShape(*contacts_);
+        ContactWorld& contacts = *contacts_;
+        for (Collider* c : liveColliders_) {
+            assert(c->liveEnabled_); // a disable hook takes it off the list
+            c->WriteShape(contacts);
+        }
         events.clear();
         contacts_->Step(events);
         for (const ContactEvent& e : events) {
