@@ -85,12 +85,61 @@ public:
     }
     // The same for an id already given a sphere: the centre, the radius and its bounds in its
     // layer's list are stored, and nothing else is looked at (a live collider's every step).
-    void MoveSphere(ColliderId id, const Vec3& center, float radius) {
-        const float r = std::fabs(radius);
-        center_[id] = center;
-        radius_[id] = r;
-        const Vec3 e(r);
-        StoreBounds(arena_.data() + pos_[id], rowStride_, center - e, center + e);
+    void MoveSphere(ColliderId id, const Vec3& center, float radius) { Spheres().Move(id, center, radius); }
+    // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
+    static void EmptyIfNaN(Vec3& lo, Vec3& hi) {
+        if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
+            lo = Vec3(std::numeric_limits<float>::infinity());
+            hi = -lo;
+        }
+    }
+    // MoveSphere for a pass over many: the arrays it writes, taken once. Valid until the next Add,
+    // Step or QueryBox.
+    class SphereWriter {
+    public:
+        void Move(ColliderId id, const Vec3& center, float radius) const {
+            const float r = std::fabs(radius);
+            // float by float: a copy of the whole vector is made of integer moves, which may alias
+            // anything, and the compiler would reload every array after it
+            const Vec3 c = center;
+            Vec3& to = center_[id];
+            to.x = c.x;
+            to.y = c.y;
+            to.z = c.z;
+            radius_[id] = r;
+            const Vec3 e(r);
+            Vec3 lo = c - e, hi = c + e;
+            EmptyIfNaN(lo, hi);
+            const uint32_t p = pos_[id];
+            minX_[p] = lo.x;
+            maxX_[p] = hi.x;
+            minY_[p] = lo.y;
+            maxY_[p] = hi.y;
+            minZ_[p] = lo.z;
+            maxZ_[p] = hi.z;
+        }
+
+    private:
+        friend class ContactWorld;
+        Vec3* center_;
+        float* radius_;
+        const uint32_t* pos_;
+        float *minX_, *maxX_, *minY_, *maxY_, *minZ_, *maxZ_;
+    };
+    SphereWriter Spheres() {
+        SphereWriter w;
+        w.center_ = center_.data();
+        w.radius_ = radius_.data();
+        w.pos_ = pos_.data();
+        float* a = arena_.data();
+        const size_t s = rowStride_;
+        w.minX_ = a + kMinX * s;
+        w.maxX_ = a + kMaxX * s;
+        w.minY_ = a + kMinY * s;
+        w.maxY_ = a + kMaxY * s;
+        w.minZ_ = a + kMinZ * s;
+        w.maxZ_ = a + kMaxZ * s;
+        return w;
     }
     void SetBox(ColliderId id, const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
         if (!Valid(id)) return;
@@ -138,13 +187,10 @@ private:
         bool stale = false;                   // a member's shape was set without its bounds (boxes)
     };
     enum Row : size_t { kMinX, kMaxX, kMinY, kMaxY, kMinZ, kMaxZ, kRows };
-    // The bounds a shape gets; NaN shapes get empty bounds at +inf: they sort last and never touch
-    // anything. `p` is the collider's place in the min x row, `stride` the distance between rows.
+    // The bounds a shape gets. `p` is the collider's place in the min x row, `stride` the distance
+    // between rows.
     static void StoreBounds(float* p, size_t stride, Vec3 lo, Vec3 hi) {
-        if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
-            lo = Vec3(std::numeric_limits<float>::infinity());
-            hi = -lo;
-        }
+        EmptyIfNaN(lo, hi);
         p[kMinX * stride] = lo.x;
         p[kMaxX * stride] = hi.x;
         p[kMinY * stride] = lo.y;

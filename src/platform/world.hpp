@@ -200,6 +200,7 @@ private:
     uint32_t fixedsVersion_ = 0;
     uint32_t nextSeq_ = 0;
     std::vector<Collider*> liveColliders_; // enabled colliders on active objects, any order
+    std::vector<Collider*> otherColliders_; // scratch of a physics step: those not written in its first pass
     std::vector<Behaviour*> labels_;
     std::vector<Behaviour*> startQueue_;
     std::vector<Collider*> colliders_;
