@@ -526,7 +526,9 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
             Vec3 vel;
             float spin;
         };
-        ContactWorld world, mirror; // mirror gets every shape in reverse order: events must not care
+        // mirror gets every shape in reverse order, its spheres by the setter that writes their
+        // bounds at once: events must not care
+        ContactWorld world, mirror;
         AllPairsModel model;
         std::vector<Body> bodies;
         std::vector<ColliderId> ids;
@@ -590,7 +592,11 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
                 if (reverse) b.shape.center.z = 10 - b.shape.center.z;
             }
             for (ColliderId id : ids) world.SetShape(id, bodies[id].shape), model.SetShape(id, bodies[id].shape);
-            for (auto it = ids.rbegin(); it != ids.rend(); ++it) mirror.SetShape(*it, bodies[*it].shape);
+            for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+                const ColliderShape& s = bodies[*it].shape;
+                if (s.kind == ShapeKind::Sphere) mirror.SetSphere(*it, s.center, s.radius);
+                else mirror.SetShape(*it, s);
+            }
 
             world.Step(ev);
             mirror.Step(evMirror);
@@ -598,6 +604,20 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
             ASSERT_EQ(ev, expected) << "step " << step << "\n got  " << Describe(ev) << "\n want "
                                     << Describe(expected);
             ASSERT_EQ(evMirror, ev) << "step " << step;
+            // The bounds the lists keep, through sorts, joins, leaves and layer changes, are each
+            // live collider's own: a query finds exactly those whose bounds meet its box.
+            const Vec3 qlo(uni(-6, 4), uni(-6, 4), uni(-11, 18)), qhi = qlo + Vec3(uni(0, 3), uni(0, 3), uni(0, 4));
+            std::vector<ColliderId> found, foundMirror, want;
+            world.QueryBox(qlo, qhi, ~0u, found);
+            mirror.QueryBox(qlo, qhi, ~0u, foundMirror);
+            for (ColliderId id = 0; id < bodies.size(); ++id) {
+                Vec3 lo, hi;
+                if (world.BoundsOf(id, lo, hi) && glm::all(glm::lessThanEqual(lo, qhi)) &&
+                    glm::all(glm::greaterThanEqual(hi, qlo)))
+                    want.push_back(id);
+            }
+            ASSERT_EQ(found, want) << "step " << step;
+            ASSERT_EQ(foundMirror, want) << "step " << step;
             ASSERT_EQ(world.PairCount(), model.PairCount());
             for (const ContactEvent& e : ev) {
                 enters += e.kind == ContactEvent::Enter;

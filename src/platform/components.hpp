@@ -59,6 +59,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     ~Collider() override;
+    // The world's per-step write of a centred sphere on an up-to-date plain placement (a moving
+    // projectile), calling nothing: false, and nothing written, for any other collider.
+    bool WriteMovedSphere(const ContactWorld::SphereWriter& spheres) const;
 
 protected:
     explicit Collider(ShapeKind k) : shapeKind_(k) {}
@@ -66,9 +69,11 @@ protected:
 private:
     friend class World;
     // Writes this step's world volume straight into its world's contact arrays, under the id it
-    // holds (the world's per-step path, for live colliders): a centred sphere on a plain placement
-    // inline, anything else out of line.
-    void WriteShape(ContactWorld& contacts) const;
+    // holds (the world's per-step path, for live colliders, whose enable hook gave the contact
+    // world their kind of shape): a centred sphere on a plain placement inline, bounds and all,
+    // anything else out of line.
+    void WriteShape(ContactWorld& contacts, const ContactWorld::SphereWriter& spheres) const;
+
     void WriteShapeGeneral(ContactWorld& contacts) const;
     ShapeKind shapeKind_;
     ColliderId cid_ = ~0u;
@@ -90,13 +95,21 @@ public:
     ColliderShape WorldShape() const override;
 };
 
-inline void Collider::WriteShape(ContactWorld& contacts) const {
+inline void Collider::WriteShape(ContactWorld& contacts, const ContactWorld::SphereWriter& spheres) const {
     if (shapeKind_ == ShapeKind::Sphere && IsZeroVec(center))
         if (const Vec3* p = gameObject()->plainPosition()) {
-            contacts.SetSphereOfLive(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
+            spheres.Move(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
             return;
         }
     WriteShapeGeneral(contacts);
+}
+
+inline bool Collider::WriteMovedSphere(const ContactWorld::SphereWriter& spheres) const {
+    if (shapeKind_ != ShapeKind::Sphere || !IsZeroVec(center)) return false;
+    const Vec3* p = gameObject()->placedPlainPosition();
+    if (!p) return false;
+    spheres.Move(cid_, *p, static_cast<const SphereCollider*>(this)->radius);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -133,6 +133,7 @@ ColliderId ContactWorld::Add(uint32_t layer, uint32_t mask) {
         rot_.emplace_back(1, 0, 0, 0);
         radius_.push_back(0.5f);
         axes_.emplace_back(1.0f);
+        pos_.push_back(kScratch);
     }
     state_[id] = kAlive;
     layer_[id] = std::min<uint32_t>(layer, kLayers - 1);
@@ -142,6 +143,7 @@ ColliderId ContactWorld::Add(uint32_t layer, uint32_t mask) {
     half_[id] = Vec3(0.5f);
     rot_[id] = Quat(1, 0, 0, 0);
     radius_[id] = 0.5f;
+    MarkStale(id); // a slot handed out again may still be listed until the next rebuild
     return id;
 }
 
@@ -197,6 +199,7 @@ void ContactWorld::SetShape(ColliderId id, const ColliderShape& shape) {
         half_[id] = glm::abs(shape.halfExtents); // a mirrored object has negative scale
         rot_[id] = shape.rotation;
     }
+    MarkStale(id);
     if (!(state_[id] & kShaped)) MarkShaped(id);
 }
 
@@ -232,13 +235,15 @@ size_t ContactWorld::PairCount() const {
 // ---- layer lists ----
 
 // Only runs on steps where something joined, left or changed layer; a step where projectiles merely move
-// skips it, and only the layers something left are walked. Survivors keep their order so the next sort
-// starts from nearly sorted lists.
+// skips it, and only the layers something left are walked. Survivors keep their order, and their
+// bounds move with them, so the next sort starts from nearly sorted lists; joiners are bounded as
+// they join.
 void ContactWorld::RebuildMembership() {
-    uint32_t touched = dirtyLayers_;
     for (uint32_t L = 0; L < kLayers; ++L) {
         if (!((dirtyLayers_ >> L) & 1u)) continue;
         Layer& ly = layers_[L];
+        float* rows[kRows];
+        for (size_t k = 0; k < kRows; ++k) rows[k] = RowOf(ly, Row(k));
         size_t w = 0;
         uint32_t maskUnion = 0;
         for (size_t r = 0; r < ly.ids.size(); ++r) {
@@ -247,90 +252,89 @@ void ContactWorld::RebuildMembership() {
             if (Live(id) && layer_[id] == L) {
                 ly.ids[w] = id;
                 ly.sortedKey[w] = ly.sortedKey[r];
+                if (w != r)
+                    for (float* row : rows) row[w] = row[r];
+                pos_[id] = ly.at + uint32_t(w);
                 maskUnion |= mask_[id];
                 ++w;
             } else {
                 listedIn_[id] = kUnlisted;
+                pos_[id] = kScratch;
             }
         }
         ly.ids.resize(w);
         ly.sortedKey.resize(w);
         ly.maskUnion = maskUnion;
     }
+    dirtyLayers_ = 0;
+    const auto joins = [&](ColliderId id) { return id < state_.size() && Live(id) && listedIn_[id] == kUnlisted; };
+    uint32_t need[kLayers];
+    bool grow = false;
+    for (uint32_t L = 0; L < kLayers; ++L) need[L] = uint32_t(layers_[L].ids.size());
+    for (ColliderId id : joiners_)
+        if (joins(id)) grow |= ++need[layer_[id]] > layers_[layer_[id]].cap; // repeats only overcount
+    if (grow) Relayout(need);
     for (ColliderId id : joiners_) {
-        if (id >= state_.size() || !Live(id) || listedIn_[id] != kUnlisted) continue;
+        if (!joins(id)) continue;
         Layer& ly = layers_[layer_[id]];
+        pos_[id] = ly.at + uint32_t(ly.ids.size());
         ly.ids.push_back(id);
         ly.sortedKey.push_back(std::numeric_limits<float>::quiet_NaN());
         ly.maskUnion |= mask_[id];
         listedIn_[id] = uint8_t(layer_[id]);
-        touched |= 1u << layer_[id];
+        BoundOne(id);
     }
     joiners_.clear();
-    dirtyLayers_ = 0;
-    for (uint32_t L = 0; L < kLayers; ++L) {
-        if (!((touched >> L) & 1u)) continue;
-        Layer& ly = layers_[L];
-        ly.boundsAt = ~0u; // the lists moved under the bounds
-        const size_t n = ly.ids.size();
-        ly.minX.resize(n);
-        ly.maxX.resize(n);
-        ly.minY.resize(n);
-        ly.maxY.resize(n);
-        ly.minZ.resize(n);
-        ly.maxZ.resize(n);
-    }
     membershipDirty_ = false;
 }
 
-// Spheres in one pass with nothing called (every pointer stays in a register); boxes, with their
-// rotations, after it.
+// Gives every layer room for `need` members (twice that for one that outgrew its range) and moves
+// the bounds there.
+void ContactWorld::Relayout(const uint32_t (&need)[kLayers]) {
+    uint32_t at[kLayers], cap[kLayers];
+    size_t stride = kScratchSize;
+    for (uint32_t L = 0; L < kLayers; ++L) {
+        const Layer& ly = layers_[L];
+        cap[L] = need[L] > ly.cap ? std::max<uint32_t>(16, 2 * need[L]) : ly.cap;
+        at[L] = uint32_t(stride);
+        stride += cap[L];
+    }
+    std::vector<float> next(kRows * stride);
+    for (uint32_t L = 0; L < kLayers; ++L) {
+        Layer& ly = layers_[L];
+        for (size_t k = 0; k < kRows; ++k) {
+            const float* from = RowOf(ly, Row(k));
+            std::copy(from, from + ly.ids.size(), next.data() + k * stride + at[L]);
+        }
+        ly.at = at[L];
+        ly.cap = cap[L];
+        for (size_t j = 0; j < ly.ids.size(); ++j) pos_[ly.ids[j]] = ly.at + uint32_t(j);
+    }
+    arena_.swap(next);
+    rowStride_ = stride;
+}
+
+// A collider's bounds from its shape, into its place in its layer's rows (box axes kept for the
+// exact tests).
+void ContactWorld::BoundOne(ColliderId id) {
+    float* p = arena_.data() + pos_[id];
+    const Vec3 c = center_[id];
+    if (kind_[id] == uint8_t(ShapeKind::Sphere)) {
+        const Vec3 e(radius_[id]);
+        StoreBounds(p, rowStride_, c - e, c + e);
+        return;
+    }
+    const glm::mat3 R = RotationOf(rot_[id]);
+    axes_[id] = R;
+    const Vec3 h = half_[id];
+    const Vec3 e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+    StoreBounds(p, rowStride_, c - e, c + e);
+}
+
+// A layer whose boxes were given shapes since: all of its members again.
 void ContactWorld::ComputeBounds(Layer& ly) {
-    const size_t n = ly.ids.size();
-    const ColliderId* ids = ly.ids.data();
-    float* mnx = ly.minX.data();
-    float* mxx = ly.maxX.data();
-    float* mny = ly.minY.data();
-    float* mxy = ly.maxY.data();
-    float* mnz = ly.minZ.data();
-    float* mxz = ly.maxZ.data();
-    const uint8_t* kind = kind_.data();
-    const Vec3* center = center_.data();
-    const float* radius = radius_.data();
-    const auto store = [&](size_t j, Vec3 lo, Vec3 hi) {
-        // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
-        if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
-            lo = Vec3(kInf);
-            hi = Vec3(-kInf);
-        }
-        mnx[j] = lo.x;
-        mxx[j] = hi.x;
-        mny[j] = lo.y;
-        mxy[j] = hi.y;
-        mnz[j] = lo.z;
-        mxz[j] = hi.z;
-    };
-    bool boxes = false;
-    for (size_t j = 0; j < n; ++j) {
-        const ColliderId id = ids[j];
-        if (kind[id] != uint8_t(ShapeKind::Sphere)) {
-            boxes = true;
-            continue;
-        }
-        const Vec3 c = center[id];
-        const Vec3 e(radius[id]);
-        store(j, c - e, c + e);
-    }
-    if (!boxes) return;
-    for (size_t j = 0; j < n; ++j) {
-        const ColliderId id = ids[j];
-        if (kind[id] == uint8_t(ShapeKind::Sphere)) continue;
-        const glm::mat3 R = RotationOf(rot_[id]);
-        axes_[id] = R;
-        const Vec3 h = half_[id];
-        const Vec3 e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
-        store(j, center[id] - e, center[id] + e);
-    }
+    for (ColliderId id : ly.ids) BoundOne(id);
+    ly.stale = false;
 }
 
 // Re-sorts a layer by min z starting from last step's order. Colliders drifting past each other are fixed
@@ -341,7 +345,7 @@ void ContactWorld::ComputeBounds(Layer& ly) {
 void ContactWorld::SortLayer(Layer& ly) {
     const size_t n = ly.ids.size();
     if (n == 0) return;
-    const float* key = ly.minZ.data();
+    const float* key = RowOf(ly, kMinZ);
     const float* prev = ly.sortedKey.data();
 
     double sum = 0.0;
@@ -397,20 +401,18 @@ void ContactWorld::SortLayer(Layer& ly) {
         }
     }
     if (shifts > 0 || !outliers_.empty()) {
-        auto gather = [&](auto& v, auto& scratch) {
-            scratch.resize(n);
-            for (size_t j = 0; j < n; ++j) scratch[j] = v[kept_[j].pos];
-            v.swap(scratch);
-        };
-        gather(ly.ids, scratchIds_);
-        gather(ly.minX, scratchF_);
-        gather(ly.maxX, scratchF_);
-        gather(ly.minY, scratchF_);
-        gather(ly.maxY, scratchF_);
-        gather(ly.minZ, scratchF_);
-        gather(ly.maxZ, scratchF_);
+        scratchIds_.resize(n);
+        for (size_t j = 0; j < n; ++j) scratchIds_[j] = ly.ids[kept_[j].pos];
+        ly.ids.swap(scratchIds_);
+        scratchF_.resize(n);
+        for (size_t k = 0; k < kRows; ++k) {
+            float* row = RowOf(ly, Row(k));
+            for (size_t j = 0; j < n; ++j) scratchF_[j] = row[kept_[j].pos];
+            std::copy(scratchF_.begin(), scratchF_.end(), row);
+        }
+        for (size_t j = 0; j < n; ++j) pos_[ly.ids[j]] = ly.at + uint32_t(j);
     }
-    std::copy(ly.minZ.begin(), ly.minZ.end(), ly.sortedKey.begin());
+    std::copy(key, key + n, ly.sortedKey.begin());
 }
 
 // ---- pair search ----
@@ -452,22 +454,25 @@ bool AnyLane(Mask4 m) {
 
 } // namespace
 
-// The projectiles are scanned in blocks of 16, four at a time: the six compares of a block have no
-// branches, and hits (rare) are picked out one by one only in blocks that have any.
+// The projectiles are scanned in blocks of 16, four at a time: the compares of a block have no
+// branches, the depth ones alone first, and hits (rare) are picked out one by one only in blocks
+// that have any.
 void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
     constexpr size_t kBlock = 16;
     const size_t n = big.ids.size();
-    const float* mnx = big.minX.data();
-    const float* mxx = big.maxX.data();
-    const float* mny = big.minY.data();
-    const float* mxy = big.maxY.data();
-    const float* mnz = big.minZ.data();
-    const float* mxz = big.maxZ.data();
+    const float* mnx = RowOf(big, kMinX);
+    const float* mxx = RowOf(big, kMaxX);
+    const float* mny = RowOf(big, kMinY);
+    const float* mxy = RowOf(big, kMaxY);
+    const float* mnz = RowOf(big, kMinZ);
+    const float* mxz = RowOf(big, kMaxZ);
     const ColliderId* ids = big.ids.data();
+    const float* sb = RowOf(small, kMinX);
+    const size_t st = rowStride_;
     for (size_t s = 0; s < small.ids.size(); ++s) {
-        const float x0 = small.minX[s], x1 = small.maxX[s];
-        const float y0 = small.minY[s], y1 = small.maxY[s];
-        const float z0 = small.minZ[s], z1 = small.maxZ[s];
+        const float x0 = sb[kMinX * st + s], x1 = sb[kMaxX * st + s];
+        const float y0 = sb[kMinY * st + s], y1 = sb[kMaxY * st + s];
+        const float z0 = sb[kMinZ * st + s], z1 = sb[kMaxZ * st + s];
         const ColliderId other = small.ids[s];
         const Floats4 X0 = Splat4(x0), X1 = Splat4(x1), Y0 = Splat4(y0), Y1 = Splat4(y1), Z0 = Splat4(z0),
                       Z1 = Splat4(z1);
@@ -476,6 +481,10 @@ void ContactWorld::SweepBrute(const Layer& big, const Layer& small) {
         };
         size_t j = 0;
         for (; j + kBlock <= n; j += kBlock) {
+            // depth first: projectiles are strung out along it, so most blocks end there
+            Mask4 inZ{};
+            for (size_t k = j; k < j + kBlock; k += 4) inZ |= (Load4(mnz + k) <= Z1) & (Load4(mxz + k) >= Z0);
+            if (!AnyLane(inZ)) continue;
             Mask4 any{};
             for (size_t k = j; k < j + kBlock; k += 4)
                 any |= (Load4(mnx + k) <= X1) & (Load4(mxx + k) >= X0) & (Load4(mny + k) <= Y1) &
@@ -497,10 +506,10 @@ struct BoundsView {
     const ColliderId* id;
     const float *minX, *maxX, *minY, *maxY, *minZ, *maxZ;
     size_t n;
-    template <class L>
-    explicit BoundsView(const L& ly)
-        : id(ly.ids.data()), minX(ly.minX.data()), maxX(ly.maxX.data()), minY(ly.minY.data()), maxY(ly.maxY.data()),
-          minZ(ly.minZ.data()), maxZ(ly.maxZ.data()), n(ly.ids.size()) {}
+    // a layer's ids, and its min x row in the arena whose rows are `stride` apart, in Row order
+    BoundsView(const std::vector<ColliderId>& ids, const float* rows, size_t stride)
+        : id(ids.data()), minX(rows), maxX(rows + stride), minY(rows + 2 * stride), maxY(rows + 3 * stride),
+          minZ(rows + 4 * stride), maxZ(rows + 5 * stride), n(ids.size()) {}
     bool OverlapsXY(size_t i, const BoundsView& o, size_t k) const {
         return (minX[i] <= o.maxX[k]) & (maxX[i] >= o.minX[k]) & (minY[i] <= o.maxY[k]) & (maxY[i] >= o.minY[k]);
     }
@@ -512,7 +521,7 @@ struct BoundsView {
 } // namespace
 
 void ContactWorld::SweepSelfBrute(const Layer& ly) {
-    const BoundsView v(ly);
+    const BoundsView v(ly.ids, RowOf(ly, kMinX), rowStride_);
     for (size_t i = 0; i < v.n; ++i)
         for (size_t j = i + 1; j < v.n; ++j)
             if (v.OverlapsXY(i, v, j) & v.OverlapsZ(i, v, j)) TestPair(v.id[i], v.id[j]);
@@ -521,7 +530,7 @@ void ContactWorld::SweepSelfBrute(const Layer& ly) {
 // Both lists sorted by min z. Whichever current entry starts lower scans the other list's entries that
 // start within its z span; every z-overlapping pair is met exactly once, by its lower-starting member.
 void ContactWorld::SweepSorted(const Layer& la, const Layer& lb) {
-    const BoundsView a(la), b(lb);
+    const BoundsView a(la.ids, RowOf(la, kMinX), rowStride_), b(lb.ids, RowOf(lb, kMinX), rowStride_);
     size_t i = 0, j = 0;
     while (i < a.n && j < b.n) {
         if (a.minZ[i] <= b.minZ[j]) {
@@ -539,7 +548,7 @@ void ContactWorld::SweepSorted(const Layer& la, const Layer& lb) {
 }
 
 void ContactWorld::SweepSelfSorted(const Layer& ly) {
-    const BoundsView v(ly);
+    const BoundsView v(ly.ids, RowOf(ly, kMinX), rowStride_);
     for (size_t i = 0; i < v.n; ++i) {
         const float top = v.maxZ[i];
         for (size_t k = i + 1; k < v.n && v.minZ[k] <= top; ++k)
@@ -574,10 +583,7 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
         }
     }
     for (Layer& ly : layers_) {
-        if (ly.bounded) {
-            ComputeBounds(ly);
-            ly.boundsAt = stamp_;
-        }
+        if (ly.bounded && ly.stale) ComputeBounds(ly);
         if (ly.sorted) SortLayer(ly);
     }
 
@@ -665,13 +671,10 @@ void ContactWorld::QueryBox(const Vec3& lo, const Vec3& hi, uint32_t layerMask, 
     for (uint32_t L = 0; L < kLayers; ++L) {
         Layer& ly = layers_[L];
         if (!((layerMask >> L) & 1u) || ly.ids.empty()) continue;
-        if (ly.boundsAt != stamp_) {
-            // a layer the last step had no reason to bound (nothing it can touch), or one whose
-            // members changed since: bound it now, from the shapes as they stand
-            ComputeBounds(ly);
-            ly.boundsAt = stamp_;
-        }
-        const BoundsView v(ly);
+        // a layer the last step had no reason to bound (nothing it can touch) whose boxes were
+        // given shapes since: bound it now, from the shapes as they stand
+        if (ly.stale) ComputeBounds(ly);
+        const BoundsView v(ly.ids, RowOf(ly, kMinX), rowStride_);
         for (size_t j = 0; j < v.n; ++j)
             if ((v.minX[j] <= hi.x) & (v.maxX[j] >= lo.x) & (v.minY[j] <= hi.y) & (v.maxY[j] >= lo.y) &
                 (v.minZ[j] <= hi.z) & (v.maxZ[j] >= lo.z))

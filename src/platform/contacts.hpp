@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace rf {
@@ -79,9 +80,66 @@ public:
         // stored only when it changes: a byte store may alias anything, and the compiler would
         // reload every array after it
         if (kind_[id] != uint8_t(ShapeKind::Sphere)) kind_[id] = uint8_t(ShapeKind::Sphere);
-        center_[id] = center;
-        radius_[id] = std::fabs(radius);
+        MoveSphere(id, center, radius);
         if (!(state_[id] & kShaped)) MarkShaped(id);
+    }
+    // The same for an id already given a sphere: the centre, the radius and its bounds in its
+    // layer's list are stored, and nothing else is looked at (a live collider's every step).
+    void MoveSphere(ColliderId id, const Vec3& center, float radius) { Spheres().Move(id, center, radius); }
+    // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
+    static void EmptyIfNaN(Vec3& lo, Vec3& hi) {
+        if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
+            lo = Vec3(std::numeric_limits<float>::infinity());
+            hi = -lo;
+        }
+    }
+    // MoveSphere for a pass over many: the arrays it writes, taken once. Valid until the next Add,
+    // Step or QueryBox.
+    class SphereWriter {
+    public:
+        void Move(ColliderId id, const Vec3& center, float radius) const {
+            const float r = std::fabs(radius);
+            // float by float: a copy of the whole vector is made of integer moves, which may alias
+            // anything, and the compiler would reload every array after it
+            const Vec3 c = center;
+            Vec3& to = center_[id];
+            to.x = c.x;
+            to.y = c.y;
+            to.z = c.z;
+            radius_[id] = r;
+            const Vec3 e(r);
+            Vec3 lo = c - e, hi = c + e;
+            EmptyIfNaN(lo, hi);
+            const uint32_t p = pos_[id];
+            minX_[p] = lo.x;
+            maxX_[p] = hi.x;
+            minY_[p] = lo.y;
+            maxY_[p] = hi.y;
+            minZ_[p] = lo.z;
+            maxZ_[p] = hi.z;
+        }
+
+    private:
+        friend class ContactWorld;
+        Vec3* center_;
+        float* radius_;
+        const uint32_t* pos_;
+        float *minX_, *maxX_, *minY_, *maxY_, *minZ_, *maxZ_;
+    };
+    SphereWriter Spheres() {
+        SphereWriter w;
+        w.center_ = center_.data();
+        w.radius_ = radius_.data();
+        w.pos_ = pos_.data();
+        float* a = arena_.data();
+        const size_t s = rowStride_;
+        w.minX_ = a + kMinX * s;
+        w.maxX_ = a + kMaxX * s;
+        w.minY_ = a + kMinY * s;
+        w.maxY_ = a + kMaxY * s;
+        w.minZ_ = a + kMinZ * s;
+        w.maxZ_ = a + kMaxZ * s;
+        return w;
     }
     void SetBox(ColliderId id, const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
         if (!Valid(id)) return;
@@ -89,6 +147,7 @@ public:
         center_[id] = center;
         half_[id] = glm::abs(halfExtents); // a mirrored object has negative scale
         rot_[id] = rotation;
+        MarkStale(id); // a box's bounds need its rotation: built in Step, once for all of them
         if (!(state_[id] & kShaped)) MarkShaped(id);
     }
 
@@ -100,10 +159,10 @@ public:
     size_t PairCount() const;
 
     // Queries for volumes that are not colliders (pattern bullets): the live colliders (enabled and
-    // shaped) on a layer in `layerMask` whose bounds overlap the box [lo, hi], as their shapes stood
-    // at the last Step (or when they joined since). Appended to `out` in ascending id order. Uses
-    // the bounds the last Step built where it built them, so a query after a Step costs a scan of
-    // those layers' bounds and nothing more.
+    // shaped) on a layer in `layerMask` whose bounds overlap the box [lo, hi]: spheres as the sphere
+    // setters left them, other shapes as they stood at the last Step (or when they joined since).
+    // Appended to `out` in ascending id order. Uses the bounds the colliders keep in their layers'
+    // lists, so a query after a Step costs a scan of those layers' bounds and nothing more.
     void QueryBox(const Vec3& lo, const Vec3& hi, uint32_t layerMask, std::vector<ColliderId>& out);
     // The bounds of a collider that the last QueryBox returned, and the exact test of a sphere
     // against its volume; false for anything else.
@@ -116,15 +175,34 @@ private:
     static constexpr size_t kLayers = 32;
 
     // Colliders of one layer, kept in ascending order of bounds min z from the last sort so that the
-    // next sort only has to fix up what moved. Bounds arrays are rebuilt each step in list order.
+    // next sort only has to fix up what moved. Their bounds are in the arena, at [at, at + cap) of
+    // every row, in list order; a member keeps its place there through sorts and membership
+    // changes (pos_), so a sphere's setter writes its bounds straight into it.
     struct Layer {
         std::vector<ColliderId> ids;
-        std::vector<float> minX, maxX, minY, maxY, minZ, maxZ;
         std::vector<float> sortedKey;         // min z at the last sort; NaN for colliders that joined since
         uint32_t maskUnion = 0;               // OR of the members' masks: which layers this one can touch at all
+        uint32_t at = 0, cap = 0;             // its range of the arena's rows
         bool bounded = false, sorted = false; // per-step work flags
-        uint32_t boundsAt = ~0u;              // stamp of the step whose shapes the bounds hold; ~0u: none
+        bool stale = false;                   // a member's shape was set without its bounds (boxes)
     };
+    enum Row : size_t { kMinX, kMaxX, kMinY, kMaxY, kMinZ, kMaxZ, kRows };
+    // The bounds a shape gets. `p` is the collider's place in the min x row, `stride` the distance
+    // between rows.
+    static void StoreBounds(float* p, size_t stride, Vec3 lo, Vec3 hi) {
+        EmptyIfNaN(lo, hi);
+        p[kMinX * stride] = lo.x;
+        p[kMaxX * stride] = hi.x;
+        p[kMinY * stride] = lo.y;
+        p[kMaxY * stride] = hi.y;
+        p[kMinZ * stride] = lo.z;
+        p[kMaxZ * stride] = hi.z;
+    }
+    float* RowOf(const Layer& ly, Row r) { return arena_.data() + r * rowStride_ + ly.at; }
+    const float* RowOf(const Layer& ly, Row r) const { return arena_.data() + r * rowStride_ + ly.at; }
+    void MarkStale(ColliderId id) {
+        if (listedIn_[id] != kUnlisted) layers_[listedIn_[id]].stale = true;
+    }
     struct PairSlot {
         uint64_t key;          // lo << 32 | hi; kEmptyKey marks a free slot
         uint32_t genLo, genHi; // generations of both sides when the pair began; a mismatch means it ended
@@ -153,6 +231,8 @@ private:
         membershipDirty_ = true;
     }
     void RebuildMembership();
+    void Relayout(const uint32_t (&need)[kLayers]);
+    void BoundOne(ColliderId id);
     void ComputeBounds(Layer& layer);
     void SortLayer(Layer& layer);
     void TestPair(ColliderId a, ColliderId b);
@@ -174,6 +254,7 @@ private:
     std::vector<Quat> rot_;
     std::vector<float> radius_;
     std::vector<glm::mat3> axes_; // box axes of the current step, filled while building bounds
+    std::vector<uint32_t> pos_;   // place in the arena's rows; kScratch while not listed
     std::vector<ColliderId> free_, joiners_;
 
     std::array<Layer, kLayers> layers_;
@@ -190,6 +271,13 @@ private:
     uint32_t stamp_ = 0;
     mutable size_t pairCount_ = 0;
     mutable bool pairCountStale_ = false;
+
+    // The bounds of the listed colliders: kRows rows of rowStride_ floats (min x, max x, min y, ...),
+    // each layer's range at the same place in every row. Places [0, kScratchSize) belong to no
+    // layer: a collider that is not listed writes its bounds there.
+    static constexpr uint32_t kScratch = 0, kScratchSize = 4;
+    std::vector<float> arena_ = std::vector<float>(kRows * kScratchSize);
+    size_t rowStride_ = kScratchSize;
 
     // Scratch for sorting, reused every step.
     std::vector<SortItem> kept_, outliers_;

@@ -170,6 +170,9 @@ GameObject* GameObject::FindPath(std::string_view path) const {
 // ---- placement ----
 void GameObject::MarkSubtreeDirty() {
     dirty_ = true;
+    MarkChildrenDirty();
+}
+void GameObject::MarkChildrenDirty() {
     for (auto* c : children_) c->MarkDirty();
 }
 
@@ -295,6 +298,8 @@ Behaviour* GameObject::GetByClass(std::string_view className) const {
 
 // ---- Behaviour ----
 Behaviour::~Behaviour() = default;
+// Out of line, so the physics pass does not test every call against this empty one.
+void Behaviour::OnFixedStep() {}
 
 const std::string& Behaviour::className() const {
     static const std::string unknown = "?";

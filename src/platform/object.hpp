@@ -127,6 +127,9 @@ public:
         }
         return plain_ ? &worldPos_ : nullptr;
     }
+    // The same when the world placement is up to date, else nullptr: nothing is updated (for a
+    // pass that calls nothing).
+    const Vec3* placedPlainPosition() const { return !dirty_ && plain_ ? &worldPos_ : nullptr; }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -136,8 +139,17 @@ public:
     void Translate(const Vec3& v, Space space = Space::Self) {
         // no turn of its own and an unscaled parent (the common case of projectiles): a plain add.
         // Placed since its last turn or scale, under a placed plain parent, it knows without compares.
-        if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat &&
-            (!parent_ || (!parent_->dirty_ && parent_->plain_))) {
+        // Its world turn and scale its own (none) on top of that: the world position is what the
+        // update would make of it, so it is made now and the object stays up to date.
+        const bool parentPlain = !parent_ || (!parent_->dirty_ && parent_->plain_);
+        if (space == Space::Self && localState_ == kLocalFlatCopied && !dirty_ && parentPlain) {
+            localPos_ += v;
+            worldPos_ = parent_ ? parent_->worldPos_ + localPos_ : localPos_;
+            matrixDirty_ = true;
+            if (!children_.empty()) MarkChildrenDirty();
+            return;
+        }
+        if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat && parentPlain) {
             localPos_ += v;
             dirty_ = true;
             if (!children_.empty()) MarkSubtreeDirty();
@@ -190,6 +202,7 @@ private:
     }
     void TranslateTurned(const Vec3& v, Space space);
     void MarkSubtreeDirty();
+    void MarkChildrenDirty();
     void UpdateWorld() const;
     // The update of an unturned, unscaled object whose parent only moves it (a pooled projectile):
     // false, and nothing done, for any other.
@@ -214,6 +227,7 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Behaviour>> components_;
+    uint32_t componentHooks_ = 0; // the union of the components' hooks (HookBits)
 
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
@@ -271,7 +285,7 @@ public:
     virtual void OnStart() {}      // once, before the first per-frame step
     virtual void OnUpdate() {}     // each frame while enabled and active
     virtual void OnLateUpdate() {} // each frame, after the per-frame hooks (engine components)
-    virtual void OnFixedStep() {}  // each physics step while enabled and active
+    virtual void OnFixedStep();    // each physics step while enabled and active
     virtual void OnDisable() {}    // whenever enabled-and-active turns false
     virtual void OnContactEnter(GameObject* other) {}
     virtual void OnContactStay(GameObject* other) {}

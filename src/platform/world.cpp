@@ -10,6 +10,7 @@
 #include "platform/ui_focus.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <unordered_set>
 
@@ -68,6 +69,7 @@ Behaviour* World::AddComponent(GameObject* o, const ClassInfo& ci) {
     b->hooks_ = ci.hooks;
     Behaviour* raw = b.get();
     o->components_.push_back(std::move(b));
+    o->componentHooks_ |= raw->hooks_;
     OnBehaviourAdded(raw);
     if (o->activeInHierarchy_ && !building_) {
         raw->created_ = true;
@@ -427,6 +429,19 @@ void World::UnregisterAnimator(Animator* a) {
     listsDirty_ = true;
 }
 
+// The first pass of a step's collider writes, in a function of its own so that what it writes
+// through stays in registers: the others are handed back in `others`, their count returned.
+namespace {
+[[gnu::noinline]] size_t WriteMovedSpheres(Collider* const* live, size_t n, const ContactWorld::SphereWriter& spheres,
+                                           Collider** others) {
+    const ContactWorld::SphereWriter w = spheres; // a copy of its own: the stores into `others` may alias the original
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!live[i]->WriteMovedSphere(w)) others[count++] = live[i];
+    return count;
+}
+} // namespace
+
 void World::RunPhysics() {
     if (time_.frameScale <= 0) return;
     physicsAcc_ += double(time_.deltaTime);
@@ -439,21 +454,39 @@ void World::RunPhysics() {
     std::vector<ContactEvent> events = std::move(events_);
     for (int s = 0; s < steps; ++s) {
         CompactFixeds();
-        for (size_t i = 0; i < liveFixeds_.size(); ++i) {
-            Behaviour* b = liveFixeds_[i];
-            if (!b->liveFixed_ || !b->enabled_ || !b->started_ || !b->owner_->activeInHierarchy_) continue;
-            const uint32_t version = fixedsVersion_, seq = b->seq_;
+        // The list moves only when its version does (a join, the scene cleared); a leaver is only
+        // flagged. A live one is enabled on an active object (its enable hook was the last sent),
+        // so what is left to ask is whether it has started.
+        Behaviour* const* fixeds = liveFixeds_.data();
+        size_t count = liveFixeds_.size();
+        uint32_t version = fixedsVersion_;
+        for (size_t i = 0; i < count; ++i) {
+            Behaviour* b = fixeds[i];
+            if (!b->liveFixed_ || !b->started_) continue;
+            assert(b->enabled_ && b->owner_->activeInHierarchy_);
+            const uint32_t seq = b->seq_;
             b->OnFixedStep();
             if (fixedsVersion_ != version) {
                 // Someone joined (or the scene was cleared): carry on after this one's place.
-                i = size_t(std::upper_bound(liveFixeds_.begin(), liveFixeds_.end(), seq,
+                version = fixedsVersion_;
+                fixeds = liveFixeds_.data();
+                count = liveFixeds_.size();
+                i = size_t(std::upper_bound(fixeds, fixeds + count, seq,
                                             [](uint32_t q, const Behaviour* x) { return q < x->seq_; }) -
-                           liveFixeds_.begin()) -
+                           fixeds) -
                     1;
             }
         }
-        for (Collider* c : liveColliders_)
-            if (c->liveEnabled_) c->WriteShape(*contacts_);
+        ContactWorld& contacts = *contacts_;
+        const ContactWorld::SphereWriter spheres = contacts.Spheres(); // no collider joins in the pass
+        // Moving projectiles first, in a pass that calls nothing (so every array it writes stays in
+        // a register), the rest after it; each collider writes only its own volume.
+        otherColliders_.resize(liveColliders_.size());
+        Collider** others = otherColliders_.data();
+        for ([[maybe_unused]] Collider* c : liveColliders_)
+            assert(c->liveEnabled_); // a disable hook takes it off the list
+        const size_t otherCount = WriteMovedSpheres(liveColliders_.data(), liveColliders_.size(), spheres, others);
+        for (size_t i = 0; i < otherCount; ++i) others[i]->WriteShape(contacts, spheres);
         events.clear();
         contacts_->Step(events);
         for (const ContactEvent& e : events) {
@@ -468,6 +501,7 @@ void World::RunPhysics() {
             if (!oa->activeInHierarchy_ || !ob->activeInHierarchy_) continue;
             const ObjectId ida = oa->id(), idb = ob->id();
             auto deliver = [&](GameObject* self, ObjectId selfId, GameObject* other, ObjectId otherId) {
+                if (!(self->componentHooks_ & HookContact)) return; // nothing on it hears contacts
                 for (size_t k = 0; k < self->components_.size(); ++k) {
                     if (!Resolve(selfId) || !Resolve(otherId)) return;
                     Behaviour* beh = self->components_[k].get();

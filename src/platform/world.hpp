@@ -199,7 +199,8 @@ private:
     size_t staleFixeds_ = 0;
     uint32_t fixedsVersion_ = 0;
     uint32_t nextSeq_ = 0;
-    std::vector<Collider*> liveColliders_; // enabled colliders on active objects, any order
+    std::vector<Collider*> liveColliders_;  // enabled colliders on active objects, any order
+    std::vector<Collider*> otherColliders_; // scratch of a physics step: those not written in its first pass
     std::vector<Behaviour*> labels_;
     std::vector<Behaviour*> startQueue_;
     std::vector<Collider*> colliders_;
