@@ -62,7 +62,9 @@ std::string MakeEmptyGameData(const fs::path& root) {
     return d.string();
 }
 
-void Report(const char* label, std::vector<Start> runs) {
+// headless: the start-up's own target is printed under its figures; a rendered start is measured
+// against the empty scene's baseline instead (below)
+void Report(const char* label, std::vector<Start> runs, bool headless) {
     std::vector<double> ms;
     long peak = 0;
     int failed = 0;
@@ -75,8 +77,9 @@ void Report(const char* label, std::vector<Start> runs) {
     const double median = ms[ms.size() / 2];
     std::printf("%-28s runs %3zu  median %7.1f ms  min %7.1f  max %7.1f  peak memory %6.1f MB%s\n", label, ms.size(),
                 median, ms.front(), ms.back(), double(peak) / 1024.0, failed ? "  (some runs failed)" : "");
-    std::printf("%-28s target: under 150 ms %s, under 64 MB %s\n", "", median < 150 ? "met" : "MISSED",
-                double(peak) / 1024.0 < 64 ? "met" : "MISSED");
+    if (headless)
+        std::printf("%-28s target: under 150 ms %s, under 64 MB %s\n", "", median < 150 ? "met" : "MISSED",
+                    double(peak) / 1024.0 < 64 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -105,8 +108,8 @@ int main(int argc, char** argv) {
             std::printf("rendered: the game could not open an offscreen window here; skipped\n");
             continue;
         }
-        Report(rendered ? "rendered, first start ever" : "headless, first start ever", first);
-        Report(rendered ? "rendered, later start" : "headless, later start", later);
+        Report(rendered ? "rendered, first start ever" : "headless, first start ever", first, !rendered);
+        Report(rendered ? "rendered, later start" : "headless, later start", later, !rendered);
         if (rendered) {
             menu[0] = Summarise(first);
             menu[1] = Summarise(later);
