@@ -63,8 +63,14 @@ Quat EulerToQuat(Vec3 deg, EulerTurnCache& cache) {
         cache.turn[i] = AxisTurn(i, deg[i]);
         cache.bits[i] = bits;
         cache.valid[i] = true;
+        if (i < 2) cache.yxValid = false;
     }
-    return Compose(cache.turn[0], cache.turn[1], cache.turn[2]);
+    if (!cache.yxValid) {
+        cache.yx = cache.turn[1] * cache.turn[0];
+        cache.yxValid = true;
+    }
+    // qy * qx * qz multiplies left to right: the same steps as Compose
+    return ToFloat(glm::normalize(cache.yx * cache.turn[2]));
 }
 
 Vec3 QuatToEuler(Quat q) {

@@ -22,6 +22,8 @@ struct EulerTurnCache {
     uint32_t bits[3] = {};
     bool valid[3] = {};
     glm::dquat turn[3];
+    glm::dquat yx; // turn[1] * turn[0], the product's first step, kept while both hold
+    bool yxValid = false;
 };
 Quat EulerToQuat(Vec3 deg, EulerTurnCache& cache);
 
