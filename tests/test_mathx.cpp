@@ -66,6 +66,45 @@ struct ReadBackCase {
     Vec3 written, read;
 };
 
+// The per-axis cache must give EulerToQuat's very bits whichever axes change between calls,
+// including a change of sign of zero and a NaN that stays a NaN.
+TEST(EulerToQuat, CachedAxesGiveTheSameBits) {
+    const float nan = std::nanf("");
+    const std::vector<Vec3> seq = {
+        {0, 0, 0},
+        {0, 0, 0},
+        {0, 90, 0},
+        {0, 90, 37.5f},
+        {10, 90, 37.5f},
+        {10, 90, 37.5f},
+        {-0.f, 90, 37.5f},
+        {0, 90, 37.5f},
+        {10, 91, 37.5f},
+        {10, 91, -37.5f},
+        {359.99f, 91, -37.5f},
+        {nan, 0, 0},
+        {nan, 0, 0},
+        {1e-30f, 720, -1e6f},
+        {45, 45, 45},
+        {45, 45, 46},
+        {46, 45, 46},
+    };
+    EulerTurnCache cache;
+    Random r(9);
+    std::vector<Vec3> all = seq;
+    // a walk where each axis holds or moves at random, as animation curves do
+    Vec3 e(0);
+    for (int i = 0; i < 200; ++i) {
+        for (int a = 0; a < 3; ++a)
+            if (r.Range(0, 3) == 0) e[a] = r.Range(-400.f, 400.f);
+        all.push_back(e);
+    }
+    for (const Vec3& v : all) {
+        const Quat want = EulerToQuat(v), got = EulerToQuat(v, cache);
+        EXPECT_TRUE(SameBits(want, got)) << v.x << " " << v.y << " " << v.z;
+    }
+}
+
 TEST(QuatToEuler, ReadsBackFoldedAngles) {
     const ReadBackCase cases[] = {
         {{0, 0, 90}, {0, 0, 90}},

@@ -15,7 +15,6 @@ namespace rf {
 
 namespace {
 // Equal to the bit, so writing one over the other changes nothing (not even the sign of a zero).
-template <class V> bool SameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
 
 std::shared_ptr<const AnimController> LoadControllerCached(const std::string& path, std::string& err) {
     static std::mutex m;
@@ -58,6 +57,7 @@ struct Animator::SinkImpl : AnimSink {
         Quat turn{1, 0, 0, 0};
         Quat rotation{1, 0, 0, 0};
         bool valid = false;
+        EulerTurnCache axes;
     };
     std::vector<EulerMemo> eulers;
 
@@ -118,7 +118,7 @@ struct Animator::SinkImpl : AnimSink {
                 if (SameBits(m.rotation, o->localRotation())) break;
                 o->SetLocalRotation(m.turn); // what SetLocalEulerAngles(e) sets
             } else {
-                const Quat turn = EulerToQuat(e);
+                const Quat turn = EulerToQuat(e, m.axes);
                 o->SetLocalRotation(turn);
                 m.euler = e;
                 m.turn = turn;

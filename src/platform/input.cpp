@@ -105,11 +105,13 @@ void Input::Update(float realDt) {
     float dt = (std::isfinite(realDt) && realDt > 0) ? realDt : 0.0f;
     lastSource_ = lastSourceLive_;
 
+    anyHeldOrPressed_ = false;
     for (Button& b : buttons_) {
         b.held = b.heldBy != 0;
         b.pressed = b.downSeen;
         b.released = b.upSeen;
         b.downSeen = b.upSeen = false;
+        anyHeldOrPressed_ |= b.held || b.pressed;
     }
 
     for (Axis& a : axes_) {
@@ -170,6 +172,7 @@ bool Input::GetButtonUp(std::string_view button) const {
 
 void Input::ResetAll() {
     buttons_.clear();
+    anyHeldOrPressed_ = false;
     axes_.clear();
     pointerDx_ = pointerDy_ = 0;
     tiltLive_ = 0;

@@ -56,8 +56,11 @@ public:
     bool GetButton(std::string_view button) const;     // held this frame
     bool GetButtonDown(std::string_view button) const; // pressed this frame
     bool GetButtonUp(std::string_view button) const;   // released this frame
-    float MouseX() const { return mouseX_; }           // this frame's horizontal movement, pixels * 0.1
-    float MouseY() const { return mouseY_; }           // same, vertical
+    // Whether any button at all is held or was pressed this frame (when not, GetButton and
+    // GetButtonDown read false for every name).
+    bool AnyButtonHeldOrPressed() const { return anyHeldOrPressed_; }
+    float MouseX() const { return mouseX_; } // this frame's horizontal movement, pixels * 0.1
+    float MouseY() const { return mouseY_; } // same, vertical
     float TiltX() const { return tiltX_; }
     const std::vector<std::string>& ControllerNames() const { return controllerNames_; }
     // The device the player pressed or pushed something on last, up to this frame (a key, a pad
@@ -129,6 +132,7 @@ private:
     std::vector<std::string> controllerNames_;
     InputSource lastSourceLive_ = InputSource::Count;
     InputSource lastSource_ = InputSource::Count;
+    bool anyHeldOrPressed_ = false;
 };
 
 // A pointer event of a window's back end in frame pixels, as a recorded run keeps it.

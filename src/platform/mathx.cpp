@@ -2,6 +2,7 @@
 #include "platform/mathx.hpp"
 
 #include <cfloat>
+#include <cstring>
 
 namespace rf {
 namespace {
@@ -42,11 +43,34 @@ constexpr double kParallelSine = 1e-6;
 
 } // namespace
 
-Quat EulerToQuat(Vec3 deg) {
-    const DQuat qx = glm::angleAxis(glm::radians(double(deg.x)), DVec3(1, 0, 0));
-    const DQuat qy = glm::angleAxis(glm::radians(double(deg.y)), DVec3(0, 1, 0));
-    const DQuat qz = glm::angleAxis(glm::radians(double(deg.z)), DVec3(0, 0, 1));
-    return ToFloat(glm::normalize(qy * qx * qz));
+namespace {
+// The turn of `deg` about world axis `axis` (0 = x, 1 = y, 2 = z).
+DQuat AxisTurn(int axis, float deg) {
+    DVec3 v(0);
+    v[axis] = 1;
+    return glm::angleAxis(glm::radians(double(deg)), v);
+}
+Quat Compose(const DQuat& qx, const DQuat& qy, const DQuat& qz) { return ToFloat(glm::normalize(qy * qx * qz)); }
+} // namespace
+
+Quat EulerToQuat(Vec3 deg) { return Compose(AxisTurn(0, deg.x), AxisTurn(1, deg.y), AxisTurn(2, deg.z)); }
+
+Quat EulerToQuat(Vec3 deg, EulerTurnCache& cache) {
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &deg[i], sizeof bits);
+        if (cache.valid[i] && cache.bits[i] == bits) continue;
+        cache.turn[i] = AxisTurn(i, deg[i]);
+        cache.bits[i] = bits;
+        cache.valid[i] = true;
+        if (i < 2) cache.yxValid = false;
+    }
+    if (!cache.yxValid) {
+        cache.yx = cache.turn[1] * cache.turn[0];
+        cache.yxValid = true;
+    }
+    // qy * qx * qz multiplies left to right: the same steps as Compose
+    return ToFloat(glm::normalize(cache.yx * cache.turn[2]));
 }
 
 Vec3 QuatToEuler(Quat q) {

@@ -4,6 +4,7 @@
 #include "platform/types.hpp"
 
 #include <cmath>
+#include <cstring>
 
 // World frame: +x screen-right, +y up, +z forward into the screen (left-handed). Rotations follow the
 // right-hand rule about each axis, so a positive turn about +y swings forward (+z) toward +x (right), a
@@ -13,6 +14,22 @@ namespace rf {
 // Euler (x, y, z) means R = Ry(y) * Rx(x) * Rz(z): roll about the object's own forward first, then pitch,
 // then heading about world up. Changing only z spins the object about its forward without moving it.
 Quat EulerToQuat(Vec3 deg);
+
+// The three single-axis turns of the last angles put through EulerToQuat(deg, cache), each kept
+// while its angle keeps the same bits: an animated turn that moves one axis at a time works out
+// only that axis's sine and cosine. The result is EulerToQuat(deg) to the bit.
+struct EulerTurnCache {
+    uint32_t bits[3] = {};
+    bool valid[3] = {};
+    glm::dquat turn[3];
+    glm::dquat yx; // turn[1] * turn[0], the product's first step, kept while both hold
+    bool yxValid = false;
+};
+Quat EulerToQuat(Vec3 deg, EulerTurnCache& cache);
+
+// Whether two values hold the same bits (what a cache of a pure function may key on: -0 and 0
+// differ, a NaN equals itself).
+template <class V> bool SameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
 
 // Inverse of EulerToQuat with every angle in [0, 360). x comes from the forward's height, y from its
 // heading, z from how far right and up are turned about forward. Looking straight up or down (x = 90 or

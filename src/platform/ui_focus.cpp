@@ -258,6 +258,9 @@ void UiFocus::Step(World& w, const Input& in) {
     };
     if (!IsControlOf(focused_.get(), *top)) FocusDefault(*top, list());
 
+    // Nothing held or pressed (most frames of a fight): no direction fires, nothing is submitted
+    // or cancelled.
+    if (!in.AnyButtonHeldOrPressed()) return;
     const double now = w.time().realTime;
     for (NavDir d : {NavDir::Up, NavDir::Down, NavDir::Left, NavDir::Right})
         if (DirectionFires(in, d, now)) Move(w, d, list());

@@ -12,10 +12,24 @@ void CamScript::OnUpdate() {
     if (!JustRotate || !player) return;
     GameObject* cam = gameObject();
     // top from the ship toward the ring's centre on the forward axis
-    const Quat target = LookRotation(Vec3(0, 0, 1), -player->position());
-    cam->SetRotation(Slerp(cam->rotation(), target, DeltaTime() * speedrotate));
+    const Vec3 up = -player->position();
+    if (!kept_.valid || !SameBits(up, kept_.up)) {
+        kept_.target = LookRotation(Vec3(0, 0, 1), up);
+        kept_.up = up;
+        kept_.valid = true;
+        kept_.blendValid = false;
+    }
+    const Quat from = cam->rotation();
+    const float t = DeltaTime() * speedrotate;
+    if (!kept_.blendValid || !SameBits(from, kept_.from) || !SameBits(t, kept_.t)) {
+        kept_.blended = Slerp(from, kept_.target, t);
+        kept_.from = from;
+        kept_.t = t;
+        kept_.blendValid = true;
+    }
+    cam->SetRotation(kept_.blended);
     const Vec3 e = cam->eulerAngles();
-    cam->SetEulerAngles(Vec3(0, e.y, e.z)); // no pitch
+    cam->SetRotation(EulerToQuat(Vec3(0, e.y, e.z), kept_.axes)); // no pitch: SetEulerAngles
     rotZ = cam->eulerAngles().z;
 }
 

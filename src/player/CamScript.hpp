@@ -18,6 +18,20 @@ public:
     void OnUpdate() override;
     void UseCamShake();
     Sequence CamShake();
+
+private:
+    // Pure results kept from the last frame while their inputs keep their bits: the turn toward the
+    // ship, the blend toward it and the single-axis turns of the unpitched angles.
+    struct Kept {
+        Vec3 up{0};
+        Quat target{1, 0, 0, 0};
+        Quat from{1, 0, 0, 0};
+        float t = 0;
+        Quat blended{1, 0, 0, 0};
+        bool valid = false, blendValid = false;
+        EulerTurnCache axes;
+    };
+    Kept kept_;
 };
 
 } // namespace rf

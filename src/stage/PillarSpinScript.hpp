@@ -19,6 +19,10 @@ public:
 
 private:
     std::vector<ObjRef> parts_;
+    // the last frame's turn and its angle
+    float spinDeg_ = 0;
+    Quat spin_{1, 0, 0, 0};
+    bool spinKept_ = false;
 };
 
 } // namespace rf
