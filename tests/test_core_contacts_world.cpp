@@ -259,5 +259,108 @@ TEST_F(CoreContacts, NothingAtTimeScaleZero) {
     EXPECT_EQ(CountOf("Ball.enter:Box"), 1);
 }
 
+// ---- only the hooks a class has are called ----
+
+// Listeners that journal "<object>.<label>.<kind>:<other>"; each class hears only what it overrides.
+class HearsNothing : public Behaviour {
+public:
+    std::string label;
+    void Heard(const char* kind, GameObject* o) const {
+        Note(gameObject()->name() + "." + label + "." + kind + ":" + o->name());
+    }
+};
+class HearsAll : public HearsNothing {
+public:
+    void OnContactEnter(GameObject* o) override { Heard("enter", o); }
+    void OnContactStay(GameObject* o) override { Heard("stay", o); }
+    void OnContactExit(GameObject* o) override { Heard("exit", o); }
+};
+class HearsEnter : public HearsNothing {
+public:
+    void OnContactEnter(GameObject* o) override { Heard("enter", o); }
+};
+class HearsExit : public HearsNothing {
+public:
+    void OnContactExit(GameObject* o) override { Heard("exit", o); }
+};
+class HearsStay : public HearsNothing {
+public:
+    void OnContactStay(GameObject* o) override { Heard("stay", o); }
+};
+// A class that adds the exit to an enter-only base.
+class HearsEnterThenExit : public HearsEnter {
+public:
+    void OnContactExit(GameObject* o) override { Heard("exit", o); }
+};
+RF_CLASS_NAMED(HearsNothing, "CoreHearsNothing") {}
+RF_CLASS_NAMED(HearsAll, "CoreHearsAll") {}
+RF_CLASS_NAMED(HearsEnter, "CoreHearsEnter") {}
+RF_CLASS_NAMED(HearsExit, "CoreHearsExit") {}
+RF_CLASS_NAMED(HearsStay, "CoreHearsStay") {}
+RF_CLASS_NAMED(HearsEnterThenExit, "CoreHearsEnterThenExit") {}
+
+// Two balls pass through a box; each object holds listeners of several kinds. With `partial` each
+// listener is of its label's class, else every one hears everything: the journal's lines in order.
+std::vector<std::string> CrossingHeardBy(bool partial) {
+    World world;
+    world.MakeCurrent();
+    Journal().clear();
+    auto listener = [&](GameObject* o, const std::string& label) {
+        HearsNothing* h = nullptr;
+        if (!partial) h = world.AddComponent<HearsAll>(o);
+        else if (label == "enter") h = world.AddComponent<HearsEnter>(o);
+        else if (label == "exit") h = world.AddComponent<HearsExit>(o);
+        else if (label == "stay") h = world.AddComponent<HearsStay>(o);
+        else if (label == "enter+exit") h = world.AddComponent<HearsEnterThenExit>(o);
+        else h = world.AddComponent<HearsNothing>(o);
+        h->label = label;
+    };
+    auto ball = [&](const char* name, float x) {
+        GameObject* o = world.CreateObject(name);
+        o->SetPosition(Vec3(x, 0, 0));
+        world.AddComponent<SphereCollider>(o)->radius = 0.5f;
+        return o;
+    };
+    GameObject* a = ball("A", -5);
+    listener(a, "exit");
+    listener(a, "none");
+    GameObject* box = world.CreateObject("Box");
+    world.AddComponent<BoxCollider>(box)->size = Vec3(2);
+    for (const char* l : {"enter", "stay", "none", "enter+exit", "exit"}) listener(box, l);
+    GameObject* c = ball("C", 5);
+    listener(c, "enter+exit");
+    listener(c, "enter");
+    world.Frame(kStep);
+    a->SetPosition(Vec3(-0.5f, 0, 0));
+    world.Frame(kStep);
+    c->SetPosition(Vec3(0.5f, 0, 0));
+    world.Frame(kStep);
+    world.Frame(kStep);
+    a->SetPosition(Vec3(-5, 0, 0));
+    world.Frame(kStep);
+    c->SetPosition(Vec3(5, 0, 0));
+    world.Frame(kStep);
+    std::vector<std::string> lines = Lines();
+    Journal().clear();
+    return lines;
+}
+
+TEST_F(CoreContacts, EachListenerHearsOnlyTheKindsItsClassHasInTheSameOrder) {
+    const std::vector<std::string> all = CrossingHeardBy(false);
+    w.MakeCurrent();
+    std::vector<std::string> expected;
+    for (const std::string& l : all) {
+        const size_t dot = l.find('.'), kind = l.find('.', dot + 1);
+        const std::string label = l.substr(dot + 1, kind - dot - 1);
+        const std::string k = l.substr(kind + 1, l.find(':') - kind - 1);
+        if (label == k || (label == "enter+exit" && k != "stay")) expected.push_back(l);
+    }
+    // the crossing itself: both balls enter, stay and leave, so every kind is there to be missed
+    for (const char* l : {"Box.stay.stay:A", "A.exit.exit:Box", "C.enter+exit.exit:Box", "Box.enter.enter:C"})
+        EXPECT_NE(std::find(expected.begin(), expected.end(), l), expected.end()) << l;
+    EXPECT_EQ(CrossingHeardBy(true), expected);
+    w.MakeCurrent();
+}
+
 } // namespace
 } // namespace rf::coretest

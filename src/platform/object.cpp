@@ -135,8 +135,8 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
             localScale_ = ws;
         }
     }
-    localState_ = kLocalUnknown;
-    dirty_ = false; // force the mark to reach the children
+    place_.localState = kLocalUnknown;
+    place_.dirty = false; // force the mark to reach the children
     MarkDirty();
     PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -169,7 +169,7 @@ GameObject* GameObject::FindPath(std::string_view path) const {
 
 // ---- placement ----
 void GameObject::MarkSubtreeDirty() {
-    dirty_ = true;
+    place_.dirty = true;
     MarkChildrenDirty();
 }
 void GameObject::MarkChildrenDirty() {
@@ -181,47 +181,47 @@ bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z 
 } // namespace
 
 void GameObject::UpdateWorld() const {
-    if (!dirty_) return;
-    if (localState_ == kLocalUnknown)
-        localState_ = IsIdentity(localRot_) && localScale_ == Vec3(1) ? kLocalFlat : kLocalTurned;
-    const bool flat = localState_ != kLocalTurned;
+    if (!place_.dirty) return;
+    if (place_.localState == kLocalUnknown)
+        place_.localState = IsIdentity(localRot_) && localScale_ == Vec3(1) ? kLocalFlat : kLocalTurned;
+    const bool flat = place_.localState != kLocalTurned;
     if (parent_) {
-        if (parent_->dirty_) parent_->UpdateWorld();
-        if (parent_->plain_) {
+        if (parent_->place_.dirty) parent_->UpdateWorld();
+        if (parent_->place_.plain) {
             // The parent only moves its children: no rotation, unit scale (pools, stage roots).
             worldRot_ = localRot_;
             worldScale_ = localScale_;
             worldPos_ = parent_->worldPos_ + localPos_;
-            plain_ = flat;
-            if (flat) localState_ = kLocalFlatCopied;
-            dirty_ = false;
-            matrixDirty_ = true;
+            place_.plain = flat;
+            if (flat) place_.localState = kLocalFlatCopied;
+            place_.dirty = false;
+            place_.matrixDirty = true;
             return;
         }
         worldRot_ = parent_->worldRot_ * localRot_;
         worldScale_ = parent_->worldScale_ * localScale_;
         worldPos_ = parent_->worldPos_ + parent_->worldRot_ * (parent_->worldScale_ * localPos_);
-        plain_ = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
-        if (flat) localState_ = kLocalFlat;
+        place_.plain = IsIdentity(worldRot_) && worldScale_ == Vec3(1);
+        if (flat) place_.localState = kLocalFlat;
     } else {
         worldRot_ = localRot_;
         worldScale_ = localScale_;
         worldPos_ = localPos_;
-        plain_ = flat;
-        if (flat) localState_ = kLocalFlatCopied;
+        place_.plain = flat;
+        if (flat) place_.localState = kLocalFlatCopied;
     }
-    dirty_ = false;
-    matrixDirty_ = true;
+    place_.dirty = false;
+    place_.matrixDirty = true;
 }
 
 void GameObject::SetLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
-    localState_ = kLocalUnknown;
+    place_.localState = kLocalUnknown;
     MarkDirty();
 }
 void GameObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
-    localState_ = kLocalUnknown;
+    place_.localState = kLocalUnknown;
     MarkDirty();
 }
 Vec3 GameObject::localEulerAngles() const { return EulerOf(localRot_); }
@@ -229,9 +229,9 @@ void GameObject::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQu
 
 const Mat4& GameObject::localToWorld() const {
     UpdateWorld();
-    if (matrixDirty_) {
+    if (place_.matrixDirty) {
         world_m_ = glm::translate(Mat4(1), worldPos_) * glm::mat4_cast(worldRot_) * glm::scale(Mat4(1), worldScale_);
-        matrixDirty_ = false;
+        place_.matrixDirty = false;
     }
     return world_m_;
 }
@@ -241,7 +241,7 @@ void GameObject::SetPosition(const Vec3& p) {
 }
 void GameObject::SetRotation(const Quat& q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    localState_ = kLocalUnknown;
+    place_.localState = kLocalUnknown;
     MarkDirty();
 }
 Vec3 GameObject::eulerAngles() const { return EulerOf(rotation()); }
@@ -256,7 +256,7 @@ Vec3 GameObject::EulerOf(const Quat& q) const {
 }
 void GameObject::SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
 
-void GameObject::TranslateTurned(const Vec3& v, Space space) {
+void GameObject::TranslateTurned(Vec3 v, Space space) {
     // In the parent's frame: own axes give localRot * v; world axes give inverse(parentRot) * v.
     Vec3 d = space == Space::Self ? localRot_ * v : (parent_ ? glm::inverse(parent_->rotation()) * v : v);
     if (parent_) {

@@ -5,6 +5,10 @@
 #include "platform/types.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,15 +101,15 @@ public:
     void SetLocalEulerAngles(const Vec3& e);
 
     Vec3 position() const {
-        if (dirty_) UpdateWorld();
+        if (place_.dirty) UpdateWorld();
         return worldPos_;
     }
     Quat rotation() const {
-        if (dirty_) UpdateWorld();
+        if (place_.dirty) UpdateWorld();
         return worldRot_;
     }
     Vec3 lossyScale() const {
-        if (dirty_) UpdateWorld();
+        if (place_.dirty) UpdateWorld();
         return worldScale_;
     }
     void SetPosition(const Vec3& p);
@@ -115,21 +119,21 @@ public:
     const Mat4& localToWorld() const;
     // World rotation identity and world scale 1: world placement is a translation.
     bool plainPlacement() const {
-        if (dirty_) UpdateWorld();
-        return plain_;
+        if (place_.dirty) UpdateWorld();
+        return place_.plain;
     }
     // The world position when the world placement is a translation, else nullptr: what a per-step
     // reader (a sphere collider) needs in one call, with a moved projectile's update inline.
     const Vec3* plainPosition() const {
-        if (dirty_) {
+        if (place_.dirty) {
             if (UpdateUnderPlainParent()) return &worldPos_;
             UpdateWorld();
         }
-        return plain_ ? &worldPos_ : nullptr;
+        return place_.plain ? &worldPos_ : nullptr;
     }
     // The same when the world placement is up to date, else nullptr: nothing is updated (for a
     // pass that calls nothing).
-    const Vec3* placedPlainPosition() const { return !dirty_ && plain_ ? &worldPos_ : nullptr; }
+    const Vec3* placedPlainPosition() const { return placedPlain() ? &worldPos_ : nullptr; }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -141,17 +145,17 @@ public:
         // Placed since its last turn or scale, under a placed plain parent, it knows without compares.
         // Its world turn and scale its own (none) on top of that: the world position is what the
         // update would make of it, so it is made now and the object stays up to date.
-        const bool parentPlain = !parent_ || (!parent_->dirty_ && parent_->plain_);
-        if (space == Space::Self && localState_ == kLocalFlatCopied && !dirty_ && parentPlain) {
+        const bool parentPlain = !parent_ || parent_->placedPlain();
+        if (space == Space::Self && placedCopied() && parentPlain) {
             localPos_ += v;
             worldPos_ = parent_ ? parent_->worldPos_ + localPos_ : localPos_;
-            matrixDirty_ = true;
+            place_.matrixDirty = true;
             if (!children_.empty()) MarkChildrenDirty();
             return;
         }
-        if (space == Space::Self && !dirty_ && localState_ >= kLocalFlat && parentPlain) {
+        if (space == Space::Self && !place_.dirty && place_.localState >= kLocalFlat && parentPlain) {
             localPos_ += v;
-            dirty_ = true;
+            place_.dirty = true;
             if (!children_.empty()) MarkSubtreeDirty();
             return;
         }
@@ -196,21 +200,21 @@ private:
     friend class World;
     friend class SceneBuilder;
     void MarkDirty() {
-        if (dirty_) return; // invariant: below a dirty object everything is dirty
-        dirty_ = true;
+        if (place_.dirty) return; // invariant: below a dirty object everything is dirty
+        place_.dirty = true;
         if (!children_.empty()) MarkSubtreeDirty();
     }
-    void TranslateTurned(const Vec3& v, Space space);
+    void TranslateTurned(Vec3 v, Space space); // by value: the inline caller keeps v in registers
     void MarkSubtreeDirty();
     void MarkChildrenDirty();
     void UpdateWorld() const;
     // The update of an unturned, unscaled object whose parent only moves it (a pooled projectile):
     // false, and nothing done, for any other.
     bool UpdateUnderPlainParent() const {
-        if (localState_ != kLocalFlatCopied || !parent_ || parent_->dirty_ || !parent_->plain_) return false;
+        if (place_.localState != kLocalFlatCopied || !parent_ || !parent_->placedPlain()) return false;
         worldPos_ = parent_->worldPos_ + localPos_;
-        dirty_ = false;
-        matrixDirty_ = true;
+        place_.dirty = false;
+        place_.matrixDirty = true;
         return true;
     }
     void PropagateActive(bool parentActive);
@@ -234,14 +238,34 @@ private:
     Vec3 localScale_{1};
     // World placement, derived lazily: position, rotation and scale first (cheap, what most
     // readers want); the matrix only when someone asks for it.
-    mutable bool dirty_ = true;
-    mutable bool plain_ = false; // world rotation identity and world scale 1, as of the last update
     // Local rotation identity and local scale 1 or not, worked out by the first update after a turn
     // or a scale (a move leaves it known); copied: the world rotation and scale are the local ones as
     // they stand (the parent only moves this object), so a move's update is one add.
     enum : uint8_t { kLocalUnknown, kLocalTurned, kLocalFlat, kLocalFlatCopied };
-    mutable uint8_t localState_ = kLocalUnknown;
-    mutable bool matrixDirty_ = true;
+    // The placement's state in four bytes side by side, so that the per-step paths test the
+    // combinations they need ("up to date and plain", "up to date and copied") in one compare.
+    struct Placement {
+        bool dirty = true;
+        bool plain = false; // world rotation identity and world scale 1, as of the last update
+        uint8_t localState = kLocalUnknown;
+        bool matrixDirty = true;
+    };
+    static_assert(sizeof(Placement) == 4);
+    static uint32_t PlaceBits(const Placement& p) {
+        uint32_t v;
+        std::memcpy(&v, &p, sizeof v);
+        return v;
+    }
+    static constexpr uint32_t PlaceMask(uint8_t dirty, uint8_t plain, uint8_t local, uint8_t matrix) {
+        return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{dirty, plain, local, matrix});
+    }
+    // up to date, and its world placement a translation
+    bool placedPlain() const { return (PlaceBits(place_) & PlaceMask(0xff, 0xff, 0, 0)) == PlaceMask(0, 1, 0, 0); }
+    // up to date, and its parent only moves it, with no turn or scale of its own
+    bool placedCopied() const {
+        return (PlaceBits(place_) & PlaceMask(0xff, 0, 0xff, 0)) == PlaceMask(0, 0, kLocalFlatCopied, 0);
+    }
+    mutable Placement place_;
     mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
@@ -256,10 +280,13 @@ private:
 enum HookBits : uint32_t {
     HookUpdate = 1u << 0,
     HookFixed = 1u << 1,
-    HookContact = 1u << 2,
     HookPointer = 1u << 3,
     HookLabel = 1u << 4,
     HookLate = 1u << 5,
+    // one a contact kind, in ContactEvent::Kind's order (the bit of kind k is HookContactEnter << k)
+    HookContactEnter = 1u << 6,
+    HookContactStay = 1u << 7,
+    HookContactExit = 1u << 8,
 };
 
 // A component of a scene object: the game's behaviours and the engine's own components

@@ -200,9 +200,9 @@ struct Registry {
         if (!std::is_same_v<decltype(&T::OnUpdate), void (Behaviour::*)()>) h |= HookUpdate;
         if (!std::is_same_v<decltype(&T::OnLateUpdate), void (Behaviour::*)()>) h |= HookLate;
         if (!std::is_same_v<decltype(&T::OnFixedStep), void (Behaviour::*)()>) h |= HookFixed;
-        if (!std::is_same_v<decltype(&T::OnContactEnter), void (Behaviour::*)(GameObject*)>) h |= HookContact;
-        if (!std::is_same_v<decltype(&T::OnContactStay), void (Behaviour::*)(GameObject*)>) h |= HookContact;
-        if (!std::is_same_v<decltype(&T::OnContactExit), void (Behaviour::*)(GameObject*)>) h |= HookContact;
+        if (!std::is_same_v<decltype(&T::OnContactEnter), void (Behaviour::*)(GameObject*)>) h |= HookContactEnter;
+        if (!std::is_same_v<decltype(&T::OnContactStay), void (Behaviour::*)(GameObject*)>) h |= HookContactStay;
+        if (!std::is_same_v<decltype(&T::OnContactExit), void (Behaviour::*)(GameObject*)>) h |= HookContactExit;
         if (!std::is_same_v<decltype(&T::OnPointerDown), void (Behaviour::*)()>) h |= HookPointer;
         if (!std::is_same_v<decltype(&T::OnPointerUp), void (Behaviour::*)()>) h |= HookPointer;
         if (!std::is_same_v<decltype(&T::OnLabelGui), void (Behaviour::*)()>) h |= HookLabel;

@@ -442,6 +442,9 @@ namespace {
 }
 } // namespace
 
+static_assert(uint32_t(HookContactEnter) << ContactEvent::Stay == HookContactStay &&
+              uint32_t(HookContactEnter) << ContactEvent::Exit == HookContactExit);
+
 void World::RunPhysics() {
     if (time_.frameScale <= 0) return;
     physicsAcc_ += double(time_.deltaTime);
@@ -499,13 +502,16 @@ void World::RunPhysics() {
             GameObject* oa = a->owner_;
             GameObject* ob = b->owner_;
             if (!oa->activeInHierarchy_ || !ob->activeInHierarchy_) continue;
+            // only the behaviours whose class has this kind's hook hear it (the others' would be empty)
+            const uint32_t hook = uint32_t(HookContactEnter) << e.kind;
+            if (!((oa->componentHooks_ | ob->componentHooks_) & hook)) continue; // neither side listens
             const ObjectId ida = oa->id(), idb = ob->id();
             auto deliver = [&](GameObject* self, ObjectId selfId, GameObject* other, ObjectId otherId) {
-                if (!(self->componentHooks_ & HookContact)) return; // nothing on it hears contacts
+                if (!(self->componentHooks_ & hook)) return; // nothing on it hears this kind
                 for (size_t k = 0; k < self->components_.size(); ++k) {
                     if (!Resolve(selfId) || !Resolve(otherId)) return;
                     Behaviour* beh = self->components_[k].get();
-                    if (!(beh->hooks_ & HookContact)) continue;
+                    if (!(beh->hooks_ & hook)) continue;
                     if (!self->activeInHierarchy_) return;
                     switch (e.kind) {
                     case ContactEvent::Enter: beh->OnContactEnter(other); break;
