@@ -2,7 +2,6 @@
 #include "stage/RoadParentScript.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace rf {
@@ -10,7 +9,7 @@ namespace rf {
 namespace {
 // a == b, answered by the bits first: a part that was not touched has the very bits it was
 // measured with, and comparing those is a few loads instead of a float compare a component.
-template <class V> bool Same(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0 || a == b; }
+template <class V> bool Same(const V& a, const V& b) { return SameBits(a, b) || a == b; }
 } // namespace
 
 void RoadParentScript::OnStart() { ChainPieces(); }
