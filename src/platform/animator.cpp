@@ -6,7 +6,6 @@
 #include "platform/mathx.hpp"
 #include "platform/world.hpp"
 
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -14,8 +13,6 @@
 namespace rf {
 
 namespace {
-// Equal to the bit, so writing one over the other changes nothing (not even the sign of a zero).
-
 std::shared_ptr<const AnimController> LoadControllerCached(const std::string& path, std::string& err) {
     static std::mutex m;
     static std::map<std::string, std::shared_ptr<const AnimController>> cache;
