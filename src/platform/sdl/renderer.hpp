@@ -40,12 +40,12 @@ enum RenderPass : unsigned {
     kPassOpaque = 1u << 0,        // opaque meshes
     kPassShots = 1u << 1,         // pattern bullets
     kPassSky = 1u << 2,           // the sky dome
-    kPassStars = 1u << 3,         //
+    kPassStars = 1u << 3,         // the stars
     kPassSeeThrough = 1u << 4,    // transparent meshes
     kPassGlow = 1u << 5,          // glowing meshes
     kPassLines = 1u << 6,         // line renderers
     kPassSprites = 1u << 7,       // glowing sprites: particles, small glowing shapes, halos, stars
-    kPassInterface = 1u << 8,     //
+    kPassInterface = 1u << 8,     // the interface over the scene
     kPassWindowStretch = 1u << 9, // the frame stretched (or copied) into the window
 };
 
