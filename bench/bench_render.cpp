@@ -6,7 +6,8 @@
 // --finish 0 (hand frames over without waiting for each to be drawn; the default waits, which is
 // the steadier measure, except for a game scene in a window, which hands them over as the game's
 // buffer swap does), --scale S (the share of the frame the 3D scene is drawn at; the default
-// measures the full size and then half of it, in the same run).
+// measures the window's default scale and then the full size, or the full size and then half of
+// it where that is the default, in the same run).
 // --scene NAME draws a scene of the game instead (Boss_3_Phase_3, say): loaded as the game loads it,
 // played by the autopilot on an unhurt ship, --warmup S seconds of play first (8) without drawing,
 // then the measured frames, each one a frame of play at 1/60 s. Target: 120 fps at the default scale.
@@ -23,6 +24,7 @@
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/project.hpp"
+#include "platform/random.hpp"
 #include "platform/registry.hpp"
 #include "platform/sdl/frontend.hpp"
 #include "platform/sdl/mesh_data.hpp"
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
     // one frame of the world: the showcase animated, or the game's scene played by the autopilot
     std::function<void()> step;
     std::function<int()> liveParticles;
+    std::function<bool()> restart = [] { return true; };
     rf::sdl::Showcase s;
     std::optional<rf::Autopilot> pilot;
     rf::Input& input = rf::GlobalInput();
@@ -163,25 +166,33 @@ int main(int argc, char** argv) {
             return 2;
         }
         w.onInput = [&] { input.Update(w.time().unscaledDeltaTime); };
-        if (!w.LoadSceneNow(index, err)) {
-            std::fprintf(stderr, "bench_render: %s\n", err.c_str());
-            return 1;
-        }
-        pilot.emplace(rf::AutopilotSkill{}, 1);
         step = [&] {
             pilot->Step(w, input);
             w.Frame(1.0 / 60);
         };
         liveParticles = [] { return -1; };
-        for (int i = 0; i < int(warmup * 60); ++i) step();
+        // each scale plays the same frames: the scene loaded afresh, the same draws, the same pilot
+        restart = [&, index]() -> bool {
+            rf::GlobalRandom().Seed(1);
+            if (!w.LoadSceneNow(index, err)) {
+                std::fprintf(stderr, "bench_render: %s\n", err.c_str());
+                return false;
+            }
+            pilot.emplace(rf::AutopilotSkill{}, 1);
+            for (int i = 0; i < int(warmup * 60); ++i) step();
+            return true;
+        };
     }
 
     using Clock = std::chrono::steady_clock;
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    // By default the full size (the game's default scale) and then half of it, in the same run.
+    // By default the window's default scale and then the full size beside it (or, where the default is
+    // the full size, half of it), in the same run.
+    const float byDefault = fe->defaultSceneScale();
     std::vector<float> scales = {scale};
-    if (scale < 0) scales = {rf::sdl::Frontend::kDefaultSceneScale, 0.5f};
+    if (scale < 0) scales = {byDefault, byDefault < 1 ? 1.f : 0.5f};
     for (const float sc : scales) {
+        if (!restart()) return 1;
         fe->SetSceneScale(sc);
         std::vector<double> frameMs;
         double worldMs = 0, renderMs = 0, swapMs = 0;
@@ -231,15 +242,16 @@ int main(int argc, char** argv) {
         std::sort(frameMs.begin(), frameMs.end());
         const rf::sdl::RenderStats& st = fe->stats();
         if (share > 0)
-            std::printf("bench_render: a window of %dx%d, the frame drawn at %dx%d and stretched into it\n", width,
-                        height, fe->width(), fe->height());
+            std::printf("bench_render: a window of %dx%d, the frame laid out at %dx%d and stretched into it%s\n", width,
+                        height, fe->width(), fe->height(),
+                        fe->presented() ? " (the scene straight into the window, the interface over it there)" : "");
         if (sceneName.empty())
             std::printf("bench_render: %dx%d, the 3D scene at %.2f of that, %d frames, %d shots, %d particles alive\n",
                         width, height, double(sc), frames, shots, liveParticles());
         else
             std::printf("bench_render: %s at %dx%d, the 3D scene at %.2f of that, %d frames after %.0f s of play\n",
                         sceneName.c_str(), width, height, double(sc), frames, warmup);
-        const bool atDefault = sc == rf::sdl::Frontend::kDefaultSceneScale;
+        const bool atDefault = sc == byDefault;
         std::printf("  %.1f fps (%.2f ms a frame; median %.2f, 95th percentile %.2f)%s\n", frames / total,
                     total * 1000 / frames, frameMs[frameMs.size() / 2], frameMs[frameMs.size() * 95 / 100],
                     skipped                           ? "  (parts of each frame left out)"

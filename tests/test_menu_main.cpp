@@ -298,7 +298,8 @@ TEST_F(MenuWorld, SettingsCrossFadeVolumesAndVibration) {
 }
 
 // The render scale switch goes 100% (also without a preference), 75%, 50% and round again, the label
-// reading what is stored; a value stored by hand shows as it is and goes back to 100%.
+// reading what is stored; a value stored by hand shows as it is and goes back to 100%; without a
+// preference it starts from the device's default.
 TEST_F(MenuWorld, RenderScaleSwitchCyclesItsChoicesThroughThePreference) {
     StaticVal::firstLaunch = false;
     GlobalPrefs().DeleteKey("renderScale");
@@ -326,6 +327,19 @@ TEST_F(MenuWorld, RenderScaleSwitchCyclesItsChoicesThroughThePreference) {
     Click("ScaleOpt");
     EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("renderScale", -1), 1.f);
     EXPECT_EQ(Comp<Text>(label)->text, "100%");
+
+    // a device that draws smaller by default (a software rasteriser) starts the round from its own
+    GlobalPrefs().DeleteKey("renderScale");
+    Device().renderScaleDefault = 0.75f;
+    Click("SubmitVol");
+    RunFor(2.2);
+    Click("opensetting");
+    RunFor(2.2);
+    EXPECT_EQ(Comp<Text>(label)->text, "75%");
+    Click("ScaleOpt");
+    Device().renderScaleDefault = 1;
+    EXPECT_FLOAT_EQ(GlobalPrefs().GetFloat("renderScale", -1), 0.5f);
+    EXPECT_EQ(Comp<Text>(label)->text, "50%");
 }
 
 TEST_F(MenuWorld, CreditsPlayTheirMusicAndCloseThemselvesAfter65Seconds) {

@@ -18,7 +18,7 @@ void RenderScaleOption::OnEnable() { ShowState(); }
 // The next choice; a value stored by hand that is none of them goes back to the full size.
 void RenderScaleOption::Cycle() {
     PrefStore& prefs = GlobalPrefs();
-    const float now = prefs.GetFloat(kPref, 1.f);
+    const float now = prefs.GetFloat(kPref, Device().renderScaleDefault);
     const auto* at = std::find(std::begin(kChoices), std::end(kChoices), now);
     const float next = at == std::end(kChoices) || at + 1 == std::end(kChoices) ? kChoices[0] : *(at + 1);
     prefs.SetFloat(kPref, next);
@@ -27,7 +27,7 @@ void RenderScaleOption::Cycle() {
 }
 
 std::string RenderScaleOption::StateText() {
-    const float v = GlobalPrefs().GetFloat(kPref, 1.f);
+    const float v = GlobalPrefs().GetFloat(kPref, Device().renderScaleDefault);
     const float shown = std::isfinite(v) ? std::clamp(v, 0.25f, 1.f) : 1.f; // as the window takes it
     return std::to_string(int(std::lround(shown * 100))) + "%";
 }

@@ -31,6 +31,9 @@ struct DeviceService {
     int renderWidth = 0, renderHeight = 0, refreshRate = 60;
     bool fullscreen = false, vsync = true;
     int targetFrameRate = 60;
+    // The share of the frame the 3D scene is drawn at while the player has not chosen one (the
+    // window lowers it on a software rasteriser).
+    float renderScaleDefault = 1;
     std::vector<std::string> openedLinks; // what was asked to open (tests read it)
     int vibrations = 0;
 };

@@ -2,6 +2,7 @@
 // people to look at), and pixel checks of cameras, culling, colours, light, effects and the interface.
 #include "backend_fixture.hpp"
 
+#include "platform/paths.hpp"
 #include "platform/sdl/showcase.hpp"
 
 namespace rf::backendtest {
@@ -341,6 +342,67 @@ TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
         }
     const Picture back = s.Shot("scene_scale_back");
     EXPECT_EQ(back.rgb, full.rgb) << "full size again";
+}
+
+// In a window whose frame is a share of it (the menu's resolution), a smaller scene is stretched
+// straight into the window and the interface drawn over it there, at the window's pixels but laid
+// out for the frame: the picture is where the frame's picture would show it, and only the frame's
+// own path (full scale) leaves the window's stretch to the frontend.
+TEST(Render, InAWindowASmallerSceneGoesUpOnceUnderTheInterface) {
+    Window(); // the suite's video driver (offscreen unless a real window is asked for)
+    sdl::FrontendOptions o;
+    o.headless = false;
+    o.pauseOnFocusLoss = false;
+    o.width = 640;
+    o.height = 360;
+    o.vsync = false;
+    o.dataDir = DataDir();
+    o.installDeviceService = false;
+    std::string err;
+    auto win = sdl::Frontend::Create(o, err);
+    ASSERT_TRUE(win) << err;
+    win->SetRenderSize(448, 252); // 70% of the window
+    ASSERT_EQ(win->width(), 448);
+    Stage s;
+    CubeAndPanel(s, Vec2(200, 100), Vec2(400, 200)); // centred there: 0..140 x 0..70 in the frame's pixels
+    auto shot = [&](float scale, const char* name) {
+        win->SetSceneScale(scale);
+        s.w.Frame(1.0 / 60);
+        win->Render(s.w);
+        const std::string path = JoinPath(ShotDir(), std::string(name) + ".png");
+        Picture p;
+        EXPECT_TRUE(win->Screenshot(path, err)) << err;
+        EXPECT_TRUE(ReadPng(path, p)) << path;
+        return p;
+    };
+    const Picture frame = shot(1, "window_frame");
+    EXPECT_FALSE(win->presented());
+    ASSERT_EQ(frame.w, 448) << "the frame is read where it was drawn";
+    const Picture direct = shot(0.5f, "window_direct");
+    EXPECT_TRUE(win->presented());
+    ASSERT_EQ(direct.w, 640) << "the window is read where the picture was stretched to";
+    ASSERT_EQ(direct.h, 360);
+    const float k = 640.f / 448.f;
+    struct Spot {
+        int x, y; // in the frame's pixels
+        bool panel;
+    };
+    for (const Spot& p : {Spot{70, 35, true}, Spot{4, 4, true}, Spot{136, 66, true}, Spot{224, 126, false},
+                          Spot{146, 35, false}, Spot{70, 76, false}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(frame.At(p.x, p.y).g > 0.5f, p.panel);
+        EXPECT_EQ(direct.At(int(float(p.x) * k), int(float(p.y) * k)).g > 0.5f, p.panel);
+    }
+    EXPECT_GT(direct.At(320, 180).r, 0.3f) << "the scene, in its place";
+    EXPECT_GT(frame.At(224, 126).r, 0.3f);
+    // the panel's edge is the window's own: one pixel from nothing to full, not a stretched ramp
+    int between = 0;
+    for (int x = 190; x < 210; ++x) {
+        const float g = direct.At(x, 50).g;
+        between += g > 0.1f && g < 0.9f;
+    }
+    EXPECT_LE(between, 1);
+    win.reset();
 }
 
 // The measuring aid of bench_render: a part left out is missing from the picture, the rest is as it was.

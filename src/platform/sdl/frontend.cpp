@@ -61,6 +61,13 @@ OpenALAudio* CurrentOpenAL() { return dynamic_cast<OpenALAudio*>(CurrentAudio())
 
 std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f) { return std::make_unique<WindowDevice>(f); }
 
+bool IsSoftwareRenderer(std::string_view name) {
+    for (std::string_view soft :
+         {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer", "GDI Generic"})
+        if (name.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
 std::unique_ptr<Frontend> Frontend::Create(const FrontendOptions& opts, std::string& error) {
     std::unique_ptr<Frontend> f(new Frontend());
     if (!f->Init(opts, error)) return nullptr;
@@ -139,13 +146,15 @@ bool Frontend::Init(const FrontendOptions& opts, std::string& error) {
         return input_.pointToPixels(x * float(winW_), y * float(winH_));
     };
     SetFocusPlacer([this](World& w, std::vector<FocusItem>& items) { input_.PlaceFocusItems(w, items); });
+    const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* rend = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!opts_.headless && rend && IsSoftwareRenderer(rend)) defaultSceneScale_ = kSoftwareSceneScale;
     if (opts_.installDeviceService) {
         auto d = std::make_unique<WindowDevice>(this);
         d->vsync = vsync_;
+        d->renderScaleDefault = defaultSceneScale_;
         SetDeviceService(std::move(d));
     }
-    const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const char* rend = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     Log(LogLevel::Info, std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " + (ver ? ver : "?") + " on " +
                             (rend ? rend : "?") + (opts_.headless ? ", offscreen" : ""));
     return true;
@@ -173,6 +182,8 @@ void Frontend::SetVSync(bool on) {
     vsync_ = on;
     if (gl_ && SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) SDL_ClearError();
 }
+
+bool Frontend::presented() const { return offscreen_ && renderer_ && renderer_->presented(); }
 
 void Frontend::SetSkippedPasses(unsigned passes) {
     skipped_ = passes;
@@ -294,9 +305,11 @@ void Frontend::Render(World& w) {
     offscreen_ = EnsureFbo(targetW_, targetH_);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen_ ? frame_.fbo : 0);
     renderer_->SetFlatTarget(offscreen_ ? frame_.flatFbo : 0);
-    renderer_->SetSceneScale(sceneScale_ >= 0
-                                 ? sceneScale_
-                                 : GlobalPrefs().GetFloat("renderScale", opts_.headless ? 1.f : kDefaultSceneScale));
+    // a smaller scene goes up into the window at once, rather than into the frame and then again
+    const bool shown = offscreen_ && !opts_.headless;
+    renderer_->SetWindowTarget(0, shown ? viewW_ : 0, shown ? viewH_ : 0);
+    renderer_->SetSceneScale(sceneScale_ >= 0 ? sceneScale_
+                                              : GlobalPrefs().GetFloat("renderScale", defaultSceneScale_));
     renderer_->Render(w, targetW_, targetH_, input_.feedback());
     rendered_ = true;
     if (input_.TakeScreenshotRequest()) {
@@ -315,7 +328,7 @@ void Frontend::Render(World& w) {
         glFlush();
         return;
     }
-    if (offscreen_ && !(skipped_ & kPassWindowStretch)) {
+    if (offscreen_ && !presented() && !(skipped_ & kPassWindowStretch)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         stretch_.Draw(frame_.color, viewX_, viewY_, viewW_, viewH_, gles_);
     }
@@ -328,8 +341,10 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    const int w = offscreen_ ? frame_.width : drawW_, h = offscreen_ ? frame_.height : drawH_;
-    if (offscreen_) {
+    // a frame whose scene went straight into the window is read from there, at the window's size
+    const bool fromFrame = offscreen_ && !presented();
+    const int w = fromFrame ? frame_.width : drawW_, h = fromFrame ? frame_.height : drawH_;
+    if (fromFrame) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     } else {
@@ -340,7 +355,7 @@ bool Frontend::Screenshot(const std::string& path, std::string& error) {
     std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4), px(size_t(w) * size_t(h) * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // a blue-first frame is read as it is stored (a conversion on the way is a draw of its own)
-    const bool bgra = offscreen_ && frame_.bgra;
+    const bool bgra = fromFrame && frame_.bgra;
     glReadPixels(0, 0, w, h, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (glGetError() != GL_NO_ERROR) {

@@ -4,8 +4,9 @@
 //
 // Headless (for screenshots and tests) uses SDL's offscreen driver unless SDL_VIDEODRIVER says
 // otherwise, and always draws into its own framebuffer, so it needs no X server. The windowed game
-// draws straight to the window unless a resolution was set (DeviceService::SetResolution), which
-// renders at that size and scales the picture into the window with bars as needed.
+// draws each frame offscreen at its size (a share of the window once DeviceService::SetResolution
+// asks for one) and then copies or stretches it into the window; a scene drawn smaller still goes
+// straight into the window, under the interface drawn there.
 // Losing focus (or being minimised) pauses: keys and touches are let go, the sound device pauses
 // and FrameTime reports 0 until focus returns.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
@@ -53,10 +55,17 @@ public:
     void Flush();
     void Finish();
     // The share of the frame's size the 3D scene is drawn at (the interface is always drawn at the
-    // full size). Unless set here, each frame takes the "renderScale" preference: by default
-    // kDefaultSceneScale in a window (the full size: on the software renderer here the busiest
-    // scene is bound by its draws, not its pixels), 1 headless (screenshots show every pixel).
+    // full size). Unless set here, each frame takes the "renderScale" preference, by default
+    // defaultSceneScale(): in a window kDefaultSceneScale on a graphics card and kSoftwareSceneScale
+    // on a software rasteriser (which pays for every pixel: three quarters of each side is half
+    // the pixels, and the busiest scene keeps its frame rate on two cores); 1 headless (screenshots
+    // show every pixel).
     static constexpr float kDefaultSceneScale = 1.f;
+    static constexpr float kSoftwareSceneScale = 0.75f;
+    float defaultSceneScale() const { return defaultSceneScale_; }
+    // Whether the last frame's smaller scene went straight into the window (the frame itself was then
+    // only laid out, and a screenshot is taken of the window).
+    bool presented() const;
     void SetSceneScale(float scale) { sceneScale_ = scale; }
     // Leaves parts of each frame out (RenderPass bits), for measuring what they cost.
     void SetSkippedPasses(unsigned passes);
@@ -102,6 +111,7 @@ private:
     int targetW_ = 0, targetH_ = 0, drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
     float renderShare_ = 1;                             // of the window's pixels that are rendered (SetResolution)
     float sceneScale_ = -1;                             // below 0: the preference
+    float defaultSceneScale_ = 1;                       // without the preference
     unsigned skipped_ = 0;                              // RenderPass bits left out
     int viewX_ = 0, viewY_ = 0, viewW_ = 0, viewH_ = 0; // where the frame lands in the window
     bool swapPending_ = false, rendered_ = false;
@@ -115,5 +125,8 @@ private:
 // resolution (a share of the screen; ignored headless, and its full-screen flag is left to the
 // player: --fullscreen and F11) and vertical sync.
 std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f);
+
+// Whether a GL_RENDERER string names a rasteriser that runs on the processor.
+bool IsSoftwareRenderer(std::string_view name);
 
 } // namespace rf::sdl

@@ -72,6 +72,13 @@ public:
     // A frame buffer showing the same picture as the bound one but without its depth buffer, where
     // the flat passes (the stretch of a smaller scene, the interface) are drawn; 0: the bound one.
     void SetFlatTarget(unsigned fbo);
+    // The window the frame is stretched into afterwards (its frame buffer and drawable size; a size of
+    // 0 for none). With a smaller scene picture there, that picture is stretched straight into the
+    // window and the interface drawn over it at the window's pixels (its layout still in the frame's),
+    // which saves a second stretch of every pixel; Render then says so through presented().
+    void SetWindowTarget(unsigned fbo, int width, int height);
+    // Whether the last Render drew into the window target rather than into the bound frame buffer.
+    bool presented() const;
     // RenderPass bits of the parts to leave out (0: draw everything).
     void SetSkippedPasses(unsigned passes);
     float sceneScale() const;

@@ -153,7 +153,9 @@ class UiRenderer {
 public:
     bool Init(const std::string& dataDir, bool gles, std::string& error);
     ~UiRenderer();
-    void Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats);
+    // Lays the interface out for width x height and draws it over the viewport's pixels (the same
+    // size unless given: a window the frame is shown in).
+    void Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats, int viewW = 0, int viewH = 0);
     const UiLayout& layout() const { return layout_; }
     bool skipped = false; // laid out but not drawn
 

@@ -357,7 +357,7 @@ void UiRenderer::DrawLabels() {
     GuiLabels().clear();
 }
 
-void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats) {
+void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, RenderStats& stats, int viewW, int viewH) {
     batch_.clear();
     runs_.clear();
     textSeen_.clear();
@@ -394,7 +394,7 @@ void UiRenderer::Draw(World& w, int width, int height, const UiFeedback& fb, Ren
     if (batch_.empty() || skipped) return;
 
     UploadAtlases();
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, viewW > 0 ? viewW : width, viewH > 0 ? viewH : height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -430,6 +430,9 @@ struct Renderer::Impl {
     RenderStats stats;
     float sceneScale = 1;
     GLuint flatTarget = 0;
+    GLuint window = 0;
+    int windowW = 0, windowH = 0;
+    bool presented = false, skipWindow = false;
     bool gles = false;
     // the smaller picture the scene is drawn into when sceneScale is below 1
     OffscreenTarget small;
@@ -448,9 +451,16 @@ void Renderer::SetSceneScale(float scale) {
 }
 float Renderer::sceneScale() const { return impl_->sceneScale; }
 void Renderer::SetFlatTarget(unsigned fbo) { impl_->flatTarget = GLuint(fbo); }
+void Renderer::SetWindowTarget(unsigned fbo, int width, int height) {
+    impl_->window = GLuint(fbo);
+    impl_->windowW = std::max(width, 0);
+    impl_->windowH = std::max(height, 0);
+}
+bool Renderer::presented() const { return impl_->presented; }
 void Renderer::SetSkippedPasses(unsigned passes) {
     impl_->scene.skipped = passes;
     impl_->ui.skipped = (passes & kPassInterface) != 0;
+    impl_->skipWindow = (passes & kPassWindowStretch) != 0;
 }
 
 bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
@@ -462,21 +472,28 @@ bool Renderer::Init(const std::string& dataDir, bool gles, std::string& error) {
 void Renderer::Render(World& w, int width, int height, const UiFeedback& feedback) {
     Impl& r = *impl_;
     r.stats = {};
+    r.presented = false;
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     const GLuint frame = GLuint(bound), flat = r.flatTarget ? r.flatTarget : frame;
     const int sw = std::max(1, int(std::lround(float(width) * r.sceneScale)));
     const int sh = std::max(1, int(std::lround(float(height) * r.sceneScale)));
+    // A smaller scene in a window goes up once, straight into the window, under an interface drawn
+    // at the window's pixels; otherwise into the frame, under the frame's interface.
+    const bool toWindow = r.windowW > 0 && r.windowH > 0;
+    const GLuint over = toWindow ? r.window : flat;
+    const int overW = toWindow ? r.windowW : width, overH = toWindow ? r.windowH : height;
     bool drawn = false;
     if (sw != width || sh != height) {
         if (r.small.Ensure(sw, sh)) {
             glBindFramebuffer(GL_FRAMEBUFFER, r.small.fbo);
             r.scene.Draw(w, Camera::Active(w), sw, sh, r.stats);
-            glBindFramebuffer(GL_FRAMEBUFFER, flat);
-            drawn = r.stretch.Draw(r.small.color, 0, 0, width, height, r.gles);
+            glBindFramebuffer(GL_FRAMEBUFFER, over);
+            drawn = (toWindow && r.skipWindow) || r.stretch.Draw(r.small.color, 0, 0, overW, overH, r.gles);
             if (drawn) {
                 ++r.stats.drawCalls;
                 r.stats.triangles += 2;
+                r.presented = toWindow;
             }
         } else {
             LogOnce("the scene's smaller picture cannot be made; the scene is drawn at full size");
@@ -485,6 +502,11 @@ void Renderer::Render(World& w, int width, int height, const UiFeedback& feedbac
     if (!drawn) {
         glBindFramebuffer(GL_FRAMEBUFFER, frame);
         r.scene.Draw(w, Camera::Active(w), width, height, r.stats);
+    }
+    if (r.presented) {
+        r.ui.Draw(w, width, height, feedback, r.stats, overW, overH);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.window);
+        return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, flat);
     r.ui.Draw(w, width, height, feedback, r.stats);
