@@ -94,36 +94,53 @@ std::optional<AnimProperty> PropertyFromName(const std::string& s) {
     return std::nullopt;
 }
 
-bool ReadNumbers(const json& v, size_t minCount, size_t maxCount, float* out) {
-    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!IsFloat(v[i])) return false;
-        out[i] = v[i].get<float>();
-    }
-    return true;
+// ---- the clip rules, shared by the document reader and the quick one ----
+// Each reader checks the shape of what it reads (an object where an object belongs, a string where
+// a string does); what a clip's values must be is decided here, once, for both.
+
+// A key's value as either reader holds it: one value, or the items of a list.
+struct KeyValueView {
+    const json* one = nullptr;
+    const json* items = nullptr;
+    int count = -1; // the list's length (-1: not a list)
+};
+
+KeyValueView ViewOf(const json& v) {
+    if (!v.is_array()) return {&v, nullptr, -1};
+    const auto& list = v.get_ref<const json::array_t&>();
+    return {nullptr, list.data(), int(std::min<size_t>(list.size(), 1u << 20))};
 }
 
-bool ReadKeyValue(AnimProperty prop, const json& v, Vec4& out) {
+bool ReadKeyValue(AnimProperty prop, const KeyValueView& v, Vec4& out) {
     float n[4] = {0, 0, 0, 1};
+    auto numbers = [&](int least, int most) {
+        if (v.count < least || v.count > most) return false;
+        for (int i = 0; i < v.count; ++i) {
+            if (!IsFloat(v.items[i])) return false;
+            n[i] = v.items[i].get<float>();
+        }
+        return true;
+    };
     switch (prop) {
     case AnimProperty::LocalPosition:
     case AnimProperty::LocalEuler:
     case AnimProperty::LocalScale:
-        if (!ReadNumbers(v, 3, 3, n)) return false;
+        if (!numbers(3, 3)) return false;
         out = Vec4(n[0], n[1], n[2], 0);
         return true;
     case AnimProperty::Active:
-        if (v.is_boolean()) out = Vec4(v.get<bool>() ? 1.f : 0.f, 0, 0, 0);
-        else if (IsFloat(v)) out = Vec4(v.get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
+        if (!v.one) return false;
+        if (v.one->is_boolean()) out = Vec4(v.one->get<bool>() ? 1.f : 0.f, 0, 0, 0);
+        else if (IsFloat(*v.one)) out = Vec4(v.one->get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
         else return false;
         return true;
     case AnimProperty::Color:
-        if (!ReadNumbers(v, 3, 4, n)) return false; // rgb alone means opaque
+        if (!numbers(3, 4)) return false; // rgb alone means opaque
         out = Vec4(n[0], n[1], n[2], n[3]);
         return true;
     case AnimProperty::Alpha:
-        if (!IsFloat(v)) return false;
-        out = Vec4(v.get<float>(), 0, 0, 0);
+        if (!v.one || !IsFloat(*v.one)) return false;
+        out = Vec4(v.one->get<float>(), 0, 0, 0);
         return true;
     }
     return false;
@@ -138,6 +155,37 @@ const char* ValueShape(AnimProperty prop) {
     }
 }
 
+// A track's property (its name as written; nullptr when it is missing or not a string) and the
+// number of its keys.
+bool TrackRules(const std::string* property, size_t keys, const std::string& where, AnimTrack& track, Errors& err) {
+    if (!property) return err.Fail(where + ": missing \"property\"");
+    auto p = PropertyFromName(*property);
+    if (!p) {
+        return err.Fail(where + ": unknown property '" + *property +
+                        "' (localPosition, localEuler, localScale, active, color, alpha)");
+    }
+    track.property = *p;
+    if (keys == 0) return err.Fail(where + ": \"keys\" must be a non-empty array of [time, value]");
+    track.keys.reserve(keys);
+    return true;
+}
+
+// One [time, value] key (its time nullptr when the key is not a pair), added to the track after
+// the keys before it. `where` makes the key's place for a message, only when there is a fault.
+template <class Where>
+bool KeyRules(const json* time, const KeyValueView& value, const Where& where, AnimTrack& track, Errors& err) {
+    if (!time || !IsFloat(*time)) return err.Fail(where() + ": must be [time, value]");
+    AnimKey ak;
+    ak.time = time->get<float>();
+    if (!ReadKeyValue(track.property, value, ak.value))
+        return err.Fail(where() + ": value must be " + ValueShape(track.property));
+    // Out-of-order keys are almost always a typo in a hand-written file; refuse them.
+    if (!track.keys.empty() && ak.time < track.keys.back().time)
+        return err.Fail(where() + ": keys must be in time order");
+    track.keys.push_back(ak);
+    return true;
+}
+
 bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Errors& err) {
     if (!j.is_object()) return err.Fail(where + ": must be an object");
     if (auto it = j.find("path"); it != j.end()) {
@@ -145,67 +193,84 @@ bool ParseTrack(const json& j, const std::string& where, AnimTrack& track, Error
         track.path = it->get<std::string>();
     }
     auto prop = j.find("property");
-    if (prop == j.end() || !prop->is_string()) return err.Fail(where + ": missing \"property\"");
-    auto p = PropertyFromName(prop->get<std::string>());
-    if (!p) {
-        return err.Fail(where + ": unknown property '" + prop->get<std::string>() +
-                        "' (localPosition, localEuler, localScale, active, color, alpha)");
-    }
-    track.property = *p;
+    const std::string* property = prop != j.end() && prop->is_string() ? &prop->get_ref<const std::string&>() : nullptr;
     auto keys = j.find("keys");
-    if (keys == j.end() || !keys->is_array() || keys->empty())
-        return err.Fail(where + ": \"keys\" must be a non-empty array of [time, value]");
-    track.keys.reserve(keys->size());
+    const bool listed = keys != j.end() && keys->is_array();
+    if (!TrackRules(property, listed ? keys->size() : 0, where, track, err)) return false;
     for (size_t k = 0; k < keys->size(); ++k) {
         const json& key = (*keys)[k];
-        const auto kw = [&] { return where + ".keys[" + std::to_string(k) + "]"; }; // for a fault only
-        if (!key.is_array() || key.size() != 2 || !IsFloat(key[0])) return err.Fail(kw() + ": must be [time, value]");
-        AnimKey ak;
-        ak.time = key[0].get<float>();
-        if (!ReadKeyValue(track.property, key[1], ak.value))
-            return err.Fail(kw() + ": value must be " + ValueShape(track.property));
-        // Out-of-order keys are almost always a typo in a hand-written file; refuse them.
-        if (!track.keys.empty() && ak.time < track.keys.back().time)
-            return err.Fail(kw() + ": keys must be in time order");
-        track.keys.push_back(ak);
+        const bool pair = key.is_array() && key.size() == 2;
+        const auto kw = [&] { return where + ".keys[" + std::to_string(k) + "]"; };
+        if (!KeyRules(pair ? &key[0] : nullptr, pair ? ViewOf(key[1]) : KeyValueView{}, kw, track, err)) return false;
     }
+    return true;
+}
+
+// An event's fields as written (nullptr: not given), in a clip of that length.
+struct EventFields {
+    const json *time = nullptr, *name = nullptr, *i = nullptr, *f = nullptr, *s = nullptr, *b = nullptr;
+};
+
+bool EventRules(const EventFields& e, float length, const std::string& where, AnimEvent& ev, Errors& err) {
+    if (!e.time || !IsFloat(*e.time)) return err.Fail(where + ": missing \"time\" (a number of seconds)");
+    ev.time = e.time->get<float>();
+    if (ev.time < 0 || ev.time > length)
+        return err.Fail(where + ": time " + std::to_string(ev.time) + " is outside the clip (0.." +
+                        std::to_string(length) + ")");
+    if (!e.name || !e.name->is_string() || e.name->get_ref<const std::string&>().empty())
+        return err.Fail(where + ": missing \"name\"");
+    ev.name = e.name->get<std::string>();
+    int args = 0;
+    if (e.i) {
+        if (!e.i->is_number_integer()) return err.Fail(where + ": \"int\" must be an integer");
+        ev.arg = e.i->get<int>();
+        ++args;
+    }
+    if (e.f) {
+        if (!IsFloat(*e.f)) return err.Fail(where + ": \"float\" must be a number");
+        ev.arg = e.f->get<float>();
+        ++args;
+    }
+    if (e.s) {
+        if (!e.s->is_string()) return err.Fail(where + ": \"string\" must be a string");
+        ev.arg = e.s->get<std::string>();
+        ++args;
+    }
+    if (e.b) {
+        if (!e.b->is_boolean()) return err.Fail(where + ": \"bool\" must be true or false");
+        ev.arg = e.b->get<bool>();
+        ++args;
+    }
+    if (args > 1) return err.Fail(where + ": an event carries at most one of int/float/string/bool");
     return true;
 }
 
 bool ParseEvent(const json& j, const std::string& where, float length, AnimEvent& ev, Errors& err) {
     if (!j.is_object()) return err.Fail(where + ": must be an object");
-    auto time = j.find("time");
-    if (time == j.end() || !IsFloat(*time)) return err.Fail(where + ": missing \"time\" (a number of seconds)");
-    ev.time = time->get<float>();
-    if (ev.time < 0 || ev.time > length)
-        return err.Fail(where + ": time " + std::to_string(ev.time) + " is outside the clip (0.." +
-                        std::to_string(length) + ")");
-    auto name = j.find("name");
-    if (name == j.end() || !name->is_string() || name->get<std::string>().empty())
-        return err.Fail(where + ": missing \"name\"");
-    ev.name = name->get<std::string>();
-    int args = 0;
-    if (auto it = j.find("int"); it != j.end()) {
-        if (!it->is_number_integer()) return err.Fail(where + ": \"int\" must be an integer");
-        ev.arg = it->get<int>();
-        ++args;
+    auto field = [&](const char* key) {
+        auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
+    };
+    const EventFields e{field("time"), field("name"), field("int"), field("float"), field("string"), field("bool")};
+    return EventRules(e, length, where, ev, err);
+}
+
+// The clip's length as written (nullptr: not given); `where` prefixes messages as it stands.
+bool LengthRules(const json* length, const std::string& where, AnimClip& clip, Errors& err) {
+    if (!length || !IsFloat(*length) || length->get<float>() < 0)
+        return err.Fail(where + "\"length\" must be a number of seconds >= 0 (and within float range)");
+    clip.length = length->get<float>();
+    if (clip.length > 0 && clip.length < kMinClipLength) {
+        return err.Fail(where + "\"length\" " + std::to_string(clip.length) +
+                        " is shorter than a clip can be (0 for a pose, or at least " + std::to_string(kMinClipLength) +
+                        " s)");
     }
-    if (auto it = j.find("float"); it != j.end()) {
-        if (!IsFloat(*it)) return err.Fail(where + ": \"float\" must be a number");
-        ev.arg = it->get<float>();
-        ++args;
-    }
-    if (auto it = j.find("string"); it != j.end()) {
-        if (!it->is_string()) return err.Fail(where + ": \"string\" must be a string");
-        ev.arg = it->get<std::string>();
-        ++args;
-    }
-    if (auto it = j.find("bool"); it != j.end()) {
-        if (!it->is_boolean()) return err.Fail(where + ": \"bool\" must be true or false");
-        ev.arg = it->get<bool>();
-        ++args;
-    }
-    if (args > 1) return err.Fail(where + ": an event carries at most one of int/float/string/bool");
+    return true;
+}
+
+bool LoopRules(bool loop, const std::string& where, AnimClip& clip, Errors& err) {
+    clip.loop = loop;
+    if (loop && clip.length <= 0) return err.Fail(where + "a looping clip needs a length > 0");
     return true;
 }
 
@@ -226,27 +291,16 @@ std::optional<AnimClip> ParseClipJson(const json& j, const std::string& defaultN
         clip.name = it->get<std::string>();
     }
     auto length = j.find("length");
-    if (length == j.end() || !IsFloat(*length) || length->get<float>() < 0) {
-        err.Fail(where + "\"length\" must be a number of seconds >= 0 (and within float range)");
-        return std::nullopt;
-    }
-    clip.length = length->get<float>();
-    if (clip.length > 0 && clip.length < kMinClipLength) {
-        err.Fail(where + "\"length\" " + std::to_string(clip.length) +
-                 " is shorter than a clip can be (0 for a pose, or at least " + std::to_string(kMinClipLength) + " s)");
-        return std::nullopt;
-    }
+    if (!LengthRules(length == j.end() ? nullptr : &*length, where, clip, err)) return std::nullopt;
+    bool loop = false;
     if (auto it = j.find("loop"); it != j.end()) {
         if (!it->is_boolean()) {
             err.Fail(where + "\"loop\" must be true or false");
             return std::nullopt;
         }
-        clip.loop = it->get<bool>();
+        loop = it->get<bool>();
     }
-    if (clip.loop && clip.length <= 0) {
-        err.Fail(where + "a looping clip needs a length > 0");
-        return std::nullopt;
-    }
+    if (!LoopRules(loop, where, clip, err)) return std::nullopt;
     if (auto it = j.find("tracks"); it != j.end()) {
         if (!it->is_array()) {
             err.Fail(where + "\"tracks\" must be an array");
@@ -279,8 +333,8 @@ std::optional<AnimClip> ParseClipJson(const json& j, const std::string& defaultN
 
 // A clip file as the game writes them (every key once and of its kind, no key the format does not
 // have) read straight from the text, without a document, then checked and made into the clip by
-// the rules above. Anything else gives up, and the document path reads that text, so a fault is
-// worded as it always was.
+// the same clip rules as the document path (above). Anything else gives up, and the document path reads that text, so a
+// fault is worded as it always was.
 class ClipScan final : public DataEvents {
 public:
     struct RawKey {
@@ -295,9 +349,7 @@ public:
         bool hasKeys = false;
     };
     struct RawEvent {
-        std::optional<Json> time, i, f;
-        std::optional<std::string> name, s;
-        std::optional<bool> b;
+        std::optional<Json> time, name, i, f, s, b;
     };
 
     std::optional<std::string> name;
@@ -311,7 +363,7 @@ public:
         switch (Top()) {
         case In::Root: return key_ == K::Loop ? (loop = b, true) : false;
         case In::Key: return KeyValue(Json(b));
-        case In::Event: return key_ == K::Bool ? (events.back().b = b, true) : false;
+        case In::Event: return key_ == K::Bool ? (events.back().b = Json(b), true) : false;
         default: return false;
         }
     }
@@ -343,8 +395,8 @@ public:
             if (key_ == K::Property) return tracks.back().property = std::string(s), true;
             return false;
         case In::Event:
-            if (key_ == K::Name) return events.back().name = std::string(s), true;
-            if (key_ == K::String) return events.back().s = std::string(s), true;
+            if (key_ == K::Name) return events.back().name = Json(std::string(s)), true;
+            if (key_ == K::String) return events.back().s = Json(std::string(s)), true;
             return false;
         default: return false;
         }
@@ -404,51 +456,34 @@ public:
     }
     bool EndArray() override { return Pop(); }
 
-    // The clip, by the rules the document path applies; nullopt where it would report a fault.
+    // The clip, by the same rules as the document path; nullopt where that would report a fault.
     std::optional<AnimClip> Make(const std::string& defaultName) const {
+        std::string unused;
+        const std::string source, here;
+        Errors err{source, unused}; // a fault is worded again by the document path
         AnimClip clip;
         clip.name = name ? *name : defaultName;
-        if (!length || !IsFloat(*length) || length->get<float>() < 0) return std::nullopt;
-        clip.length = length->get<float>();
-        if (clip.length > 0 && clip.length < kMinClipLength) return std::nullopt;
-        clip.loop = loop.value_or(false);
-        if (clip.loop && clip.length <= 0) return std::nullopt;
+        if (!LengthRules(length ? &*length : nullptr, here, clip, err)) return std::nullopt;
+        if (!LoopRules(loop.value_or(false), here, clip, err)) return std::nullopt;
+        const auto nowhere = [] { return std::string(); };
         for (const RawTrack& raw : tracks) {
             AnimTrack track;
             if (raw.path) track.path = *raw.path;
-            const auto p = raw.property ? PropertyFromName(*raw.property) : std::nullopt;
-            if (!p || raw.keys.empty()) return std::nullopt;
-            track.property = *p;
-            track.keys.reserve(raw.keys.size());
+            if (!TrackRules(raw.property ? &*raw.property : nullptr, raw.keys.size(), here, track, err))
+                return std::nullopt;
             for (const RawKey& k : raw.keys) {
-                if (k.parts != 2 || !IsFloat(k.time)) return std::nullopt;
-                AnimKey ak;
-                ak.time = k.time.get<float>();
-                if (!KeyValueOf(track.property, k, ak.value)) return std::nullopt;
-                if (!track.keys.empty() && ak.time < track.keys.back().time) return std::nullopt;
-                track.keys.push_back(ak);
+                const KeyValueView value =
+                    k.count >= 0 ? KeyValueView{nullptr, k.items, k.count} : KeyValueView{&k.value};
+                if (k.parts != 2 || !KeyRules(&k.time, value, nowhere, track, err)) return std::nullopt;
             }
             clip.tracks.push_back(std::move(track));
         }
         for (const RawEvent& raw : events) {
             AnimEvent ev;
-            if (!raw.time || !IsFloat(*raw.time)) return std::nullopt;
-            ev.time = raw.time->get<float>();
-            if (ev.time < 0 || ev.time > clip.length || !raw.name || raw.name->empty()) return std::nullopt;
-            ev.name = *raw.name;
-            const int args = int(bool(raw.i)) + int(bool(raw.f)) + int(bool(raw.s)) + int(bool(raw.b));
-            if (args > 1) return std::nullopt;
-            if (raw.i) {
-                if (!raw.i->is_number_integer()) return std::nullopt;
-                ev.arg = raw.i->get<int>();
-            } else if (raw.f) {
-                if (!IsFloat(*raw.f)) return std::nullopt;
-                ev.arg = raw.f->get<float>();
-            } else if (raw.s) {
-                ev.arg = *raw.s;
-            } else if (raw.b) {
-                ev.arg = *raw.b;
-            }
+            auto field = [](const std::optional<Json>& f) { return f ? &*f : nullptr; };
+            const EventFields e{field(raw.time), field(raw.name), field(raw.i),
+                                field(raw.f),    field(raw.s),    field(raw.b)};
+            if (!EventRules(e, clip.length, here, ev, err)) return std::nullopt;
             clip.events.push_back(std::move(ev));
         }
         std::stable_sort(clip.events.begin(), clip.events.end(),
@@ -496,42 +531,6 @@ private:
         ++k.parts;
         return true;
     }
-    // ReadKeyValue's reading, from the raw key.
-    static bool KeyValueOf(AnimProperty prop, const RawKey& k, Vec4& out) {
-        float n[4] = {0, 0, 0, 1};
-        auto numbers = [&](int least, int most) {
-            if (k.count < least || k.count > most) return false;
-            for (int i = 0; i < k.count; ++i) {
-                if (!IsFloat(k.items[i])) return false;
-                n[i] = k.items[i].get<float>();
-            }
-            return true;
-        };
-        switch (prop) {
-        case AnimProperty::LocalPosition:
-        case AnimProperty::LocalEuler:
-        case AnimProperty::LocalScale:
-            if (!numbers(3, 3)) return false;
-            out = Vec4(n[0], n[1], n[2], 0);
-            return true;
-        case AnimProperty::Active:
-            if (k.count >= 0) return false;
-            if (k.value.is_boolean()) out = Vec4(k.value.get<bool>() ? 1.f : 0.f, 0, 0, 0);
-            else if (IsFloat(k.value)) out = Vec4(k.value.get<float>() != 0 ? 1.f : 0.f, 0, 0, 0);
-            else return false;
-            return true;
-        case AnimProperty::Color:
-            if (!numbers(3, 4)) return false;
-            out = Vec4(n[0], n[1], n[2], n[3]);
-            return true;
-        case AnimProperty::Alpha:
-            if (k.count >= 0 || !IsFloat(k.value)) return false;
-            out = Vec4(k.value.get<float>(), 0, 0, 0);
-            return true;
-        }
-        return false;
-    }
-
     std::vector<In> stack_;
     std::vector<uint32_t> seen_; // per open object, the keys it has given
     K key_ = K::None;
