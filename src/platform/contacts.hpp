@@ -180,11 +180,10 @@ private:
     // changes (pos_), so a sphere's setter writes its bounds straight into it.
     struct Layer {
         std::vector<ColliderId> ids;
-        std::vector<float> sortedKey;         // min z at the last sort; NaN for colliders that joined since
-        uint32_t maskUnion = 0;               // OR of the members' masks: which layers this one can touch at all
-        uint32_t at = 0, cap = 0;             // its range of the arena's rows
-        bool bounded = false, sorted = false; // per-step work flags
-        bool stale = false;                   // a member's shape was set without its bounds (boxes)
+        std::vector<float> sortedKey; // min z at the last sort; NaN for colliders that joined since
+        uint32_t maskUnion = 0;       // OR of the members' masks: which layers this one can touch at all
+        uint32_t at = 0, cap = 0;     // its range of the arena's rows
+        bool stale = false;           // a member's shape was set without its bounds (boxes)
     };
     enum Row : size_t { kMinX, kMaxX, kMinY, kMaxY, kMinZ, kMaxZ, kRows };
     // The bounds a shape gets. `p` is the collider's place in the min x row, `stride` the distance
@@ -218,6 +217,12 @@ private:
         uint8_t a, b;
         Sweep how;
     };
+    // A layer some pair of the plan searches: its bounds are needed each step, and sorted for a
+    // sorted sweep.
+    struct PlannedLayer {
+        uint8_t layer;
+        bool sorted;
+    };
 
     bool Valid(ColliderId id) const { return id < state_.size() && (state_[id] & kAlive); }
     bool Live(ColliderId id) const { return state_[id] == kLive; }
@@ -231,6 +236,7 @@ private:
         membershipDirty_ = true;
     }
     void RebuildMembership();
+    void MakePlan();
     void Relayout(const uint32_t (&need)[kLayers]);
     void BoundOne(ColliderId id);
     void ComputeBounds(Layer& layer);
@@ -258,7 +264,10 @@ private:
     std::vector<ColliderId> free_, joiners_;
 
     std::array<Layer, kLayers> layers_;
+    // Which layer pairs can interact at all and how each is searched, made anew with the
+    // membership (the only thing it depends on).
     std::vector<LayerPair> plan_;
+    std::vector<PlannedLayer> plannedLayers_; // in layer order
     bool membershipDirty_ = false;
     uint32_t dirtyLayers_ = 0; // layers that may list a collider that left, or whose masks changed
 

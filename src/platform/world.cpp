@@ -498,15 +498,16 @@ void World::RunPhysics() {
             Collider* a = e.a < colliders_.size() ? colliders_[e.a] : nullptr;
             Collider* b = e.b < colliders_.size() ? colliders_[e.b] : nullptr;
             if (!a || !b) continue;
+            GameObject* oa = a->owner_;
+            GameObject* ob = b->owner_;
+            // only the behaviours whose class has this kind's hook hear it (the others' would be
+            // empty): an event neither side listens to is dropped first (most stays)
+            const uint32_t hook = uint32_t(HookContactEnter) << e.kind;
+            if (!((oa->componentHooks_ | ob->componentHooks_) & hook)) continue;
             // A handler earlier in this step may have hidden one side or switched its collider
             // off: then the event is dropped. Exits too: switching off ends an overlap silently.
             if (!a->liveEnabled_ || !b->liveEnabled_) continue;
-            GameObject* oa = a->owner_;
-            GameObject* ob = b->owner_;
             if (!oa->activeInHierarchy_ || !ob->activeInHierarchy_) continue;
-            // only the behaviours whose class has this kind's hook hear it (the others' would be empty)
-            const uint32_t hook = uint32_t(HookContactEnter) << e.kind;
-            if (!((oa->componentHooks_ | ob->componentHooks_) & hook)) continue; // neither side listens
             const ObjectId ida = oa->id(), idb = ob->id();
             auto deliver = [&](GameObject* self, ObjectId selfId, GameObject* other, ObjectId otherId) {
                 if (!(self->componentHooks_ & hook)) return; // nothing on it hears this kind
