@@ -373,11 +373,14 @@ void ContactWorld::SortLayer(Layer& ly) {
     const size_t n = ly.ids.size();
     if (n == 0) return;
     const float* key = RowOf(ly, kMinZ);
+    const float* top = RowOf(ly, kMaxZ);
     const float* prev = ly.sortedKey.data();
 
     double sum = 0.0;
     size_t counted = 0;
     for (size_t j = 0; j < n; ++j) {
+        // a sphere whose setter left NaN depth bounds: emptied, as every other NaN shape is
+        if (!(key[j] <= top[j])) StoreBounds(RowOf(ly, kMinX) + j, rowStride_, Vec3(kInf), Vec3(-kInf));
         const float ad = std::fabs(key[j] - prev[j]);
         if (ad <= FLT_MAX) {
             sum += ad;

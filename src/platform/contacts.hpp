@@ -86,7 +86,9 @@ public:
     // The same for an id already given a sphere: the centre, the radius and its bounds in its
     // layer's list are stored, and nothing else is looked at (a live collider's every step).
     void MoveSphere(ColliderId id, const Vec3& center, float radius) { Spheres().Move(id, center, radius); }
-    // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
+    // NaN shapes get empty bounds at +inf: they sort last and never touch anything. (A sphere's
+    // setters leave its NaN bounds as they are, which no compare admits either; the sort, which
+    // needs keys in order, empties them.)
     static void EmptyIfNaN(Vec3& lo, Vec3& hi) {
         if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
             lo = Vec3(std::numeric_limits<float>::infinity());
@@ -108,8 +110,7 @@ public:
             to.z = c.z;
             radius_[id] = r;
             const Vec3 e(r);
-            Vec3 lo = c - e, hi = c + e;
-            EmptyIfNaN(lo, hi);
+            const Vec3 lo = c - e, hi = c + e; // NaN ones too: see EmptyIfNaN
             const uint32_t p = pos_[id];
             minX_[p] = lo.x;
             maxX_[p] = hi.x;
