@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@ namespace rf {
 namespace {
 
 constexpr float kRoot2 = 1.41421356f;
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 ColliderShape Sphere(Vec3 c, float r) {
     ColliderShape s;
@@ -498,6 +500,8 @@ struct FieldCase {
     float teleportChance; // per collider per step: recycled to a random depth
     float churnChance;    // per step: some collider is removed, added, toggled or changes layer
     float reverseChance;  // per step: every depth mirrored, the worst case for re-sorting
+    float brokenChance;   // per collider per step: NaN or infinite on one axis, or a NaN radius
+    float smallSpheres;   // the share of spheres among the small shapes (the rest boxes)
 };
 
 // Layers of a small shooter: 0 ships/volumes, 1 enemy bullets, 2 player shots (1 vs 2 both large, so
@@ -510,10 +514,13 @@ const int kPerLayer[6] = {3, 90, 70, 5, 40, 6};
 
 TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
     const FieldCase cases[] = {
-        {"steady drift", 1, 0.0f, 0.0f, 0.0f},
-        {"recycled bullets", 2, 0.02f, 0.0f, 0.0f},
-        {"churn", 3, 0.01f, 0.6f, 0.0f},
-        {"everything at once", 4, 0.05f, 0.8f, 0.03f},
+        {"steady drift", 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f},
+        {"recycled bullets", 2, 0.02f, 0.0f, 0.0f, 0.0f, 0.6f},
+        {"churn", 3, 0.01f, 0.6f, 0.0f, 0.0f, 0.6f},
+        {"everything at once", 4, 0.05f, 0.8f, 0.03f, 0.0f, 0.6f},
+        // shapes no test admits, in sorted and brute layers alike; spheres alone in the small
+        // layers, whose bounds then are only ever their setters' (no box asks for the layer's)
+        {"broken shapes", 5, 0.02f, 0.3f, 0.0f, 0.01f, 1.0f},
     };
     for (const FieldCase& fc : cases) {
         SCOPED_TRACE(fc.name);
@@ -535,7 +542,7 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
         auto randomShape = [&](uint32_t layer) {
             ColliderShape s;
             const bool big = layer == 0;
-            s.kind = chance(big ? 0.2f : 0.6f) ? ShapeKind::Sphere : ShapeKind::Box;
+            s.kind = chance(big ? 0.2f : fc.smallSpheres) ? ShapeKind::Sphere : ShapeKind::Box;
             s.center = Vec3(uni(-5, 5), uni(-5, 5), uni(-10, 20));
             s.radius = big ? uni(1.5f, 4) : uni(0.1f, 0.8f);
             s.halfExtents =
@@ -590,6 +597,19 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
                     glm::normalize(b.shape.rotation * glm::angleAxis(glm::radians(b.spin), Vec3(0, 0, 1)));
                 if (b.shape.center.z < -10 || chance(fc.teleportChance)) b.shape.center.z = uni(-10, 20);
                 if (reverse) b.shape.center.z = 10 - b.shape.center.z;
+                if (chance(fc.brokenChance)) {
+                    const int axis = int(rng() % 3);
+                    switch (rng() % 6) {
+                    case 0: b.shape.center[axis] = std::nanf(""); break;
+                    case 1: b.shape.center[axis] = rng() % 2 ? kInf : -kInf; break;
+                    case 2: b.shape.radius = std::nanf(""); break; // a box does not read it
+                    default:
+                        // mended: a fresh centre, and a radius if it was broken
+                        b.shape.center = Vec3(uni(-5, 5), uni(-5, 5), uni(-10, 20));
+                        if (std::isnan(b.shape.radius)) b.shape.radius = 0.5f;
+                        break;
+                    }
+                }
             }
             for (ColliderId id : ids) world.SetShape(id, bodies[id].shape), model.SetShape(id, bodies[id].shape);
             for (auto it = ids.rbegin(); it != ids.rend(); ++it) {

@@ -256,26 +256,41 @@ TEST_F(CoreStepLists, AMovedObjectsPlacementFollowsEveryTurnScaleAndParent) {
         {"move in the pool", move},
         {"placed", [&] { shot->SetLocalPosition(Vec3(0, 1, 0)); }},
         {"move placed", move},
+        // a move marks the children it has, however it came by them
+        {"a child is made", [&] { w.CreateObject("Tip", shot)->SetLocalPosition(Vec3(0.5f, 0, 0)); }},
+        {"move with a child", move},
+        {"the child leaves", [&] { shot->child(0)->SetParent(pool); }},
+        {"move without it", move},
+        {"the child comes back", [&] { pool->child(pool->childCount() - 1)->SetParent(shot); }},
+        {"move with it back", move},
+        {"the child is destroyed", [&] { w.Destroy(shot->child(0)); }},
+        {"move after it", move},
+    };
+    // placement, turn and scale as worked out from the local values of o's chain
+    const auto expectPlacedByItsChain = [](const GameObject* o) {
+        Mat4 m(1);
+        Quat rot(1, 0, 0, 0);
+        Vec3 scale(1);
+        std::vector<const GameObject*> chain;
+        for (const GameObject* p = o; p; p = p->parent()) chain.insert(chain.begin(), p);
+        for (const GameObject* p : chain) {
+            m = m * glm::translate(Mat4(1), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                glm::scale(Mat4(1), p->localScale());
+            rot = rot * p->localRotation();
+            scale *= p->localScale();
+        }
+        const Vec3 at(m[3]);
+        EXPECT_LT(glm::length(o->position() - at), 1e-4f) << o->name();
+        EXPECT_GT(std::fabs(glm::dot(o->rotation(), rot)), 1 - 1e-5f) << o->name();
+        EXPECT_LT(glm::length(o->lossyScale() - scale), 1e-5f) << o->name();
+        return std::pair(at, scale);
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.name);
         st.act();
         Frames(1, kListStep);
-        Mat4 m(1);
-        Quat rot(1, 0, 0, 0);
-        Vec3 scale(1);
-        std::vector<const GameObject*> chain;
-        for (const GameObject* o = shot; o; o = o->parent()) chain.insert(chain.begin(), o);
-        for (const GameObject* o : chain) {
-            m = m * glm::translate(Mat4(1), o->localPosition()) * glm::mat4_cast(o->localRotation()) *
-                glm::scale(Mat4(1), o->localScale());
-            rot = rot * o->localRotation();
-            scale *= o->localScale();
-        }
-        const Vec3 at(m[3]);
-        EXPECT_LT(glm::length(shot->position() - at), 1e-4f);
-        EXPECT_GT(std::fabs(glm::dot(shot->rotation(), rot)), 1 - 1e-5f);
-        EXPECT_LT(glm::length(shot->lossyScale() - scale), 1e-5f);
+        const auto [at, scale] = expectPlacedByItsChain(shot);
+        for (const GameObject* c : shot->children()) expectPlacedByItsChain(c);
         Vec3 lo, hi;
         ASSERT_TRUE(w.contacts().BoundsOf(id, lo, hi));
         EXPECT_LT(glm::length((lo + hi) * 0.5f - at), 1e-4f);

@@ -286,6 +286,33 @@ void ContactWorld::RebuildMembership() {
     }
     joiners_.clear();
     membershipDirty_ = false;
+    MakePlan();
+}
+
+// Which layer pairs can interact at all (per the members' masks) and how to search each.
+void ContactWorld::MakePlan() {
+    plan_.clear();
+    plannedLayers_.clear();
+    bool bounded[kLayers] = {}, sorted[kLayers] = {};
+    for (uint32_t la = 0; la < kLayers; ++la) {
+        const Layer& A = layers_[la];
+        const size_t na = A.ids.size();
+        if (na == 0) continue;
+        for (uint32_t lb = la; lb < kLayers; ++lb) {
+            const Layer& B = layers_[lb];
+            const size_t nb = B.ids.size();
+            if (nb == 0 || !((A.maskUnion >> lb) & 1u) || !((B.maskUnion >> la) & 1u)) continue;
+            Sweep how;
+            if (la == lb) how = na <= kSelfBruteMax ? Sweep::Brute : Sweep::SortedZ;
+            else how = na * nb <= kBruteRatio * (na + nb) ? Sweep::Brute : Sweep::SortedZ;
+            bounded[la] = bounded[lb] = true;
+            if (how == Sweep::SortedZ) sorted[la] = sorted[lb] = true;
+            if (la == lb && na < 2) continue; // a lone member has no pair in its own layer
+            plan_.push_back({uint8_t(la), uint8_t(lb), how});
+        }
+    }
+    for (uint32_t L = 0; L < kLayers; ++L)
+        if (bounded[L]) plannedLayers_.push_back({uint8_t(L), sorted[L]});
 }
 
 // Gives every layer room for `need` members (twice that for one that outgrew its range) and moves
@@ -346,11 +373,14 @@ void ContactWorld::SortLayer(Layer& ly) {
     const size_t n = ly.ids.size();
     if (n == 0) return;
     const float* key = RowOf(ly, kMinZ);
+    const float* top = RowOf(ly, kMaxZ);
     const float* prev = ly.sortedKey.data();
 
     double sum = 0.0;
     size_t counted = 0;
     for (size_t j = 0; j < n; ++j) {
+        // a sphere whose setter left NaN depth bounds: emptied, as every other NaN shape is
+        if (!(key[j] <= top[j])) StoreBounds(RowOf(ly, kMinX) + j, rowStride_, Vec3(kInf), Vec3(-kInf));
         const float ad = std::fabs(key[j] - prev[j]);
         if (ad <= FLT_MAX) {
             sum += ad;
@@ -563,28 +593,10 @@ void ContactWorld::Step(std::vector<ContactEvent>& out) {
     ++stamp_; // wrapping is harmless: stamps are only compared for equality with the current one
     if (membershipDirty_) RebuildMembership();
 
-    // Decide which layer pairs can interact at all (per the members' masks) and how to search each.
-    plan_.clear();
-    for (Layer& ly : layers_) ly.bounded = ly.sorted = false;
-    for (uint32_t la = 0; la < kLayers; ++la) {
-        Layer& A = layers_[la];
-        const size_t na = A.ids.size();
-        if (na == 0) continue;
-        for (uint32_t lb = la; lb < kLayers; ++lb) {
-            Layer& B = layers_[lb];
-            const size_t nb = B.ids.size();
-            if (nb == 0 || !((A.maskUnion >> lb) & 1u) || !((B.maskUnion >> la) & 1u)) continue;
-            Sweep how;
-            if (la == lb) how = na <= kSelfBruteMax ? Sweep::Brute : Sweep::SortedZ;
-            else how = na * nb <= kBruteRatio * (na + nb) ? Sweep::Brute : Sweep::SortedZ;
-            plan_.push_back({uint8_t(la), uint8_t(lb), how});
-            A.bounded = B.bounded = true;
-            if (how == Sweep::SortedZ) A.sorted = B.sorted = true;
-        }
-    }
-    for (Layer& ly : layers_) {
-        if (ly.bounded && ly.stale) ComputeBounds(ly);
-        if (ly.sorted) SortLayer(ly);
+    for (const PlannedLayer& p : plannedLayers_) {
+        Layer& ly = layers_[p.layer];
+        if (ly.stale) ComputeBounds(ly);
+        if (p.sorted) SortLayer(ly);
     }
 
     found_.clear();

@@ -86,7 +86,9 @@ public:
     // The same for an id already given a sphere: the centre, the radius and its bounds in its
     // layer's list are stored, and nothing else is looked at (a live collider's every step).
     void MoveSphere(ColliderId id, const Vec3& center, float radius) { Spheres().Move(id, center, radius); }
-    // NaN shapes get empty bounds at +inf: they sort last and never touch anything.
+    // NaN shapes get empty bounds at +inf: they sort last and never touch anything. (A sphere's
+    // setters leave its NaN bounds as they are, which no compare admits either; the sort, which
+    // needs keys in order, empties them.)
     static void EmptyIfNaN(Vec3& lo, Vec3& hi) {
         if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) {
             lo = Vec3(std::numeric_limits<float>::infinity());
@@ -108,8 +110,7 @@ public:
             to.z = c.z;
             radius_[id] = r;
             const Vec3 e(r);
-            Vec3 lo = c - e, hi = c + e;
-            EmptyIfNaN(lo, hi);
+            const Vec3 lo = c - e, hi = c + e; // NaN ones too: see EmptyIfNaN
             const uint32_t p = pos_[id];
             minX_[p] = lo.x;
             maxX_[p] = hi.x;
@@ -180,11 +181,10 @@ private:
     // changes (pos_), so a sphere's setter writes its bounds straight into it.
     struct Layer {
         std::vector<ColliderId> ids;
-        std::vector<float> sortedKey;         // min z at the last sort; NaN for colliders that joined since
-        uint32_t maskUnion = 0;               // OR of the members' masks: which layers this one can touch at all
-        uint32_t at = 0, cap = 0;             // its range of the arena's rows
-        bool bounded = false, sorted = false; // per-step work flags
-        bool stale = false;                   // a member's shape was set without its bounds (boxes)
+        std::vector<float> sortedKey; // min z at the last sort; NaN for colliders that joined since
+        uint32_t maskUnion = 0;       // OR of the members' masks: which layers this one can touch at all
+        uint32_t at = 0, cap = 0;     // its range of the arena's rows
+        bool stale = false;           // a member's shape was set without its bounds (boxes)
     };
     enum Row : size_t { kMinX, kMaxX, kMinY, kMaxY, kMinZ, kMaxZ, kRows };
     // The bounds a shape gets. `p` is the collider's place in the min x row, `stride` the distance
@@ -218,6 +218,12 @@ private:
         uint8_t a, b;
         Sweep how;
     };
+    // A layer some pair of the plan searches: its bounds are needed each step, and sorted for a
+    // sorted sweep.
+    struct PlannedLayer {
+        uint8_t layer;
+        bool sorted;
+    };
 
     bool Valid(ColliderId id) const { return id < state_.size() && (state_[id] & kAlive); }
     bool Live(ColliderId id) const { return state_[id] == kLive; }
@@ -231,6 +237,7 @@ private:
         membershipDirty_ = true;
     }
     void RebuildMembership();
+    void MakePlan();
     void Relayout(const uint32_t (&need)[kLayers]);
     void BoundOne(ColliderId id);
     void ComputeBounds(Layer& layer);
@@ -258,7 +265,10 @@ private:
     std::vector<ColliderId> free_, joiners_;
 
     std::array<Layer, kLayers> layers_;
+    // Which layer pairs can interact at all and how each is searched, made anew with the
+    // membership (the only thing it depends on).
     std::vector<LayerPair> plan_;
+    std::vector<PlannedLayer> plannedLayers_; // in layer order
     bool membershipDirty_ = false;
     uint32_t dirtyLayers_ = 0; // layers that may list a collider that left, or whose masks changed
 

@@ -121,8 +121,10 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
     const Vec3 ws = lossyScale();
     auto& oldList = parent_ ? parent_->children_ : world_->roots_;
     oldList.erase(std::remove(oldList.begin(), oldList.end(), this), oldList.end());
+    if (parent_) parent_->NoteChildren();
     parent_ = newParent;
     (parent_ ? parent_->children_ : world_->roots_).push_back(this);
+    if (parent_) parent_->NoteChildren();
     if (keepWorld) {
         if (parent_) {
             const Vec3 ps = parent_->lossyScale();
@@ -195,7 +197,7 @@ void GameObject::UpdateWorld() const {
             place_.plain = flat;
             if (flat) place_.localState = kLocalFlatCopied;
             place_.dirty = false;
-            place_.matrixDirty = true;
+            matrixDirty_ = true;
             return;
         }
         worldRot_ = parent_->worldRot_ * localRot_;
@@ -211,7 +213,7 @@ void GameObject::UpdateWorld() const {
         if (flat) place_.localState = kLocalFlatCopied;
     }
     place_.dirty = false;
-    place_.matrixDirty = true;
+    matrixDirty_ = true;
 }
 
 void GameObject::SetLocalRotation(const Quat& q) {
@@ -229,9 +231,9 @@ void GameObject::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQu
 
 const Mat4& GameObject::localToWorld() const {
     UpdateWorld();
-    if (place_.matrixDirty) {
+    if (matrixDirty_) {
         world_m_ = glm::translate(Mat4(1), worldPos_) * glm::mat4_cast(worldRot_) * glm::scale(Mat4(1), worldScale_);
-        place_.matrixDirty = false;
+        matrixDirty_ = false;
     }
     return world_m_;
 }
@@ -256,7 +258,30 @@ Vec3 GameObject::EulerOf(const Quat& q) const {
 }
 void GameObject::SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
 
-void GameObject::TranslateTurned(Vec3 v, Space space) {
+void GameObject::TranslateOther(float x, float y, float z, Space space) {
+    const Vec3 v(x, y, z);
+    const bool parentPlain = !parent_ || parent_->placedPlain();
+    if (space == Space::Self && placedCopied() && parentPlain) {
+        // Translate's case with children: they are marked
+        localPos_ += v;
+        worldPos_ = parent_ ? parent_->worldPos_ + localPos_ : localPos_;
+        matrixDirty_ = true;
+        if (!children_.empty()) MarkChildrenDirty();
+        return;
+    }
+    // no turn of its own and an unscaled parent: a plain add. Placed since its last turn or scale,
+    // under a placed plain parent, it knows without compares.
+    if (space == Space::Self && !place_.dirty && place_.localState >= kLocalFlat && parentPlain) {
+        localPos_ += v;
+        place_.dirty = true;
+        if (!children_.empty()) MarkSubtreeDirty();
+        return;
+    }
+    if (space == Space::Self && IsIdentity(localRot_) && (!parent_ || parent_->lossyScale() == Vec3(1))) {
+        localPos_ += v;
+        MarkDirty();
+        return;
+    }
     // In the parent's frame: own axes give localRot * v; world axes give inverse(parentRot) * v.
     Vec3 d = space == Space::Self ? localRot_ * v : (parent_ ? glm::inverse(parent_->rotation()) * v : v);
     if (parent_) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -141,31 +142,18 @@ public:
 
     // Move by v in own axes (world displacement = world rotation * v, not scaled) or world axes.
     void Translate(const Vec3& v, Space space = Space::Self) {
-        // no turn of its own and an unscaled parent (the common case of projectiles): a plain add.
-        // Placed since its last turn or scale, under a placed plain parent, it knows without compares.
-        // Its world turn and scale its own (none) on top of that: the world position is what the
-        // update would make of it, so it is made now and the object stays up to date.
-        const bool parentPlain = !parent_ || parent_->placedPlain();
-        if (space == Space::Self && placedCopied() && parentPlain) {
+        // The common case of projectiles, in one compare: no turn or scale of its own, placed since
+        // its last turn or scale, with no children to mark. Its parent only moves it, and is placed
+        // too (nothing below an unplaced object is placed), so the world position is what the update
+        // would make of it: it is made now and the object stays up to date.
+        if (space == Space::Self && placedCopiedLeaf()) {
+            assert(!parent_ || parent_->placedPlain());
             localPos_ += v;
             worldPos_ = parent_ ? parent_->worldPos_ + localPos_ : localPos_;
-            place_.matrixDirty = true;
-            if (!children_.empty()) MarkChildrenDirty();
+            matrixDirty_ = true;
             return;
         }
-        if (space == Space::Self && !place_.dirty && place_.localState >= kLocalFlat && parentPlain) {
-            localPos_ += v;
-            place_.dirty = true;
-            if (!children_.empty()) MarkSubtreeDirty();
-            return;
-        }
-        if (space == Space::Self && localRot_.w == 1 && localRot_.x == 0 && localRot_.y == 0 && localRot_.z == 0 &&
-            (!parent_ || parent_->lossyScale() == Vec3(1))) {
-            localPos_ += v;
-            MarkDirty();
-            return;
-        }
-        TranslateTurned(v, space);
+        TranslateOther(v.x, v.y, v.z, space);
     }
     // Turn by Euler angles about own axes (rotation * euler) or world axes (euler * rotation).
     void Rotate(const Vec3& euler, Space space = Space::Self);
@@ -204,7 +192,11 @@ private:
         place_.dirty = true;
         if (!children_.empty()) MarkSubtreeDirty();
     }
-    void TranslateTurned(Vec3 v, Space space); // by value: the inline caller keeps v in registers
+    // The rest of Translate. The move comes as its floats, so that the inline caller passes them as
+    // they are in registers (as a vector it would be put together in memory first).
+    void TranslateOther(float x, float y, float z, Space space);
+    // whether it has children, in its placement's flags (for Translate's one compare)
+    void NoteChildren() { place_.parentOf = !children_.empty(); }
     void MarkSubtreeDirty();
     void MarkChildrenDirty();
     void UpdateWorld() const;
@@ -214,7 +206,7 @@ private:
         if (place_.localState != kLocalFlatCopied || !parent_ || !parent_->placedPlain()) return false;
         worldPos_ = parent_->worldPos_ + localPos_;
         place_.dirty = false;
-        place_.matrixDirty = true;
+        matrixDirty_ = true;
         return true;
     }
     void PropagateActive(bool parentActive);
@@ -243,12 +235,13 @@ private:
     // they stand (the parent only moves this object), so a move's update is one add.
     enum : uint8_t { kLocalUnknown, kLocalTurned, kLocalFlat, kLocalFlatCopied };
     // The placement's state in four bytes side by side, so that the per-step paths test the
-    // combinations they need ("up to date and plain", "up to date and copied") in one compare.
+    // combinations they need ("up to date and plain", "up to date, copied and childless") in one
+    // compare.
     struct Placement {
         bool dirty = true;
-        bool plain = false; // world rotation identity and world scale 1, as of the last update
+        bool plain = false;    // world rotation identity and world scale 1, as of the last update
+        bool parentOf = false; // has children (kept by whoever changes the list)
         uint8_t localState = kLocalUnknown;
-        bool matrixDirty = true;
     };
     static_assert(sizeof(Placement) == 4);
     static uint32_t PlaceBits(const Placement& p) {
@@ -256,16 +249,19 @@ private:
         std::memcpy(&v, &p, sizeof v);
         return v;
     }
-    static constexpr uint32_t PlaceMask(uint8_t dirty, uint8_t plain, uint8_t local, uint8_t matrix) {
-        return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{dirty, plain, local, matrix});
+    static constexpr uint32_t PlaceMask(uint8_t dirty, uint8_t plain, uint8_t parentOf, uint8_t local) {
+        return std::bit_cast<uint32_t>(std::array<uint8_t, 4>{dirty, plain, parentOf, local});
     }
     // up to date, and its world placement a translation
     bool placedPlain() const { return (PlaceBits(place_) & PlaceMask(0xff, 0xff, 0, 0)) == PlaceMask(0, 1, 0, 0); }
     // up to date, and its parent only moves it, with no turn or scale of its own
     bool placedCopied() const {
-        return (PlaceBits(place_) & PlaceMask(0xff, 0, 0xff, 0)) == PlaceMask(0, 0, kLocalFlatCopied, 0);
+        return (PlaceBits(place_) & PlaceMask(0xff, 0, 0, 0xff)) == PlaceMask(0, 0, 0, kLocalFlatCopied);
     }
+    // the same, with no children (and so plain: a copied placement is plain while it is up to date)
+    bool placedCopiedLeaf() const { return PlaceBits(place_) == PlaceMask(0, 1, 0, kLocalFlatCopied); }
     mutable Placement place_;
+    mutable bool matrixDirty_ = true; // the matrix is not made from the world placement as it stands
     mutable Vec3 worldPos_{0};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1};
@@ -341,7 +337,7 @@ public:
     bool Call(std::string_view op, const Value& arg = {});
 
     bool created() const { return created_; }
-    bool started() const { return started_; }
+    bool started() const { return step_.started; }
 
 protected:
     Behaviour() = default;
@@ -356,11 +352,22 @@ private:
     uint32_t hooks_ = 0;
     bool enabled_ = true;
     bool created_ = false;
-    bool started_ = false;
     bool liveEnabled_ = false; // last enable/disable hook sent: true after OnEnable, false after OnDisable
     bool inStartQueue_ = false;
-    bool liveFixed_ = false;    // counts among the world's live fixed-step behaviours
-    bool listedFixed_ = false;  // has an entry in that list (possibly stale, until compacted)
+    // Started, and counted among the world's live fixed-step behaviours: side by side, so that the
+    // physics pass asks both in one compare (FixedReady).
+    struct StepState {
+        bool started = false;
+        bool liveFixed = false;
+    };
+    static_assert(sizeof(StepState) == 2);
+    StepState step_;
+    bool listedFixed_ = false; // has an entry in that list (possibly stale, until compacted)
+    bool FixedReady() const {
+        uint16_t v;
+        std::memcpy(&v, &step_, sizeof v);
+        return v == 0x0101; // both true, in either byte order
+    }
     uint32_t seq_ = 0;          // creation order among the world's behaviours
     uint32_t classIndex_ = ~0u; // its class's place in the registry (ClassInfo::index)
     template <class T> friend T* ComponentAs(Behaviour* b);

@@ -56,6 +56,7 @@ GameObject* World::CreateObject(std::string name, GameObject* parent) {
     GameObject* o = s.obj.get();
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(o);
+    if (parent) parent->NoteChildren();
     o->activeInHierarchy_ = false;
     if (!building_) o->PropagateActive(parent ? parent->activeInHierarchy_ : true);
     return o;
@@ -92,12 +93,12 @@ void World::OnBehaviourAdded(Behaviour* b) {
 }
 
 void World::NoteEnabled(Behaviour* b, bool on) {
-    if (on && !b->started_ && !b->inStartQueue_) {
+    if (on && !b->step_.started && !b->inStartQueue_) {
         b->inStartQueue_ = true;
         startQueue_.push_back(b);
     }
-    if (!(b->hooks_ & HookFixed) || b->liveFixed_ == on) return;
-    b->liveFixed_ = on;
+    if (!(b->hooks_ & HookFixed) || b->step_.liveFixed == on) return;
+    b->step_.liveFixed = on;
     if (!on) {
         ++staleFixeds_;
     } else if (b->listedFixed_) {
@@ -115,7 +116,7 @@ void World::CompactFixeds() {
     if (staleFixeds_ == 0) return;
     size_t w = 0;
     for (Behaviour* b : liveFixeds_) {
-        if (b->liveFixed_) liveFixeds_[w++] = b;
+        if (b->step_.liveFixed) liveFixeds_[w++] = b;
         else b->listedFixed_ = false;
     }
     liveFixeds_.resize(w);
@@ -242,15 +243,16 @@ void World::DestroyNow(GameObject* o) {
     drop(updates_);
     drop(lates_);
     for (Behaviour* b : liveFixeds_)
-        if (dead.count(b)) b->liveFixed_ = b->listedFixed_ = false;
+        if (dead.count(b)) b->step_.liveFixed = b->listedFixed_ = false;
     drop(liveFixeds_);
     staleFixeds_ =
-        size_t(std::count_if(liveFixeds_.begin(), liveFixeds_.end(), [](auto* b) { return !b->liveFixed_; }));
+        size_t(std::count_if(liveFixeds_.begin(), liveFixeds_.end(), [](auto* b) { return !b->step_.liveFixed; }));
     ++fixedsVersion_;
     drop(labels_);
     drop(startQueue_);
     auto& list = o->parent_ ? o->parent_->children_ : roots_;
     list.erase(std::remove(list.begin(), list.end(), o), list.end());
+    if (o->parent_) o->parent_->NoteChildren();
     o->parent_ = nullptr;
     FreeObject(o);
 }
@@ -343,7 +345,7 @@ void World::Frame(double realDt) {
     GuiLabels().clear();
     for (size_t i = 0; i < labels_.size(); ++i) {
         Behaviour* b = labels_[i];
-        if (b->enabled_ && b->owner_->activeInHierarchy_ && b->started_) b->OnLabelGui();
+        if (b->enabled_ && b->owner_->activeInHierarchy_ && b->step_.started) b->OnLabelGui();
     }
     // 11
     sequences_.Run(true);
@@ -360,9 +362,9 @@ void World::RunStartHooks() {
     for (size_t i = 0; i < queue.size(); ++i) {
         Behaviour* b = queue[i];
         b->inStartQueue_ = false;
-        if (b->started_) continue;
+        if (b->step_.started) continue;
         if (!b->enabled_ || !b->owner_->activeInHierarchy_) continue; // queued again at its next enable
-        b->started_ = true;
+        b->step_.started = true;
         b->OnStart();
     }
 }
@@ -370,11 +372,11 @@ void World::RunStartHooks() {
 void World::RunUpdates() {
     for (size_t i = 0; i < updates_.size(); ++i) {
         Behaviour* b = updates_[i];
-        if (b->enabled_ && b->started_ && b->owner_->activeInHierarchy_) b->OnUpdate();
+        if (b->enabled_ && b->step_.started && b->owner_->activeInHierarchy_) b->OnUpdate();
     }
     for (size_t i = 0; i < lates_.size(); ++i) {
         Behaviour* b = lates_[i];
-        if (b->enabled_ && b->started_ && b->owner_->activeInHierarchy_) b->OnLateUpdate();
+        if (b->enabled_ && b->step_.started && b->owner_->activeInHierarchy_) b->OnLateUpdate();
     }
 }
 
@@ -465,7 +467,7 @@ void World::RunPhysics() {
         uint32_t version = fixedsVersion_;
         for (size_t i = 0; i < count; ++i) {
             Behaviour* b = fixeds[i];
-            if (!b->liveFixed_ || !b->started_) continue;
+            if (!b->FixedReady()) continue;
             assert(b->enabled_ && b->owner_->activeInHierarchy_);
             const uint32_t seq = b->seq_;
             b->OnFixedStep();
@@ -496,15 +498,16 @@ void World::RunPhysics() {
             Collider* a = e.a < colliders_.size() ? colliders_[e.a] : nullptr;
             Collider* b = e.b < colliders_.size() ? colliders_[e.b] : nullptr;
             if (!a || !b) continue;
+            GameObject* oa = a->owner_;
+            GameObject* ob = b->owner_;
+            // only the behaviours whose class has this kind's hook hear it (the others' would be
+            // empty): an event neither side listens to is dropped first (most stays)
+            const uint32_t hook = uint32_t(HookContactEnter) << e.kind;
+            if (!((oa->componentHooks_ | ob->componentHooks_) & hook)) continue;
             // A handler earlier in this step may have hidden one side or switched its collider
             // off: then the event is dropped. Exits too: switching off ends an overlap silently.
             if (!a->liveEnabled_ || !b->liveEnabled_) continue;
-            GameObject* oa = a->owner_;
-            GameObject* ob = b->owner_;
             if (!oa->activeInHierarchy_ || !ob->activeInHierarchy_) continue;
-            // only the behaviours whose class has this kind's hook hear it (the others' would be empty)
-            const uint32_t hook = uint32_t(HookContactEnter) << e.kind;
-            if (!((oa->componentHooks_ | ob->componentHooks_) & hook)) continue; // neither side listens
             const ObjectId ida = oa->id(), idb = ob->id();
             auto deliver = [&](GameObject* self, ObjectId selfId, GameObject* other, ObjectId otherId) {
                 if (!(self->componentHooks_ & hook)) return; // nothing on it hears this kind
