@@ -787,8 +787,16 @@ void SceneRenderer::DrawBatches(std::unordered_map<BatchKey, std::vector<Instanc
         upload_.insert(upload_.end(), v.begin(), v.end());
     }
     if (spans_.empty()) return;
+    // The batches come out of a hash of mesh addresses: the order (the nearest first, if asked) is
+    // settled by the meshes' and textures' GL names, so that equal depths draw alike in every run.
+    auto named = [](const Span& a, const Span& b) {
+        return a.key.mesh->vao != b.key.mesh->vao ? a.key.mesh->vao < b.key.mesh->vao : a.key.texture < b.key.texture;
+    };
     if (frontToBack)
-        std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) { return a.nearest < b.nearest; });
+        std::sort(spans_.begin(), spans_.end(), [&](const Span& a, const Span& b) {
+            return a.nearest != b.nearest ? a.nearest < b.nearest : named(a, b);
+        });
+    else std::sort(spans_.begin(), spans_.end(), named);
     instances_.Upload(upload_.data(), upload_.size() * sizeof(Instance));
     for (const Span& s : spans_) {
         const GLuint want = (s.key.texture && plainProg != glowProg_) ? litTexProg_ : plainProg;
