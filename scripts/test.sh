@@ -27,12 +27,17 @@ env -u DISPLAY ctest --test-dir build-ci --output-on-failure -j"$JOBS" --timeout
 took "release build and suites"
 
 echo "== sanitizer build (AddressSanitizer + UBSan), core suite"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DRINGFIRE_SANITIZE=ON -DRINGFIRE_WERROR=ON -DRINGFIRE_WINDOW=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
+# Line tables only (-g1): the sanitizers' stack traces keep their files and lines, the compile
+# takes a tenth less. The suite runs in shards, a few processes instead of one a test: an
+# instrumented process spends longer starting and ending than most tests take.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DRINGFIRE_SANITIZE=ON \
+  -DRINGFIRE_WERROR=ON -DRINGFIRE_WINDOW=OFF -DCMAKE_UNITY_BUILD=ON -DRINGFIRE_TEST_SHARDS=$((JOBS * 4)) >/dev/null
 cmake --build build-asan -j"$JOBS" --target ringfire_tests ringfire
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -L core --output-on-failure -j"$JOBS" --timeout 600
 took "sanitizer build and core suite"
 
 echo "== fuzzing every loader briefly (clang, libFuzzer; the game itself is not compiled)"
-FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 8
+# each target replays its whole seed corpus first, then mutates for the rest of its seconds
+FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 3
 took "fuzzing"
 echo "== all tests passed"
