@@ -18,6 +18,16 @@ took "setup and layout"
 JOBS=$(nproc 2>/dev/null || echo 2)
 [ "$JOBS" -gt 8 ] && JOBS=8
 
+# The fuzz targets build in the background at the lowest priority, in the moments the stages below
+# leave a core idle (the last object of a build, the last tests of a run); the fuzzing stage waits
+# for what is left. Its output goes to build-fuzz-ci/build.log, shown if it fails.
+fuzz_env=(FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS")
+mkdir -p build-fuzz-ci
+# a session of its own, so that a failing stage ends the whole background build with the script
+setsid -w env "${fuzz_env[@]}" FUZZ_BUILD_ONLY=1 nice -n 19 bash scripts/fuzz.sh >build-fuzz-ci/build.log 2>&1 &
+fuzz_build=$!
+trap 'kill -- -$fuzz_build 2>/dev/null || true' EXIT
+
 echo "== release build (warnings are errors; no debug info: the sanitizer build below keeps it)"
 cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=Release -DRINGFIRE_WERROR=ON -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build-ci -j"$JOBS"
@@ -37,7 +47,9 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -L core --output-on-fail
 took "sanitizer build and core suite"
 
 echo "== fuzzing every loader briefly (clang, libFuzzer; the game itself is not compiled)"
+wait "$fuzz_build" || { cat build-fuzz-ci/build.log; echo "fuzz build failed" >&2; exit 1; }
+trap - EXIT
 # each target replays its whole seed corpus first, then mutates for the rest of its seconds
-FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 3
+env "${fuzz_env[@]}" FUZZ_PARALLEL="$JOBS" bash scripts/fuzz.sh 3
 took "fuzzing"
 echo "== all tests passed"
