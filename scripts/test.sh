@@ -23,9 +23,13 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 # for what is left. Its output goes to build-fuzz-ci/build.log, shown if it fails.
 fuzz_env=(FUZZ_LEAN=1 FUZZ_BUILD_DIR=build-fuzz-ci FUZZ_BUILD_JOBS="$JOBS")
 mkdir -p build-fuzz-ci
-# a session of its own, so that a failing stage ends the whole background build with the script
-setsid -w env "${fuzz_env[@]}" FUZZ_BUILD_ONLY=1 nice -n 19 bash scripts/fuzz.sh >build-fuzz-ci/build.log 2>&1 &
+# A process group of its own (job control on for the launch), so that a failing stage ends the
+# whole background build with the script. Not a session of its own: where the kernel groups tasks
+# by session (autogroup), nice counts only within the session, and the build would take half the CPU.
+set -m
+env "${fuzz_env[@]}" FUZZ_BUILD_ONLY=1 nice -n 19 bash scripts/fuzz.sh >build-fuzz-ci/build.log 2>&1 &
 fuzz_build=$!
+set +m
 trap 'kill -- -$fuzz_build 2>/dev/null || true' EXIT
 
 echo "== release build (warnings are errors; no debug info: the sanitizer build below keeps it)"
