@@ -9,6 +9,7 @@
 #   FUZZ_PARALLEL=N            run N targets at once (default 1; the build uses FUZZ_BUILD_JOBS, 4)
 #   FUZZ_BUILD_DIR=DIR         build folder (default build-fuzz)
 #   FUZZ_LEAN=1                do not compile the game: scenes of engine components only (CI)
+#   FUZZ_BUILD_ONLY=1          build the targets and stop (the test script builds them early)
 # Each target starts from its seeds in fuzz/corpus/<target>/ (and splices the tokens of
 # fuzz/dict/<target>.dict, where there is one) plus what earlier runs found (kept in
 # the build folder: the seeds in the repository are never written to). Logs, crashing inputs and
@@ -23,10 +24,12 @@ CXX_FUZZ=${CXX_FUZZ:-clang++}
 
 echo "== fuzz build ($CXX_FUZZ, $BUILD)"
 # -O1 and line tables only: a quicker build than the release flags, stack traces still have lines.
+# In unity batches, as the test script builds: a clean build in about 60% of the time.
 CXX="$CXX_FUZZ" cmake -S . -B "$BUILD" -DRINGFIRE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DCMAKE_UNITY_BUILD=ON \
   -DRINGFIRE_FUZZ_GAME="$([ "${FUZZ_LEAN:-0}" = 1 ] && echo OFF || echo ON)" >/dev/null
 cmake --build "$BUILD" -j"$BUILD_JOBS"
+[ "${FUZZ_BUILD_ONLY:-0}" = 1 ] && exit 0
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"
