@@ -1,7 +1,7 @@
 // The settings switch for the share of the frame the 3D scene is drawn at: 100%, 75% and 50%, and
-// round again, starting from the device's default while there is no preference. The choice is the preference
-// "renderScale", which the window reads every frame, so it shows at once; the interface stays at full size whatever it
-// is.
+// round again, starting from the device's default while there is no preference. The choice is the
+// preference "renderScale", which the window reads every frame, so it shows at once; the interface
+// stays at full size whatever it is.
 #pragma once
 
 #include "platform/platform.hpp"
