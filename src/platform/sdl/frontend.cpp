@@ -62,8 +62,9 @@ OpenALAudio* CurrentOpenAL() { return dynamic_cast<OpenALAudio*>(CurrentAudio())
 std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f) { return std::make_unique<WindowDevice>(f); }
 
 bool IsSoftwareRenderer(std::string_view name) {
+    // Mesa's, Google's, Apple's ("Software Renderer") and Windows' own ("GDI Generic", WARP's driver)
     for (std::string_view soft :
-         {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer", "GDI Generic"})
+         {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software", "GDI Generic", "Basic Render Driver"})
         if (name.find(soft) != std::string_view::npos) return true;
     return false;
 }
