@@ -333,8 +333,8 @@ std::optional<AnimClip> ParseClipJson(const json& j, const std::string& defaultN
 
 // A clip file as the game writes them (every key once and of its kind, no key the format does not
 // have) read straight from the text, without a document, then checked and made into the clip by
-// the same clip rules as the document path (above). Anything else gives up, and the document path reads that text, so a
-// fault is worded as it always was.
+// the same clip rules as the document path (above). Anything else gives up, and the document path
+// reads that text, so a fault is worded as it always was.
 class ClipScan final : public DataEvents {
 public:
     struct RawKey {
@@ -346,7 +346,6 @@ public:
     struct RawTrack {
         std::optional<std::string> path, property;
         std::vector<RawKey> keys;
-        bool hasKeys = false;
     };
     struct RawEvent {
         std::optional<Json> time, name, i, f, s, b;
@@ -440,10 +439,7 @@ public:
             if (key_ == K::Tracks) return Push(In::Tracks);
             if (key_ == K::Events) return Push(In::Events);
             return false;
-        case In::Track:
-            if (key_ != K::Keys) return false;
-            tracks.back().hasKeys = true;
-            return Push(In::Keys);
+        case In::Track: return key_ == K::Keys ? Push(In::Keys) : false;
         case In::Keys: return tracks.back().keys.emplace_back(), Push(In::Key);
         case In::Key: {
             RawKey& k = tracks.back().keys.back();
