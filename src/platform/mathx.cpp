@@ -2,7 +2,6 @@
 #include "platform/mathx.hpp"
 
 #include <cfloat>
-#include <cstring>
 
 namespace rf {
 namespace {

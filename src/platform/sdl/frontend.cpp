@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 namespace rf::sdl {
@@ -57,10 +58,7 @@ public:
 
 OpenALAudio* CurrentOpenAL() { return dynamic_cast<OpenALAudio*>(CurrentAudio()); }
 
-} // namespace
-
-std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f) { return std::make_unique<WindowDevice>(f); }
-
+// Whether a GL_RENDERER string names a rasteriser that runs on the processor.
 bool IsSoftwareRenderer(std::string_view name) {
     // Mesa's, Google's, Apple's ("Software Renderer") and Windows' own ("GDI Generic", WARP's driver)
     for (std::string_view soft :
@@ -68,6 +66,10 @@ bool IsSoftwareRenderer(std::string_view name) {
         if (name.find(soft) != std::string_view::npos) return true;
     return false;
 }
+
+} // namespace
+
+std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f) { return std::make_unique<WindowDevice>(f); }
 
 std::unique_ptr<Frontend> Frontend::Create(const FrontendOptions& opts, std::string& error) {
     std::unique_ptr<Frontend> f(new Frontend());

@@ -17,7 +17,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 struct SDL_Window;
 
@@ -125,8 +124,5 @@ private:
 // resolution (a share of the screen; ignored headless, and its full-screen flag is left to the
 // player: --fullscreen and F11) and vertical sync.
 std::unique_ptr<DeviceService> MakeWindowDevice(Frontend* f);
-
-// Whether a GL_RENDERER string names a rasteriser that runs on the processor.
-bool IsSoftwareRenderer(std::string_view name);
 
 } // namespace rf::sdl
