@@ -660,6 +660,74 @@ TEST_F(CoreObjects, TheFarEndFollowsEveryChangeThatMovesTheCorners) {
     check("the source gone");
 }
 
+// A reader that keeps what it worked out from an object (a road piece's reach) trusts an unmoved
+// change count to mean an untouched object: every write of the placement, every change of activity
+// and of a component's enabled flag must move it, down every path the engine has for the write.
+TEST_F(CoreObjects, ChangeCountsMoveWithEveryWriteThatCanMoveOrShowAPart) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject* piece, GameObject* part)> write;
+        bool ofList = false; // the piece's list of children rather than the part
+    };
+    const std::vector<Case> cases = {
+        {"local position", [](GameObject*, GameObject* o) { o->SetLocalPosition(Vec3(0, 0, 3)); }},
+        {"local rotation", [](GameObject*, GameObject* o) { o->SetLocalEulerAngles(Vec3(0, 30, 0)); }},
+        {"local scale", [](GameObject*, GameObject* o) { o->SetLocalScale(Vec3(1, 1, 2)); }},
+        {"world position", [](GameObject*, GameObject* o) { o->SetPosition(Vec3(0, 0, 3)); }},
+        {"world rotation", [](GameObject*, GameObject* o) { o->SetEulerAngles(Vec3(0, 0, 30)); }},
+        {"turned about an axis", [](GameObject*, GameObject* o) { o->RotateAxis(Vec3(0, 0, 1), 20, Space::World); }},
+        {"moved while placed (a projectile's step)",
+         [](GameObject*, GameObject* o) {
+             o->position();
+             o->Translate(Vec3(0, 0, 1));
+         }},
+        {"moved while placed, with a child",
+         [](GameObject*, GameObject* o) {
+             o->world().CreateObject("Kid", o);
+             o->position();
+             o->Translate(Vec3(0, 0, 1));
+         }},
+        {"moved unplaced", [](GameObject*, GameObject* o) { o->Translate(Vec3(0, 0, 1)); }},
+        {"moved along world axes", [](GameObject*, GameObject* o) { o->Translate(Vec3(0, 0, 1), Space::World); }},
+        {"moved when turned",
+         [](GameObject*, GameObject* o) {
+             o->SetLocalEulerAngles(Vec3(0, 90, 0));
+             const uint32_t before = o->changes();
+             o->Translate(Vec3(0, 0, 1));
+             EXPECT_NE(o->changes(), before) << "the turned part's move itself";
+         }},
+        {"switched off", [](GameObject*, GameObject* o) { o->SetActive(false); }},
+        {"its piece switched off", [](GameObject* p, GameObject*) { p->SetActive(false); }},
+        {"its renderer off", [](GameObject*, GameObject* o) { o->Get<MeshRenderer>()->SetEnabled(false); }},
+        {"moved to another parent", [](GameObject*, GameObject* o) { o->SetParent(nullptr); }},
+        {"a child added", [](GameObject* p, GameObject*) { p->world().CreateObject("Ramp", p); }, true},
+        {"a child taken away", [](GameObject*, GameObject* o) { o->SetParent(nullptr); }, true},
+        {"a child brought in", [](GameObject* p, GameObject*) { p->world().CreateObject("Ramp")->SetParent(p); }, true},
+        {"the children reordered", [](GameObject* p, GameObject*) { p->child(0)->SetAsLastSibling(); }, true},
+        {"a child destroyed",
+         [](GameObject*, GameObject* o) {
+             o->world().Destroy(o);
+             o->world().Frame(kFrame);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        w.ClearScene();
+        GameObject* road = w.CreateObject("Road");
+        GameObject* piece = w.CreateObject("Piece", road);
+        GameObject* part = w.CreateObject("Surface", piece);
+        w.CreateObject("Kerb", piece);
+        Add<MeshRenderer>(part);
+        Frames(1);
+        const uint32_t before = c.ofList ? piece->childListChanges() : part->changes();
+        c.write(piece, part);
+        EXPECT_NE(c.ofList ? piece->childListChanges() : part->changes(), before) << c.what;
+    }
+    const uint32_t made = Behaviour::madeCount();
+    Add<MeshRenderer>(w.CreateObject("Other"));
+    EXPECT_NE(Behaviour::madeCount(), made) << "a component added anywhere";
+}
+
 // Each test runs in its own process under ctest, so here no world has been made yet: the engine's
 // classes must come with the registry itself, whatever the linker kept.
 TEST(CoreRegistry, EngineClassesAreThereBeforeAnyWorld) {

@@ -64,7 +64,7 @@ TEST_F(StageRoad, FirstPieceAtEightyIsRecycledAfterFourSecondsAndTheChainHolds) 
 }
 
 // The chain keeps each piece's reach while the piece only moves; any change to what a piece draws
-// must be measured again in the same frame.
+// must be measured again in the same frame, whichever way it was made.
 TEST_F(StageRoad, TheChainFollowsEveryChangeToAPiecesParts) {
     struct Case {
         const char* what;
@@ -83,6 +83,25 @@ TEST_F(StageRoad, TheChainFollowsEveryChangeToAPiecesParts) {
              p->world().AddComponent(c, *Registry::Get().Find("MeshRenderer"));
          }},
         {"the piece turned", [](GameObject* p) { p->SetLocalEulerAngles(Vec3(0, 10, 0)); }},
+        {"the surface pushed on",
+         [](GameObject* p) {
+             GameObject* s = p->FindPath("Surface");
+             s->position(); // placed: the move takes the engine's shortest way
+             s->Translate(Vec3(0, 0, 6));
+         }},
+        {"the surface placed in world space",
+         [](GameObject* p) { p->FindPath("Surface")->SetPosition(p->position() + Vec3(0, -5.2f, 33)); }},
+        {"the surface taken away", [](GameObject* p) { p->FindPath("Surface")->SetParent(nullptr); }},
+        {"the piece off", [](GameObject* p) { p->SetActive(false); }},
+        {"a renderer given to a child that had none",
+         [](GameObject* p) {
+             GameObject* t = p->FindPath("Tunnel");
+             t->SetActive(true);
+             t->SetLocalPosition(Vec3(0, 0, 60));
+             p->world().AddComponent(t, *Registry::Get().Find("MeshRenderer"));
+         }},
+        {"a renderer given to the piece",
+         [](GameObject* p) { p->world().AddComponent(p, *Registry::Get().Find("MeshRenderer")); }},
     };
     for (const Case& c : cases) {
         Load(RoadScene(80));

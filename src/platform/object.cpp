@@ -63,6 +63,7 @@ void GameObject::PropagateActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    ++changes_;
     if (now) {
         everActive_ = true;
         for (size_t i = 0; i < components_.size(); ++i) {
@@ -103,6 +104,7 @@ void GameObject::SetAsLastSibling() {
     if (it == list.end()) return;
     list.erase(it);
     list.push_back(this);
+    if (parent_) ++parent_->childListChanges_;
 }
 
 bool GameObject::IsDescendantOf(const GameObject* other) const {
@@ -138,6 +140,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
         }
     }
     place_.localState = kLocalUnknown;
+    ++changes_;
     place_.dirty = false; // force the mark to reach the children
     MarkDirty();
     PropagateActive(parent_ ? parent_->activeInHierarchy_ : true);
@@ -219,11 +222,13 @@ void GameObject::UpdateWorld() const {
 void GameObject::SetLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
     place_.localState = kLocalUnknown;
+    ++changes_;
     MarkDirty();
 }
 void GameObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
     place_.localState = kLocalUnknown;
+    ++changes_;
     MarkDirty();
 }
 Vec3 GameObject::localEulerAngles() const { return EulerOf(localRot_); }
@@ -239,11 +244,13 @@ const Mat4& GameObject::localToWorld() const {
 }
 void GameObject::SetPosition(const Vec3& p) {
     localPos_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    ++changes_;
     MarkDirty();
 }
 void GameObject::SetRotation(const Quat& q) {
     localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
     place_.localState = kLocalUnknown;
+    ++changes_;
     MarkDirty();
 }
 Vec3 GameObject::eulerAngles() const { return EulerOf(rotation()); }
@@ -260,6 +267,7 @@ void GameObject::SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
 
 void GameObject::TranslateOther(float x, float y, float z, Space space) {
     const Vec3 v(x, y, z);
+    ++changes_; // every way on moves it
     const bool parentPlain = !parent_ || parent_->placedPlain();
     if (space == Space::Self && placedCopied() && parentPlain) {
         // Translate's case with children: they are marked
@@ -336,6 +344,7 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && owner_ && owner_
 void Behaviour::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (owner_) ++owner_->changes_;
     if (!owner_ || !owner_->activeInHierarchy() || !created_) return;
     if (on && !liveEnabled_) {
         liveEnabled_ = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -94,6 +95,7 @@ public:
     const Vec3& localScale() const { return localScale_; }
     void SetLocalPosition(const Vec3& p) {
         localPos_ = p;
+        ++changes_;
         MarkDirty();
     }
     void SetLocalRotation(const Quat& q);
@@ -149,6 +151,7 @@ public:
         if (space == Space::Self && placedCopiedLeaf()) {
             assert(!parent_ || parent_->placedPlain());
             localPos_ += v;
+            ++changes_;
             worldPos_ = parent_ ? parent_->worldPos_ + localPos_ : localPos_;
             matrixDirty_ = true;
             return;
@@ -184,9 +187,21 @@ public:
     const std::vector<std::unique_ptr<Behaviour>>& components() const { return components_; }
     Behaviour* GetByClass(std::string_view className) const;
 
+    // ---- change counts ----
+    // What a reader that keeps something worked out from an object's parts (a road piece's reach)
+    // compares instead of the parts' state. An equal count means no change in between: changes()
+    // moves with every write of the local position, rotation or scale, every change of the
+    // activity in the hierarchy and every switch of one of its components' enabled flag (a value
+    // written again unchanged counts too); childListChanges() with every change to the list of
+    // children (order included). What the scene builder writes into an object it is building is
+    // not counted: the new object joins its parent's children, and that list's count moves.
+    uint32_t changes() const { return changes_; }
+    uint32_t childListChanges() const { return childListChanges_; }
+
 private:
     friend class World;
     friend class SceneBuilder;
+    friend class Behaviour; // counts its enabled flag's switches in its object's changes
     void MarkDirty() {
         if (place_.dirty) return; // invariant: below a dirty object everything is dirty
         place_.dirty = true;
@@ -195,8 +210,12 @@ private:
     // The rest of Translate. The move comes as its floats, so that the inline caller passes them as
     // they are in registers (as a vector it would be put together in memory first).
     void TranslateOther(float x, float y, float z, Space space);
-    // whether it has children, in its placement's flags (for Translate's one compare)
-    void NoteChildren() { place_.parentOf = !children_.empty(); }
+    // After every change to the list of children: whether it has any, in its placement's flags (for
+    // Translate's one compare), and the list's change count.
+    void NoteChildren() {
+        place_.parentOf = !children_.empty();
+        ++childListChanges_;
+    }
     void MarkSubtreeDirty();
     void MarkChildrenDirty();
     void UpdateWorld() const;
@@ -223,7 +242,9 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Behaviour>> components_;
-    uint32_t componentHooks_ = 0; // the union of the components' hooks (HookBits)
+    uint32_t componentHooks_ = 0;   // the union of the components' hooks (HookBits)
+    uint32_t changes_ = 0;          // see changes()
+    uint32_t childListChanges_ = 0; // see childListChanges()
 
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
@@ -339,8 +360,12 @@ public:
     bool created() const { return created_; }
     bool started() const { return step_.started; }
 
+    // How many behaviours were ever made: while it stays the same, no object gained a component
+    // (the engine's and the game's components are all behaviours, and nothing takes one away).
+    static uint32_t madeCount() { return made_.load(std::memory_order_relaxed); }
+
 protected:
-    Behaviour() = default;
+    Behaviour() { made_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     friend class World;
@@ -368,6 +393,7 @@ private:
         std::memcpy(&v, &step_, sizeof v);
         return v == 0x0101; // both true, in either byte order
     }
+    static inline std::atomic<uint32_t> made_{0};
     uint32_t seq_ = 0;          // creation order among the world's behaviours
     uint32_t classIndex_ = ~0u; // its class's place in the registry (ClassInfo::index)
     template <class T> friend T* ComponentAs(Behaviour* b);

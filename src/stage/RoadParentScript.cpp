@@ -32,44 +32,72 @@ bool RoadParentScript::Keepable(const GameObject* piece) {
     return piece->plainPlacement() && !piece->Get<MeshRenderer>();
 }
 
-bool RoadParentScript::StillFits(const Extent& e, const GameObject* piece) {
-    if (e.piece != piece || piece->children() != e.children || !Keepable(piece)) return false;
-    for (const Part& p : e.parts) {
-        const GameObject* c = p.obj;
-        if (c->activeInHierarchy() != p.on || p.renderer->enabled() != p.drawn ||
-            !Same(c->localPosition(), p.position) || !Same(c->localRotation(), p.rotation) ||
-            !Same(c->localScale(), p.scale))
+bool RoadParentScript::NoneGained(const Extent& e, const GameObject* piece) {
+    if (piece->components().size() != e.components) return false;
+    for (const Undrawn& u : e.undrawn)
+        if (u.obj->components().size() != u.components) return false;
+    return true;
+}
+
+bool RoadParentScript::StillFits(Extent& e, const GameObject* piece) {
+    // the same piece (a new object in a freed one's place has another id) with the same children
+    if (e.piece != piece->id() || piece->childListChanges() != e.childList) return false;
+    if (const uint32_t made = Behaviour::madeCount(); made != e.made) {
+        if (!NoneGained(e, piece)) return false;
+        e.made = made;
+    }
+    for (Watched& w : e.watched) {
+        const GameObject* c = w.obj;
+        if (c->changes() == w.changes) continue;
+        const Drawn& d = e.drawn[size_t(&w - e.watched.data())];
+        if (c->activeInHierarchy() != d.on || d.renderer->enabled() != d.drawn ||
+            !Same(c->localPosition(), d.position) || !Same(c->localRotation(), d.rotation) ||
+            !Same(c->localScale(), d.scale))
             return false;
+        w.changes = c->changes(); // written to, but as it was
     }
     return true;
 }
 
-float RoadParentScript::CachedFarEnd(GameObject* piece, size_t place) {
-    if (extents_.size() <= place) extents_.resize(place + 1);
-    Extent& e = extents_[place];
-    if (StillFits(e, piece)) return piece->position().z + e.reach;
+float RoadParentScript::Measure(GameObject* piece, Extent& e) {
     const float far = FarEnd(piece);
-    e.piece = nullptr;
-    e.parts.clear();
+    e.piece = {};
+    e.watched.clear();
+    e.drawn.clear();
+    e.undrawn.clear();
     if (!Keepable(piece)) return far; // measured every time
-    e.piece = piece;
+    e.piece = piece->id();
+    e.childList = piece->childListChanges();
+    e.made = Behaviour::madeCount();
+    e.components = piece->components().size();
     e.reach = far - piece->position().z;
-    e.children = piece->children();
-    for (const GameObject* c : piece->children())
-        if (const MeshRenderer* r = c->Get<MeshRenderer>())
-            e.parts.push_back(
-                {c, r, c->activeInHierarchy(), r->enabled(), c->localPosition(), c->localRotation(), c->localScale()});
+    for (const GameObject* c : piece->children()) {
+        if (const MeshRenderer* r = c->Get<MeshRenderer>()) {
+            e.watched.push_back({c, c->changes()});
+            e.drawn.push_back(
+                {r, c->activeInHierarchy(), r->enabled(), c->localPosition(), c->localRotation(), c->localScale()});
+        } else {
+            e.undrawn.push_back({c, c->components().size()});
+        }
+    }
     return far;
+}
+
+float RoadParentScript::CachedFarEnd(GameObject* piece, Extent& e) {
+    // a plain piece's world position, brought up to date the short way a moved piece allows
+    if (const Vec3* at = piece->plainPosition(); at && StillFits(e, piece)) return at->z + e.reach;
+    return Measure(piece, e);
 }
 
 void RoadParentScript::ChainPieces() {
     GameObject* road = gameObject();
-    for (int i = 1; i < road->childCount(); ++i) {
-        GameObject* prev = road->child(i - 1);
-        GameObject* piece = road->child(i);
+    const std::vector<GameObject*>& pieces = road->children(); // moving them leaves the list as it is
+    if (extents_.size() < pieces.size()) extents_.resize(pieces.size());
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        GameObject* piece = pieces[i];
         const Vec3 p = piece->localPosition();
         // the road parent sits unrotated at the origin, so a world z serves as a local one
-        piece->SetLocalPosition(Vec3(p.x, p.y, CachedFarEnd(prev, size_t(i - 1))));
+        piece->SetLocalPosition(Vec3(p.x, p.y, CachedFarEnd(pieces[i - 1], extents_[i - 1])));
     }
 }
 

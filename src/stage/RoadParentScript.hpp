@@ -29,27 +29,46 @@ public:
 
 private:
     // How far a piece reaches past its own position, measured once and kept while the piece only
-    // moves. Measured anew: a piece laid at another place in the chain (recycled), a part added,
-    // taken away or turned on or off, a drawn part moved, turned or scaled, a renderer switched on
-    // or off, and a turned, scaled or drawn piece (every time). A part's mesh is taken to stay the
-    // one it has.
-    struct Part {
-        const GameObject* obj;
-        const MeshRenderer* renderer;
-        bool on;    // the part's activity when measured
-        bool drawn; // its renderer's enabled state then
+    // moves. Measured anew: a piece laid at another place in the chain (recycled), a child added,
+    // taken away or put in another order, a drawn part turned on or off, moved, turned or scaled, a
+    // renderer switched on or off, a component added to the piece or to a child without a
+    // renderer, and a turned, scaled or drawn piece (every time). A part's mesh is taken to stay
+    // the one it has.
+    //
+    // The engine's change counts tell in a compare that nothing was done to a drawn part; one that
+    // was written to is compared with what it was when measured, so a part given the placement it
+    // had (or turned off and on again) keeps the reach, just as if nobody had touched it.
+    struct Watched {
+        const GameObject* obj; // a child with a renderer
+        uint32_t changes;      // its change count when last found as measured
+    };
+    struct Drawn {
+        const MeshRenderer* renderer; // the one measured
+        bool on;                      // the part's activity when measured
+        bool drawn;                   // its renderer's enabled state then
         Vec3 position;
         Quat rotation;
         Vec3 scale;
     };
-    struct Extent {
-        const GameObject* piece = nullptr;
-        float reach = 0;
-        std::vector<GameObject*> children; // the piece's children when measured
-        std::vector<Part> parts;           // those of them with a renderer
+    struct Undrawn {
+        const GameObject* obj; // a child without a renderer
+        size_t components;     // its components when measured
     };
-    float CachedFarEnd(GameObject* piece, size_t place);
-    static bool StillFits(const Extent& e, const GameObject* piece);
+    struct Extent {
+        ObjectId piece{}; // not set: nothing kept
+        uint32_t childList = 0;
+        uint32_t made = 0;     // Behaviour::madeCount() when the components were last counted
+        size_t components = 0; // the piece's
+        float reach = 0;
+        std::vector<Watched> watched;
+        std::vector<Drawn> drawn; // by the same index
+        std::vector<Undrawn> undrawn;
+    };
+    float CachedFarEnd(GameObject* piece, Extent& e);
+    static float Measure(GameObject* piece, Extent& e);
+    static bool StillFits(Extent& e, const GameObject* piece);
+    // Whether no component was added to the piece or a child that had no renderer.
+    static bool NoneGained(const Extent& e, const GameObject* piece);
     // Whether a piece's reach can be kept at all: an unturned, unscaled piece not drawn itself.
     static bool Keepable(const GameObject* piece);
 
