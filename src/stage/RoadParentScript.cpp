@@ -41,7 +41,7 @@ bool RoadParentScript::NoneGained(const Extent& e, const GameObject* piece) {
 
 bool RoadParentScript::StillFits(Extent& e, const GameObject* piece) {
     // the same piece (a new object in a freed one's place has another id) with the same children
-    if (e.piece != piece->id() || piece->childListChanges() != e.childList) return false;
+    if (e.piece.Bits() != piece->id().Bits() || piece->childListChanges() != e.childList) return false;
     if (const uint32_t made = Behaviour::madeCount(); made != e.made) {
         if (!NoneGained(e, piece)) return false;
         e.made = made;
