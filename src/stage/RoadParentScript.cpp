@@ -7,8 +7,8 @@
 namespace rf {
 
 namespace {
-// a == b, answered by the bits first: a part that was not touched has the very bits it was
-// measured with, and comparing those is a few loads instead of a float compare a component.
+// a == b, answered by the bits first: a part given its placement again mostly has the very bits it
+// was measured with, and comparing those is a few loads instead of a float compare a component.
 template <class V> bool Same(const V& a, const V& b) { return SameBits(a, b) || a == b; }
 } // namespace
 
