@@ -28,19 +28,20 @@ struct RecordingSink : AnimSink {
     std::vector<Written> writes;
     std::vector<std::pair<std::string, Value>> events;
 
-    int Resolve(const std::string& path) override {
+    int Find(const std::string& path) const {
         for (size_t i = 0; i < paths.size(); ++i)
             if (paths[i] == path) return static_cast<int>(i);
         return -1;
     }
-    void Write(int target, AnimProperty property, const Vec4& value) override {
-        writes.push_back({target, property, value});
+    void Write(const AnimClip& clip, size_t track, const Vec4& value) override {
+        const AnimTrack& t = clip.tracks[track];
+        if (const int target = Find(t.path); target >= 0) writes.push_back({target, t.property, value});
     }
     void Event(const std::string& name, const Value& arg) override { events.emplace_back(name, arg); }
 
     // Most recent value written to path/property, if any.
     std::optional<Vec4> Last(const std::string& path, AnimProperty property) const {
-        const int target = const_cast<RecordingSink*>(this)->Resolve(path);
+        const int target = Find(path);
         for (auto it = writes.rbegin(); it != writes.rend(); ++it)
             if (it->target == target && it->property == property) return it->value;
         return std::nullopt;

@@ -1043,10 +1043,8 @@ void AnimatorRuntime::WritePose(AnimSink& sink) const {
     if (!st.blend) {
         if (!st.clip) return;
         const float t = st.clip->LocalTime(m_time);
-        for (const AnimTrack& track : st.clip->tracks) {
-            const int target = sink.Resolve(track.path);
-            if (target >= 0) sink.Write(target, track.property, track.Sample(t));
-        }
+        const AnimClip& clip = *st.clip;
+        for (size_t i = 0; i < clip.tracks.size(); ++i) sink.Write(clip, i, clip.tracks[i].Sample(t));
         return;
     }
     // Blend: tracks both clips animate are mixed; a track only one clip has is written as that
@@ -1060,20 +1058,16 @@ void AnimatorRuntime::WritePose(AnimSink& sink) const {
     const AnimBlend& blend = *st.blend;
     for (size_t i = 0; i < a.tracks.size(); ++i) {
         const AnimTrack& ta_track = a.tracks[i];
-        const int target = sink.Resolve(ta_track.path);
-        if (target < 0) continue;
         Vec4 value = ta_track.Sample(ta);
         if (const int k = blend.partner[i]; k >= 0) {
             const Vec4 bv = b.tracks[size_t(k)].Sample(tb);
             value = ta_track.property == AnimProperty::Active ? (w > 0.5f ? bv : value) : glm::mix(value, bv, w);
         }
-        sink.Write(target, ta_track.property, value);
+        sink.Write(a, i, value);
     }
     for (size_t k = 0; k < b.tracks.size(); ++k) {
         if (blend.shared[k]) continue;
-        const AnimTrack& tb_track = b.tracks[k];
-        const int target = sink.Resolve(tb_track.path);
-        if (target >= 0) sink.Write(target, tb_track.property, tb_track.Sample(tb));
+        sink.Write(b, k, b.tracks[k].Sample(tb));
     }
 }
 

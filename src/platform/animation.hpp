@@ -62,15 +62,17 @@ namespace rf {
 
 enum class AnimProperty : uint8_t { LocalPosition, LocalEuler, LocalScale, Active, Color, Alpha };
 
-// How a controller reaches the objects it animates. Resolve is called for every track on every
-// Update (so objects that appear later are picked up), so the game side should make it cheap.
+struct AnimClip;
+
+// How a controller reaches the objects it animates. Every track is written on every Update (so
+// objects that appear later are picked up), so the game side should make that cheap: a clip and its
+// tracks stay put as long as the controller lives, so what a track found can be kept by clip and track.
 struct AnimSink {
     virtual ~AnimSink() = default;
-    // Path of a descendant of the controller's object ("" = the object itself); -1 if missing,
-    // in which case the track is skipped silently.
-    virtual int Resolve(const std::string& path) = 0;
+    // Sets clip.tracks[track]'s property on the object its path names, a descendant of the
+    // controller's object ("" = the object itself); a missing object skips the track silently.
     // vec3 properties in xyz; Active: x != 0; Color: rgba; Alpha: x.
-    virtual void Write(int target, AnimProperty property, const Vec4& value) = 0;
+    virtual void Write(const AnimClip& clip, size_t track, const Vec4& value) = 0;
     virtual void Event(const std::string& name, const Value& arg) = 0;
 };
 

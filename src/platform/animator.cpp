@@ -29,22 +29,7 @@ std::shared_ptr<const AnimController> LoadControllerCached(const std::string& pa
 
 struct Animator::SinkImpl : AnimSink {
     Animator* self = nullptr;
-    std::unordered_map<std::string, int> index;
-    std::vector<ObjRef> targets;
-    // Every track asked for, by its own path string (clips live as long as their controller, which
-    // is never unloaded), in the order first asked, with its target (-1 = not found yet). A pose asks
-    // for the same tracks in the same order every frame, so the one asked is nearly always the slot
-    // after the last answer: no hashing at all; `slotOf` finds the others.
-    struct Asked {
-        const std::string* path;
-        int id;
-    };
-    std::vector<Asked> asked;
-    std::unordered_map<const std::string*, size_t> slotOf;
-    size_t nextSlot = 0;
-    // The object the last Resolve found alive, for the Write that follows it.
-    int lastId = -1;
-    GameObject* lastObj = nullptr;
+
     // Per target, the last turn written in Euler degrees, the rotation they make and the rotation
     // the object had after it: a held pose writes the same angles every frame, and while nobody
     // else turned the object since, the rotation is already there (no trigonometry, no placement
@@ -56,60 +41,87 @@ struct Animator::SinkImpl : AnimSink {
         bool valid = false;
         EulerTurnCache axes;
     };
-    std::vector<EulerMemo> eulers;
+    // What a colour or alpha track paints on its object, as the object's components were when
+    // looked for. Components are only ever added to a living object, so while it is the same object
+    // with the same number of components the answer holds.
+    struct Paint {
+        ObjectId of;
+        size_t components = 0;
+        Image* image = nullptr;
+        Text* text = nullptr;
+        MeshRenderer* mesh = nullptr;
+        CanvasGroup* group = nullptr;
+    };
+    // One per path the clips animate (tracks of different clips with the same path share it): the
+    // object found there, kept while it lives and looked for again once it is gone.
+    struct Target {
+        ObjectId id; // gen 0 = not found yet
+        EulerMemo euler;
+        Paint paint;
+    };
+    std::unordered_map<std::string, int> index;
+    std::vector<Target> targets;
+    // Per clip played, the target of each of its tracks (-1 = not asked yet): after a clip's first
+    // frame its tracks cost a liveness check each, whatever order the clips play in.
+    struct ClipTargets {
+        const AnimClip* clip; // clips live as long as their controller, which is never unloaded
+        std::vector<int> slots;
+    };
+    std::vector<ClipTargets> clips;
+    size_t lastClip = 0;
 
-    int Resolve(const std::string& path) override {
-        size_t slot = nextSlot < asked.size() ? nextSlot : 0; // after the last track, the first again
-        if (slot < asked.size() && asked[slot].path == &path) {
-        } else if (auto t = slotOf.find(&path); t != slotOf.end()) {
-            slot = t->second;
-        } else {
-            slot = asked.size();
-            asked.push_back({&path, -1});
-            slotOf.emplace(&path, slot);
-        }
-        nextSlot = slot + 1;
-        Asked& a = asked[slot];
-        GameObject* o = a.id >= 0 ? targets[size_t(a.id)].get() : nullptr;
-        if (!o) {
-            a.id = ResolveByName(path);
-            if (a.id < 0) {
-                lastId = -1;
-                return -1;
+    std::vector<int>& SlotsOf(const AnimClip& clip) {
+        if (lastClip < clips.size() && clips[lastClip].clip == &clip) return clips[lastClip].slots;
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (clips[i].clip == &clip) {
+                lastClip = i;
+                return clips[i].slots;
             }
-            o = targets[size_t(a.id)].get();
-        }
-        lastId = a.id;
-        lastObj = o;
-        return a.id;
+        lastClip = clips.size();
+        clips.push_back({&clip, std::vector<int>(clip.tracks.size(), -1)});
+        return clips.back().slots;
     }
-    int ResolveByName(const std::string& path) {
-        auto it = index.find(path);
-        if (it != index.end() && targets[size_t(it->second)]) return it->second;
+    // The living object of a track's target: the one found before while it lives, else whatever
+    // its path names now (null if nothing).
+    GameObject* TargetOf(Target& t, const std::string& path) {
+        if (t.id.gen)
+            if (GameObject* o = self->world().Resolve(t.id)) return o;
+        return Refind(t, path);
+    }
+    [[gnu::noinline]] GameObject* Refind(Target& t, const std::string& path) {
         GameObject* o = path.empty() ? self->gameObject() : self->gameObject()->FindPath(path);
-        if (!o) return -1;
-        int id;
-        if (it != index.end()) {
-            id = it->second;
-            targets[size_t(id)] = o;
-        } else {
-            id = int(targets.size());
-            targets.emplace_back(o);
-            index.emplace(path, id);
-        }
-        return id;
+        if (o) t.id = o->id();
+        return o;
     }
-    void Write(int target, AnimProperty p, const Vec4& v) override {
-        if (target < 0 || size_t(target) >= targets.size()) return;
-        GameObject* o = target == lastId ? lastObj : targets[size_t(target)].get();
+    [[gnu::noinline]] int AddClipSlot(int& slot, const std::string& path) {
+        auto [it, added] = index.emplace(path, int(targets.size()));
+        if (added) targets.emplace_back();
+        return slot = it->second;
+    }
+    const Paint& PaintOf(Target& t, GameObject* o) {
+        Paint& p = t.paint;
+        if (p.of == o->id() && p.components == o->components().size()) return p;
+        p.of = o->id();
+        p.components = o->components().size();
+        p.image = o->Get<Image>();
+        p.text = o->Get<Text>();
+        p.mesh = o->Get<MeshRenderer>();
+        p.group = o->Get<CanvasGroup>();
+        return p;
+    }
+
+    void Write(const AnimClip& clip, size_t track, const Vec4& v) override {
+        const AnimTrack& k = clip.tracks[track];
+        int& slot = SlotsOf(clip)[track];
+        Target& t = targets[size_t(slot >= 0 ? slot : AddClipSlot(slot, k.path))];
+        GameObject* o = TargetOf(t, k.path);
         if (!o) return;
-        switch (p) {
+        switch (k.property) {
         case AnimProperty::LocalPosition:
             if (!SameBits(o->localPosition(), Vec3(v))) o->SetLocalPosition(Vec3(v));
             break;
         case AnimProperty::LocalEuler: {
-            if (eulers.size() < targets.size()) eulers.resize(targets.size());
-            EulerMemo& m = eulers[size_t(target)];
+            EulerMemo& m = t.euler;
             const Vec3 e(v);
             if (m.valid && SameBits(m.euler, e)) {
                 if (SameBits(m.rotation, o->localRotation())) break;
@@ -127,23 +139,23 @@ struct Animator::SinkImpl : AnimSink {
         case AnimProperty::LocalScale:
             if (!SameBits(o->localScale(), Vec3(v))) o->SetLocalScale(Vec3(v));
             break;
-        case AnimProperty::Active:
-            lastId = -1; // its hooks may do anything
-            o->SetActive(v.x != 0);
-            break;
+        case AnimProperty::Active: o->SetActive(v.x != 0); break;
         case AnimProperty::Color: {
             const Color c{v.x, v.y, v.z, v.w};
-            if (auto* img = o->Get<Image>()) img->color = c;
-            else if (auto* t = o->Get<Text>()) t->color = c;
-            else if (auto* r = o->Get<MeshRenderer>()) r->color = c;
+            const Paint& paint = PaintOf(t, o);
+            if (paint.image) paint.image->color = c;
+            else if (paint.text) paint.text->color = c;
+            else if (paint.mesh) paint.mesh->color = c;
             break;
         }
-        case AnimProperty::Alpha:
-            if (auto* g = o->Get<CanvasGroup>()) g->SetAlpha(v.x);
-            else if (auto* img = o->Get<Image>()) img->color.a = v.x;
-            else if (auto* t = o->Get<Text>()) t->color.a = v.x;
-            else if (auto* r = o->Get<MeshRenderer>()) r->color.a = v.x;
+        case AnimProperty::Alpha: {
+            const Paint& paint = PaintOf(t, o);
+            if (paint.group) paint.group->SetAlpha(v.x);
+            else if (paint.image) paint.image->color.a = v.x;
+            else if (paint.text) paint.text->color.a = v.x;
+            else if (paint.mesh) paint.mesh->color.a = v.x;
             break;
+        }
         }
     }
     void Event(const std::string& name, const Value& arg) override {
