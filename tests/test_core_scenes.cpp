@@ -607,5 +607,86 @@ TEST_F(CoreWorld, AHeldPoseFindsTheObjectThatReplacesItsTarget) {
     }
 }
 
+// What a colour or alpha track paints is kept per target, and must follow the target: a component
+// added after the first write takes over as it would have from the start (an image before a mesh,
+// a canvas group before an image), and an object that replaces the target is painted by what it has.
+TEST_F(CoreWorld, AnimatedColourFollowsTheTargetsComponents) {
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Rig", "components": [{"type": "Animator", "controller": "core_paint.controller.json"}],
+         "children": [{"name": "Body", "components": [{"type": "MeshRenderer"}]},
+                      {"name": "Shade", "components": [{"type": "Image"}]}]}]})")));
+    GameObject* rig = w.FindPath("Rig");
+    GameObject* body = w.FindPath("Rig/Body");
+    GameObject* shade = w.FindPath("Rig/Shade");
+    const Color a{0.1f, 0.2f, 0.3f, 0.4f};
+    const Color white{1, 1, 1, 1};
+    Frames(1);
+    EXPECT_EQ(body->Get<MeshRenderer>()->color, a);
+    EXPECT_EQ(shade->Get<Image>()->color.a, 0.25f);
+
+    auto* image = Add<Image>(body);
+    body->Get<MeshRenderer>()->color = white;
+    auto* group = Add<CanvasGroup>(shade);
+    shade->Get<Image>()->color.a = 1;
+    Frames(1);
+    EXPECT_EQ(image->color, a) << "the image added later comes before the mesh";
+    EXPECT_EQ(body->Get<MeshRenderer>()->color, white);
+    EXPECT_EQ(group->alpha, 0.25f) << "the group added later comes before the image";
+    EXPECT_EQ(shade->Get<Image>()->color.a, 1.f);
+
+    w.Destroy(body);
+    Frames(1);
+    GameObject* again = w.CreateObject("Body", rig);
+    auto* text = Add<Text>(again);
+    Add<CanvasGroup>(again); // as many components as the one gone had
+    Frames(1);
+    EXPECT_EQ(text->color, a) << "the new object is painted by what it has";
+    EXPECT_TRUE(again->localPosition() == Vec3(1, 2, 3));
+}
+
+// Two states whose clips share paths (in another order) keep to their own values as they take
+// turns, a path that names nothing yet is picked up once something comes there, and a target
+// replaced while the other clip plays is found by both.
+TEST_F(CoreWorld, ClipsThatShareTargetsTakeTurns) {
+    ASSERT_TRUE(LoadScene(Json::parse(R"({"objects": [
+        {"name": "Rig", "components": [{"type": "Animator", "controller": "core_paint.controller.json"}],
+         "children": [{"name": "Body", "components": [{"type": "MeshRenderer"}]}]}]})")));
+    GameObject* rig = w.FindPath("Rig");
+    auto* anim = rig->Get<Animator>();
+    GameObject* body = w.FindPath("Rig/Body");
+    const Vec3 atA(1, 2, 3), atB(4, 5, 6), lampAt(7, 8, 9);
+    const Color colourA{0.1f, 0.2f, 0.3f, 0.4f}, colourB{0.5f, 0.6f, 0.7f, 0.8f};
+    Frames(1);
+    EXPECT_TRUE(body->localPosition() == atA);
+    anim->SetBool("other", true);
+    Frames(1);
+    EXPECT_TRUE(body->localPosition() == atB);
+    EXPECT_EQ(body->Get<MeshRenderer>()->color, colourB);
+    GameObject* lamp = w.CreateObject("Lamp", rig);
+    Frames(1);
+    EXPECT_TRUE(lamp->localPosition() == lampAt) << "a target that comes later is found";
+
+    w.Destroy(body);
+    Frames(1);
+    body = w.CreateObject("Body", rig);
+    Add<MeshRenderer>(body);
+    Frames(1);
+    EXPECT_TRUE(body->localPosition() == atB);
+    EXPECT_EQ(body->Get<MeshRenderer>()->color, colourB);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        anim->SetBool("other", false);
+        Frames(1);
+        EXPECT_EQ(anim->CurrentState(), "A");
+        EXPECT_TRUE(body->localPosition() == atA);
+        EXPECT_EQ(body->Get<MeshRenderer>()->color, colourA);
+        lamp->SetLocalPosition(Vec3(0));
+        anim->SetBool("other", true);
+        Frames(1);
+        EXPECT_TRUE(body->localPosition() == atB);
+        EXPECT_TRUE(lamp->localPosition() == lampAt);
+    }
+}
+
 } // namespace
 } // namespace rf::coretest
