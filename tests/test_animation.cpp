@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 
 #ifndef RINGFIRE_DATA_DIR
@@ -562,6 +564,41 @@ TEST(AnimTracks, LoopWrapsPauseHoldsAndClipTakesOverEachFrame) {
     anim.Update(0.f, sink);
     EXPECT_FLOAT_EQ(anim.StateTime(), 1.25f);
     ExpectVec(sink.Last("Body", AnimProperty::LocalEuler), Vec4(0, 0, 90, 0), "paused pose");
+}
+
+// A looping clip's time is the playhead wrapped as fmod wraps it, to the bit: on the multiples of
+// the length and either side of them, over hours of play and past where the quick way gives up.
+TEST(AnimTracks, LoopTimeIsFmodToTheBit) {
+    auto expectFmod = [](float length, double playhead) {
+        AnimClip clip;
+        clip.loop = true;
+        clip.length = length;
+        const float want = static_cast<float>(std::fmod(playhead, static_cast<double>(length)));
+        const float got = clip.LocalTime(playhead);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << "length " << length << " playhead " << playhead << ": " << got << " != " << want;
+    };
+    const float lengths[] = {0.001f, 0.1f, 1.f / 3, 0.75f, 1.f, 2.5f, 7.3f, 60.f};
+    for (float length : lengths) {
+        const double l = length;
+        for (double k : {0.0, 1.0, 2.0, 3.0, 7.0, 1000.0, 123457.0, 536870911.0, 536870912.0, 1e12}) {
+            const double at = k * l;
+            for (double p : {at, std::nextafter(at, 0.0), std::nextafter(at, 1e300), at + l / 2, at + l * 0.999999})
+                if (p > 0) expectFmod(length, p);
+        }
+        expectFmod(length, std::numeric_limits<double>::infinity());
+    }
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> exponent(-3, 10);
+    std::uniform_real_distribution<float> len(0.001f, 30.f);
+    std::uniform_int_distribution<int> loops(1, 100000);
+    for (int i = 0; i < 20000; ++i) {
+        const float length = len(rng);
+        expectFmod(length, std::pow(10.0, exponent(rng)));
+        const double at = loops(rng) * static_cast<double>(length);
+        expectFmod(length, at);
+        expectFmod(length, std::nextafter(at, 0.0));
+    }
 }
 
 TEST(AnimTracks, EqualTimeKeysJump) {

@@ -29,9 +29,25 @@ Vec4 AnimTrack::Sample(float t) const {
     return glm::mix(k0.value, k1.value, u);
 }
 
+namespace {
+// std::fmod(x, length) for x > 0 and a length > 0 that is a float, without fmod's long division while
+// the quotient is below 2^29: k * length then holds at most 29 + 24 bits, so a double has it exactly,
+// and x - k * length is fmod's own (exact) answer when k is the true quotient. A k one off, from the
+// rounding of x / length, leaves the difference outside [0, length), and fmod answers instead.
+double WrapLoop(double x, double length) {
+    const double q = x / length;
+    if (q < 536870912.0) {
+        const double k = static_cast<double>(static_cast<int32_t>(q));
+        const double r = x - k * length;
+        if (r >= 0 && r < length) return r;
+    }
+    return std::fmod(x, length);
+}
+} // namespace
+
 float AnimClip::LocalTime(double playhead) const {
     if (playhead <= 0) return 0;
-    if (loop && length > 0) return static_cast<float>(std::fmod(playhead, static_cast<double>(length)));
+    if (loop && length > 0) return static_cast<float>(WrapLoop(playhead, static_cast<double>(length)));
     return static_cast<float>(std::min(playhead, static_cast<double>(length)));
 }
 
