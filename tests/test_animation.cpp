@@ -610,6 +610,31 @@ TEST(AnimTracks, EqualTimeKeysJump) {
     EXPECT_FLOAT_EQ(t.Sample(1.5f).x, 5.f);
 }
 
+// Short tracks and long ones find the segment around t the same way: on a key its value, between
+// two keys their mix, and at a jump (two keys at one time) the later value.
+TEST(AnimTracks, EveryKeyCountFindsItsSegment) {
+    for (int n : {2, 3, 7, 8, 9, 12, 24}) {
+        SCOPED_TRACE("keys: " + std::to_string(n));
+        auto square = [](float i) { return Vec4(i * i, -i, 0, 1); };
+        const int jumpAt = n / 2;
+        AnimTrack track;
+        for (int i = 0; i < n; ++i) {
+            track.keys.push_back({float(i), square(float(i))});
+            if (i == jumpAt && i < n - 1) track.keys.push_back({float(i), Vec4(-1)});
+        }
+        for (int i = 0; i < n; ++i) {
+            const bool jump = i == jumpAt && i < n - 1;
+            const Vec4 at = jump ? Vec4(-1) : square(float(i));
+            EXPECT_TRUE(track.Sample(float(i)) == at) << "on key " << i;
+            if (i < n - 1) {
+                EXPECT_TRUE(track.Sample(i + 0.25f) == glm::mix(at, square(float(i + 1)), 0.25f)) << "after key " << i;
+            }
+        }
+        EXPECT_TRUE(track.Sample(-1) == square(0));
+        EXPECT_TRUE(track.Sample(float(n)) == square(float(n - 1)));
+    }
+}
+
 TEST(AnimTracks, BlendMixesTwoClipsByFloat) {
     auto c = MakeController(R"({
         "parameters": {"GoRight":"float"},

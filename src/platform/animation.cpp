@@ -20,10 +20,19 @@ Vec4 AnimTrack::Sample(float t) const {
     if (t < keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
     // First key strictly after t; with equal-time keys (a jump) this lands past the whole group,
-    // so the later value wins at the instant of the jump.
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float time, const AnimKey& k) { return time < k.time; });
-    const AnimKey& k1 = *it;
-    const AnimKey& k0 = *(it - 1);
+    // so the later value wins at the instant of the jump. Most tracks hold a handful of keys: a walk
+    // from the front finds it sooner than halving.
+    const AnimKey* k = keys.data();
+    const size_t n = keys.size();
+    size_t i = 1;
+    if (n <= 8) {
+        while (i < n - 1 && !(t < k[i].time)) ++i;
+    } else {
+        i = size_t(std::upper_bound(k + 1, k + n, t, [](float time, const AnimKey& key) { return time < key.time; }) -
+                   k);
+    }
+    const AnimKey& k1 = k[i];
+    const AnimKey& k0 = k[i - 1];
     if (property == AnimProperty::Active) return k0.value; // on/off never fades
     const float u = (t - k0.time) / (k1.time - k0.time);   // k1.time > t >= k0.time
     return glm::mix(k0.value, k1.value, u);
