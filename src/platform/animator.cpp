@@ -6,6 +6,7 @@
 #include "platform/mathx.hpp"
 #include "platform/world.hpp"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -44,7 +45,7 @@ struct Animator::SinkImpl : AnimSink {
     // What a colour or alpha track paints on its object, as the object's components were when
     // looked for. Components are only ever added to a living object, so while it is the same object
     // with the same number of components the answer holds.
-    struct Paint {
+    struct Paints {
         ObjectId of;
         size_t components = 0;
         Image* image = nullptr;
@@ -57,7 +58,7 @@ struct Animator::SinkImpl : AnimSink {
     struct Target {
         ObjectId id; // gen 0 = not found yet
         EulerMemo euler;
-        Paint paint;
+        Paints paint;
     };
     std::unordered_map<std::string, int> index;
     std::vector<Target> targets;
@@ -68,18 +69,15 @@ struct Animator::SinkImpl : AnimSink {
         std::vector<int> slots;
     };
     std::vector<ClipTargets> clips;
-    size_t lastClip = 0;
+    const AnimClip* lastClip = nullptr; // the clip asked last and its slots
+    int* lastSlots = nullptr;
 
-    std::vector<int>& SlotsOf(const AnimClip& clip) {
-        if (lastClip < clips.size() && clips[lastClip].clip == &clip) return clips[lastClip].slots;
-        for (size_t i = 0; i < clips.size(); ++i)
-            if (clips[i].clip == &clip) {
-                lastClip = i;
-                return clips[i].slots;
-            }
-        lastClip = clips.size();
-        clips.push_back({&clip, std::vector<int>(clip.tracks.size(), -1)});
-        return clips.back().slots;
+    int* SlotsOf(const AnimClip& clip) { return &clip == lastClip ? lastSlots : SlotsOfAnother(clip); }
+    [[gnu::noinline]] int* SlotsOfAnother(const AnimClip& clip) {
+        auto it = std::find_if(clips.begin(), clips.end(), [&](const ClipTargets& c) { return c.clip == &clip; });
+        if (it == clips.end()) it = clips.insert(it, {&clip, std::vector<int>(clip.tracks.size(), -1)});
+        lastClip = &clip;
+        return lastSlots = it->slots.data(); // moving the entry keeps its slots where they are
     }
     // The living object of a track's target: the one found before while it lives, else whatever
     // its path names now (null if nothing).
@@ -98,17 +96,6 @@ struct Animator::SinkImpl : AnimSink {
         if (added) targets.emplace_back();
         return slot = it->second;
     }
-    const Paint& PaintOf(Target& t, GameObject* o) {
-        Paint& p = t.paint;
-        if (p.of == o->id() && p.components == o->components().size()) return p;
-        p.of = o->id();
-        p.components = o->components().size();
-        p.image = o->Get<Image>();
-        p.text = o->Get<Text>();
-        p.mesh = o->Get<MeshRenderer>();
-        p.group = o->Get<CanvasGroup>();
-        return p;
-    }
 
     void Write(const AnimClip& clip, size_t track, const Vec4& v) override {
         const AnimTrack& k = clip.tracks[track];
@@ -120,42 +107,50 @@ struct Animator::SinkImpl : AnimSink {
         case AnimProperty::LocalPosition:
             if (!SameBits(o->localPosition(), Vec3(v))) o->SetLocalPosition(Vec3(v));
             break;
-        case AnimProperty::LocalEuler: {
-            EulerMemo& m = t.euler;
-            const Vec3 e(v);
-            if (m.valid && SameBits(m.euler, e)) {
-                if (SameBits(m.rotation, o->localRotation())) break;
-                o->SetLocalRotation(m.turn); // what SetLocalEulerAngles(e) sets
-            } else {
-                const Quat turn = EulerToQuat(e, m.axes);
-                o->SetLocalRotation(turn);
-                m.euler = e;
-                m.turn = turn;
-                m.valid = true;
-            }
-            m.rotation = o->localRotation();
-            break;
-        }
+        case AnimProperty::LocalEuler: Turn(t.euler, o, Vec3(v)); break;
         case AnimProperty::LocalScale:
             if (!SameBits(o->localScale(), Vec3(v))) o->SetLocalScale(Vec3(v));
             break;
         case AnimProperty::Active: o->SetActive(v.x != 0); break;
-        case AnimProperty::Color: {
+        case AnimProperty::Color:
+        case AnimProperty::Alpha: Paint(t.paint, o, k.property, v); break;
+        }
+    }
+    [[gnu::noinline]] static void Turn(EulerMemo& m, GameObject* o, const Vec3& e) {
+        if (m.valid && SameBits(m.euler, e)) {
+            if (SameBits(m.rotation, o->localRotation())) return;
+            o->SetLocalRotation(m.turn); // what SetLocalEulerAngles(e) sets
+        } else {
+            const Quat turn = EulerToQuat(e, m.axes);
+            o->SetLocalRotation(turn);
+            m.euler = e;
+            m.turn = turn;
+            m.valid = true;
+        }
+        m.rotation = o->localRotation();
+    }
+    [[gnu::noinline]] static void Paint(Paints& p, GameObject* o, AnimProperty property, const Vec4& v) {
+        if (p.of != o->id() || p.components != o->components().size()) {
+            p.of = o->id();
+            p.components = o->components().size();
+            p.image = o->Get<Image>();
+            p.text = o->Get<Text>();
+            p.mesh = o->Get<MeshRenderer>();
+            p.group = o->Get<CanvasGroup>();
+        }
+        if (property == AnimProperty::Color) {
             const Color c{v.x, v.y, v.z, v.w};
-            const Paint& paint = PaintOf(t, o);
-            if (paint.image) paint.image->color = c;
-            else if (paint.text) paint.text->color = c;
-            else if (paint.mesh) paint.mesh->color = c;
-            break;
-        }
-        case AnimProperty::Alpha: {
-            const Paint& paint = PaintOf(t, o);
-            if (paint.group) paint.group->SetAlpha(v.x);
-            else if (paint.image) paint.image->color.a = v.x;
-            else if (paint.text) paint.text->color.a = v.x;
-            else if (paint.mesh) paint.mesh->color.a = v.x;
-            break;
-        }
+            if (p.image) p.image->color = c;
+            else if (p.text) p.text->color = c;
+            else if (p.mesh) p.mesh->color = c;
+        } else if (p.group) {
+            p.group->SetAlpha(v.x);
+        } else if (p.image) {
+            p.image->color.a = v.x;
+        } else if (p.text) {
+            p.text->color.a = v.x;
+        } else if (p.mesh) {
+            p.mesh->color.a = v.x;
         }
     }
     void Event(const std::string& name, const Value& arg) override {
