@@ -198,7 +198,7 @@ void Animator::OnEnable() {
     if (Ensure()) rt_->Restart();
 }
 void Animator::Tick(float dt) {
-    if (Ensure()) rt_->Update(dt, *sink_);
+    if (rt_ || Ensure()) rt_->Update(dt, *sink_); // once loaded, no call to find that out
 }
 
 void Animator::SetBool(std::string_view n, bool v) {
