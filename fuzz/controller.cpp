@@ -9,8 +9,9 @@
 namespace {
 
 struct NullSink : rf::AnimSink {
-    int Resolve(const std::string& path) override { return path.size() % 3 == 2 ? -1 : 0; }
-    void Write(int, rf::AnimProperty, const rf::Vec4&) override {}
+    void Write(const rf::AnimClip& clip, size_t track, const rf::Vec4&) override {
+        if (track >= clip.tracks.size()) rf::fuzz::Broken("a write for a track its clip does not have");
+    }
     void Event(const std::string&, const rf::Value&) override {}
 };
 
