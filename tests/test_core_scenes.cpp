@@ -367,6 +367,69 @@ TEST_F(CoreSceneTemplates, ATemplateThatIncludesItselfIsRefusedNamingTheLoop) {
     }
 }
 
+// The whole message, as the builder words it: the file the fault is written in (a template's own
+// file inside it), the path of names down to the object, and the field or the key at fault.
+TEST_F(CoreSceneTemplates, MessagesSpellOutTheFileAndThePathOfTheFault) {
+    const std::string tdir = TestDataDir() + "/templates/";
+    struct Case {
+        const char* label;
+        const char* scene;
+        std::vector<FieldOverride> overrides;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a reference in a nested object",
+         R"([{"name": "Boss", "children": [{"name": "Gun", "components": [
+              {"type": "CoreSceneProbe", "target": {"ref": "Boss/Muzle"}}]}]}])",
+         {},
+         "F.json: Boss/Gun (CoreSceneProbe.target): no object at path 'Boss/Muzle'"},
+        {"a list's reference in an instance's set, below a parent",
+         R"([{"name": "Stage", "children": [{"template": "CoreTurret", "name": "Left",
+              "set": {"CoreSceneProbe": {"targets": [{"ref": "Stage"}, {"ref": "Nowhere"}]}}}]}])",
+         {},
+         "F.json: Stage/Left (CoreSceneProbe.targets): no object at path 'Nowhere'"},
+        {"a reference inside an unnamed inline template",
+         R"([{"name": "Stage", "children": [{"template": {"name": "Pod", "children": [{"name": "Hatch",
+              "components": [{"type": "CoreSceneProbe", "target": {"ref": "Lid"}}]}]}}]}])",
+         {},
+         tdir + "Pod.json: Pod/Pod/Hatch (CoreSceneProbe.target): no object at path 'Lid'"},
+        {"a set naming a missing child of a nested template",
+         R"([{"template": "CoreGunDeck", "name": "Bow", "set": {"Turret/Nope:CoreSceneProbe": {"amount": 1}}}])",
+         {},
+         "F.json: Bow: 'set' names a missing child 'Turret/Nope'"},
+        {"a set naming a component the child lacks",
+         R"([{"name": "Fleet", "children": [{"template": "CoreGunDeck", "name": "Bow",
+              "set": {"Turret:Button": {}}}]}])",
+         {},
+         "F.json: Fleet/Bow: 'set' names a component 'Button' that 'Turret' does not have"},
+        {"a bad value in a set of an unnamed instance whose template renames its root",
+         R"([{"template": "CoreLongTurret", "set": {"CoreSceneProbe": {"amount": "x"}}}])",
+         {},
+         "F.json: LongTurret: field CoreSceneProbe.amount (float): expected a number, got a string"},
+        {"an unknown field below a root named \"\"",
+         R"([{"name": "", "children": [{"name": "Kid", "components": [{"type": "CoreSceneProbe", "nope": 1}]}]}])",
+         {},
+         "F.json: Kid: CoreSceneProbe has no field 'nope'"},
+        {"a command-line reference that lands nowhere",
+         R"([{"name": "Boss", "components": [{"type": "CoreSceneProbe"}]}])",
+         {{"", "CoreSceneProbe", "target", R"({"ref": "Nowhere"})"}},
+         "F.json: --set CoreSceneProbe.target: no object at path 'Nowhere'"},
+        {"a command-line value of the wrong kind, in a template",
+         R"([{"name": "Deck", "children": [{"template": "CoreTurret"}]}])",
+         {{"", "CoreSceneProbe", "amount", "[1]"}},
+         "--set CoreSceneProbe.amount on CoreTurret/Turret: expected a number, got a list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        w.overrides() = c.overrides;
+        std::string err;
+        EXPECT_FALSE(LoadScene({{"objects", Json::parse(c.scene)}}, &err, "F.json"));
+        EXPECT_EQ(err, c.message);
+        EXPECT_TRUE(w.roots().empty());
+    }
+    w.overrides().clear();
+}
+
 // References land where the world's and the objects' own path walks find, whether the scene is
 // small or long enough for the builder to look names up by index: two roots of one name (only
 // the second has the child asked for), a long list of children with a name twice (the first

@@ -137,9 +137,12 @@ bool ParseColor(const Json& j, Color& out, std::string& err) {
 bool ParseObjectPath(const Json& j, std::string& path, bool& isNull, std::string& err) {
     isNull = false;
     if (j.is_null()) return isNull = true, true;
-    if (j.is_object() && j.size() == 1 && j.contains("ref") && j["ref"].is_string()) {
-        path = j["ref"].get<std::string>();
-        return true;
+    if (j.is_object() && j.size() == 1) {
+        const auto ref = j.find("ref");
+        if (ref != j.end() && ref->is_string()) {
+            path = ref->get_ref<const std::string&>();
+            return true;
+        }
     }
     return err = "expected a reference like {\"ref\": \"Parent/Child\"} or null, got " + JsonKindName(j), false;
 }
@@ -147,7 +150,7 @@ bool ParseObjectPath(const Json& j, std::string& path, bool& isNull, std::string
 bool ParseAssetName(const Json& j, const char* kind, std::string& name, std::string& err) {
     if (j.is_null()) return name.clear(), true;
     if (!j.is_string()) return err = std::string("expected the name of a ") + kind, false;
-    name = j.get<std::string>();
+    name = j.get_ref<const std::string&>();
     return true;
 }
 
@@ -193,7 +196,7 @@ bool FieldTraits<float>::Set(float& d, const Json& j, FieldContext&, std::string
 
 bool FieldTraits<std::string>::Set(std::string& d, const Json& j, FieldContext&, std::string& err) {
     if (!j.is_string()) return err = "expected a string, got " + detail::JsonKindName(j), false;
-    d = j.get<std::string>();
+    d = j.get_ref<const std::string&>();
     return true;
 }
 
@@ -216,10 +219,13 @@ bool FieldTraits<ObjRef>::Set(ObjRef& d, const Json& j, FieldContext& ctx, std::
     if (!detail::ParseObjectPath(j, path, isNull, err)) return false;
     d = nullptr;
     if (isNull) return true;
-    ctx.DeferObject(path, [&d](GameObject* o, std::string&) {
-        d = o;
-        return true;
-    });
+    ctx.DeferObject(
+        std::move(path),
+        [](void* field, GameObject* o, const std::string&, std::string&) {
+            *static_cast<ObjRef*>(field) = o;
+            return true;
+        },
+        &d);
     return true;
 }
 

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +54,10 @@ struct FieldContext {
     virtual ~FieldContext() = default;
     // Object references are resolved once the whole scene (or copy) exists.
     virtual void DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) = 0;
+    // The same for a reference that a plain function lands: assign(field, object, path, err), so
+    // that the many references of a scene hold nothing more than the field's address.
+    using AssignObjectFn = bool (*)(void* field, GameObject* o, const std::string& path, std::string& err);
+    virtual void DeferObject(std::string path, AssignObjectFn assign, void* field) = 0;
     virtual bool LoadTemplate(const Json& j, TemplateRef& out, std::string& err) = 0;
 };
 
@@ -219,7 +225,23 @@ private:
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
     // The same classes by name for Find (every component a scene names): a hash, not a walk of
     // string compares down the tree. The keys view the classes' own names.
-    std::unordered_map<std::string_view, const ClassInfo*> byName_;
+    struct NameHash {
+        // A class name's length and the eight letters at each end tell the classes apart well
+        // enough, at a fraction of the cost of hashing every letter; the key compare settles it.
+        size_t operator()(std::string_view s) const noexcept {
+            const size_t n = s.size();
+            uint64_t head = 0, tail = 0;
+            if (n >= 8) {
+                std::memcpy(&head, s.data(), 8);
+                std::memcpy(&tail, s.data() + n - 8, 8);
+            } else if (n > 0) {
+                std::memcpy(&head, s.data(), n);
+            }
+            const uint64_t h = (head * 0x9e3779b97f4a7c15ull) ^ ((tail + n) * 0xc2b2ae3d27d4eb4full);
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<std::string_view, const ClassInfo*, NameHash> byName_;
     uint32_t nextIndex_ = 0;
     bool finished_ = false;
     void FinishOne(const std::string& name);
@@ -307,12 +329,13 @@ struct FieldTraits<Ref<T>, std::enable_if_t<std::is_base_of_v<Behaviour, T> || s
         if (!detail::ParseObjectPath(j, path, isNull, err)) return false;
         d = nullptr;
         if (isNull) return true;
-        ctx.DeferObject(path, [&d, path](GameObject* o, std::string& e) {
-            T* c = o->Get<T>();
-            if (!c) return e = "object '" + path + "' has no component of the referenced kind", false;
-            d = c;
-            return true;
-        });
+        ctx.DeferObject(std::move(path), &Assign, &d);
+        return true;
+    }
+    static bool Assign(void* field, GameObject* o, const std::string& path, std::string& e) {
+        T* c = o->Get<T>();
+        if (!c) return e = "object '" + path + "' has no component of the referenced kind", false;
+        *static_cast<Ref<T>*>(field) = c;
         return true;
     }
 };

@@ -29,7 +29,7 @@ std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const s
     return p;
 }
 
-SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), file_(std::move(file)) {}
+SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), baseFile_(std::move(file)), file_(&baseFile_) {}
 
 namespace {
 constexpr std::string_view kObjectKeys[] = {"name",       "tag",      "active",   "position", "rotation", "scale",
@@ -54,28 +54,75 @@ bool ReadVec3(const Json& j, Vec3& out) {
 }
 } // namespace
 
-void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
-    deferred_.push_back({path, curOwner_, curScope_, CurWhere(), std::move(assign), file_, curBehaviour_, curField_});
-    if (curBehaviour_) refsOf_[curBehaviour_].push_back(uint32_t(deferred_.size() - 1));
+const SceneBuilder::WhereNode* SceneBuilder::Place(const WhereNode* parent, std::string_view name) {
+    places_.push_back({parent, name});
+    return &places_.back();
 }
 
-// Where a reference is written, for its message should it not resolve: put into words only for
-// the fields that hold references, not for every field set.
-std::string SceneBuilder::CurWhere() const {
-    const WhereParts& w = curWhere_;
+// "A/B/C" from the roots down; a place whose parent reads "" is named alone.
+std::string SceneBuilder::WhereText(const WhereNode* n) {
+    if (!n) return {};
+    std::string s = WhereText(n->parent);
+    if (s.empty()) return std::string(n->name);
+    s += '/';
+    s += n->name;
+    return s;
+}
+
+// Where a reference is written, for its message should it not resolve.
+std::string SceneBuilder::WhereText(const WhereParts& w) {
     if (!w.cls || !w.field) return {};
     if (w.commandLine) return "--set " + *w.cls + "." + *w.field;
-    return (w.path ? *w.path : std::string()) + " (" + *w.cls + "." + *w.field + ")";
+    return WhereText(w.path) + " (" + *w.cls + "." + *w.field + ")";
+}
+
+SceneBuilder::Deferred& SceneBuilder::AddDeferred(std::string path) {
+    Deferred& d = deferred_.emplace_back();
+    d.path = std::move(path);
+    d.owner = curOwner_;
+    d.scope = curScope_;
+    d.where = curWhere_;
+    d.file = file_;
+    d.behaviour = curBehaviour_;
+    if (curBehaviour_) refsOf_[curBehaviour_].push_back(uint32_t(deferred_.size() - 1));
+    return d;
+}
+
+void SceneBuilder::DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) {
+    AddDeferred(path).assign = std::move(assign);
+}
+
+void SceneBuilder::DeferObject(std::string path, AssignObjectFn assign, void* field) {
+    Deferred& d = AddDeferred(std::move(path));
+    d.assignFn = assign;
+    d.field = field;
 }
 
 // Setting a field again (a template instance's "set", a command-line override) replaces its
 // value, so the references made for the old value go: they point into it (a list's old elements)
 // and must not land on top of the new one. They are only marked, so places in the list stay put.
 void SceneBuilder::DropFieldRefs(const Behaviour* b, const std::string& field) {
+    if (refsOf_.empty()) return;
     auto it = refsOf_.find(b);
     if (it == refsOf_.end()) return;
     for (uint32_t i : it->second)
-        if (deferred_[i].field == field) deferred_[i].dropped = true;
+        if (deferred_[i].where.field && *deferred_[i].where.field == field) deferred_[i].dropped = true;
+}
+
+SceneBuilder::StoredTemplate& SceneBuilder::TemplateNamed(std::string_view name) {
+    auto it = templates_.find(name);
+    if (it == templates_.end()) {
+        it = templates_.emplace(std::string(name), StoredTemplate{}).first;
+        it->second.file = w_.dataDir() + "/templates/" + it->first + ".json";
+    }
+    return it->second;
+}
+
+// A stored template's description (null with err set when it cannot be read).
+const std::shared_ptr<const Json>* SceneBuilder::LoadStored(std::string_view name, std::string& err) {
+    StoredTemplate& t = TemplateNamed(name);
+    if (!t.desc) t.desc = LoadTemplateFile(w_.dataDir(), std::string(name), err);
+    return t.desc ? &t.desc : nullptr;
 }
 
 bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
@@ -84,31 +131,43 @@ bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& er
     return true;
 }
 
+namespace {
+// An inline template's name ("inline" unless it gives one); false with err set when it is bad.
+bool InlineTemplateName(const Json& j, std::string_view& name, std::string& err) {
+    name = "inline";
+    if (auto n = j.find("name"); n != j.end()) {
+        if (!n->is_string()) return err = "an inline template's 'name' must be a string", false;
+        name = n->get_ref<const std::string&>();
+    }
+    // building walks the description recursively (and a field's copy of it is made so)
+    if (!WithinJsonDepth(j, kMaxJsonDepth - 1))
+        return err = "inline template '" + std::string(name) + "' nested deeper than " + std::to_string(kMaxJsonDepth) +
+                     " levels",
+               false;
+    return true;
+}
+} // namespace
+
 bool SceneBuilder::LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err) {
     if (j.is_string()) {
-        out.name = j.get<std::string>();
-        out.desc = LoadTemplateFile(w_.dataDir(), out.name, err);
-        return bool(out.desc);
+        out.name = j.get_ref<const std::string&>();
+        const auto* desc = LoadStored(out.name, err);
+        if (!desc) return out.desc = nullptr, false;
+        out.desc = *desc;
+        return true;
     }
     if (j.is_object()) {
-        out.name = "inline";
-        if (auto name = j.find("name"); name != j.end()) {
-            if (!name->is_string()) return err = "an inline template's 'name' must be a string", false;
-            out.name = name->get<std::string>();
-        }
-        // the copy below, and building, walk the description recursively
-        if (!WithinJsonDepth(j, kMaxJsonDepth - 1))
-            return err = "inline template '" + out.name + "' nested deeper than " + std::to_string(kMaxJsonDepth) +
-                         " levels",
-                   false;
-        out.desc = std::make_shared<const Json>(j);
+        std::string_view name;
+        if (!InlineTemplateName(j, name, err)) return false;
+        out.name = name;
+        out.desc = std::make_shared<const Json>(j); // kept past this data: a copy of its own
         return true;
     }
     err = "expected a template name or an inline object";
     return false;
 }
 
-bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& where, std::string& error,
+bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const WhereNode* where, std::string& error,
                                bool isComponentDesc) {
     const ClassInfo* ci = b->classInfo();
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -117,7 +176,7 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
         if (isComponentDesc && (k == "type" || k == "comment")) continue;
         if (k == "enabled") {
             if (!it->is_boolean()) {
-                error = file_ + ": " + where + " (" + ci->name + "): 'enabled' expects a bool";
+                error = *file_ + ": " + WhereText(where) + " (" + ci->name + "): 'enabled' expects a bool";
                 return false;
             }
             b->enabled_ = it->get<bool>();
@@ -125,27 +184,27 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const std::string& w
         }
         const FieldInfo* f = ci->FindField(key);
         if (!f) {
-            error = file_ + ": " + where + ": " + ci->name + " has no field '" + key + "'";
+            error = *file_ + ": " + WhereText(where) + ": " + ci->name + " has no field '" + key + "'";
             return false;
         }
         std::string err;
         curOwner_ = b->gameObject();
-        curWhere_ = {&where, &ci->name, &key, false};
-        DropFieldRefs(b, key);
+        curWhere_ = {where, &ci->name, &key, false};
+        // a component's own description sets each field once: nothing was referenced for it yet
+        if (!isComponentDesc) DropFieldRefs(b, key);
         curBehaviour_ = b;
-        curField_ = key;
         const bool ok = f->set(b, *it, *this, err);
         curBehaviour_ = nullptr;
         curWhere_ = {};
         if (!ok) {
-            error = file_ + ": " + where + ": field " + ci->name + "." + key + " (" + f->kind + "): " + err;
+            error = *file_ + ": " + WhereText(where) + ": field " + ci->name + "." + key + " (" + f->kind + "): " + err;
             return false;
         }
     }
     return true;
 }
 
-bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::string& error) {
+bool SceneBuilder::ApplyOverrides(Behaviour* b, const WhereNode* where, std::string& error) {
     for (FieldOverride& ov : w_.overrides()) {
         if (ov.className != b->className()) continue;
         if (!ov.object.empty() && ov.object != b->gameObject()->name()) continue;
@@ -163,14 +222,13 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
         Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) value = ov.value;
         curBehaviour_ = b;
-        curField_ = ov.field;
         bool ok = f->set(b, value, *this, err);
         curBehaviour_ = nullptr;
         curWhere_ = {};
         if (ok) ++ov.applied;
         curScope_ = savedScope;
         if (!ok) {
-            error = "--set " + ov.className + "." + ov.field + " on " + where + ": " + err;
+            error = "--set " + ov.className + "." + ov.field + " on " + WhereText(where) + ": " + err;
             return false;
         }
     }
@@ -178,13 +236,13 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const std::string& where, std::s
 }
 
 GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameObject* scope,
-                                      const std::string& whereParent, std::string& error) {
+                                      const WhereNode* whereParent, std::string& error) {
     if (!jIn.is_object()) {
-        error = file_ + ": " + whereParent + ": an object description must be a JSON object";
+        error = *file_ + ": " + WhereText(whereParent) + ": an object description must be a JSON object";
         return nullptr;
     }
     if (++depth_ > 64) {
-        error = file_ + ": " + whereParent + ": objects nested too deep (a template that includes itself?)";
+        error = *file_ + ": " + WhereText(whereParent) + ": objects nested too deep (a template that includes itself?)";
         return nullptr;
     }
     struct DepthGuard {
@@ -205,8 +263,9 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                            : jIn.contains("template") && jIn["template"].is_string()
                                ? jIn["template"].get<std::string>()
                                : "Object";
-        const std::string whereSelf = whereParent.empty() ? self : whereParent + "/" + self;
-        error = file_ + ": " + whereSelf + ": unknown key '" + it.key() + "' in an object";
+        const std::string parentText = WhereText(whereParent);
+        const std::string whereSelf = parentText.empty() ? self : parentText + "/" + self;
+        error = *file_ + ": " + whereSelf + ": unknown key '" + it.key() + "' in an object";
         return nullptr;
     }
     const Json* const jName = keys[0];
@@ -223,25 +282,37 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     // A template instance: build the template's subtree first (its own scope), then apply this
     // description's placement, overrides and extra children on top.
     if (jTemplate) {
-        TemplateRef t;
+        // The description is read where it is kept: the store of named templates, or this data.
+        const Json* desc = nullptr;
+        std::string_view tname;
         std::string err;
-        if (!LoadTemplateDesc(*jTemplate, t, err)) {
-            error = file_ + ": " + whereParent + ": " + err;
+        const bool named = jTemplate->is_string();
+        if (named) {
+            tname = jTemplate->get_ref<const std::string&>();
+            const auto* stored = LoadStored(tname, err);
+            if (stored) desc = stored->get();
+        } else if (jTemplate->is_object()) {
+            if (InlineTemplateName(*jTemplate, tname, err)) desc = jTemplate;
+        } else {
+            err = "expected a template name or an inline object";
+        }
+        if (!desc) {
+            error = *file_ + ": " + WhereText(whereParent) + ": " + err;
             return nullptr;
         }
         // A template may hold instances of others, but never (through them) of itself.
-        const bool named = jTemplate->is_string();
-        if (named && std::find(expanding_.begin(), expanding_.end(), t.name) != expanding_.end()) {
+        if (named && std::find(expanding_.begin(), expanding_.end(), tname) != expanding_.end()) {
             std::string chain;
-            for (const std::string& n : expanding_) chain += n + " > ";
-            error = file_ + ": " + whereParent + ": template '" + t.name + "' includes itself (" + chain + t.name + ")";
+            for (std::string_view n : expanding_) chain.append(n).append(" > ");
+            error = *file_ + ": " + WhereText(whereParent) + ": template '" + std::string(tname) +
+                    "' includes itself (" + chain + std::string(tname) + ")";
             return nullptr;
         }
-        std::string savedFile = file_;
-        file_ = w_.dataDir() + "/templates/" + t.name + ".json";
-        if (named) expanding_.push_back(t.name);
+        const std::string* const savedFile = file_;
+        file_ = &TemplateNamed(tname).file;
+        if (named) expanding_.push_back(tname);
         const size_t firstRef = deferred_.size(); // the template's own references come after
-        GameObject* root = BuildObject(*t.desc, parent, nullptr, t.name, error);
+        GameObject* root = BuildObject(*desc, parent, nullptr, Place(nullptr, tname), error);
         if (named) expanding_.pop_back();
         if (!root) return nullptr;
         // references inside the template are relative to its root
@@ -253,96 +324,110 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
         }
         file_ = savedFile;
         if (jName && !jName->is_string())
-            return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
-        const std::string& self = jName ? jName->get_ref<const std::string&>() : root->name();
-        const std::string where = whereParent.empty() ? self : whereParent + "/" + self;
+            return error = *file_ + ": " + WhereText(whereParent) + ": 'name' must be a string", nullptr;
+        // the root's name may yet be replaced (by an instance of a template this one roots): kept
+        const WhereNode* where = Place(whereParent, jName ? std::string_view(jName->get_ref<const std::string&>())
+                                                          : std::string_view(names_.emplace_back(root->name())));
         if (jName && jName->is_string()) root->name_ = jName->get<std::string>();
-        if (jTag && jTag->is_string()) root->SetTag(jTag->get<std::string>());
+        if (jTag && jTag->is_string()) root->SetTag(jTag->get_ref<const std::string&>());
         if (jActive && jActive->is_boolean()) root->activeSelf_ = jActive->get<bool>();
         Vec3 v;
         if (jPosition) {
-            if (!ReadVec3(*jPosition, v)) return error = file_ + ": " + where + ": bad 'position'", nullptr;
+            if (!ReadVec3(*jPosition, v)) return error = *file_ + ": " + WhereText(where) + ": bad 'position'", nullptr;
             root->localPos_ = v;
         }
         if (jRotation) {
-            if (!ReadVec3(*jRotation, v)) return error = file_ + ": " + where + ": bad 'rotation'", nullptr;
+            if (!ReadVec3(*jRotation, v)) return error = *file_ + ": " + WhereText(where) + ": bad 'rotation'", nullptr;
             root->localRot_ = EulerToQuat(v);
         }
         if (jScale) {
-            if (!ReadVec3(*jScale, v)) return error = file_ + ": " + where + ": bad 'scale'", nullptr;
+            if (!ReadVec3(*jScale, v)) return error = *file_ + ": " + WhereText(where) + ": bad 'scale'", nullptr;
             root->localScale_ = v;
         }
         if (jSet) {
             const Json& set = *jSet;
-            if (!set.is_object()) return error = file_ + ": " + where + ": 'set' must be an object", nullptr;
+            if (!set.is_object())
+                return error = *file_ + ": " + WhereText(where) + ": 'set' must be an object", nullptr;
             for (auto it = set.begin(); it != set.end(); ++it) {
                 // "Class" on the root, or "Path/To/Child:Class"
-                std::string key = it.key(), path, cls = key;
-                if (auto colon = key.rfind(':'); colon != std::string::npos) {
+                const std::string_view key = it.key();
+                std::string_view path, cls = key;
+                if (auto colon = key.rfind(':'); colon != std::string_view::npos) {
                     path = key.substr(0, colon);
                     cls = key.substr(colon + 1);
                 }
                 GameObject* target = path.empty() ? root : root->FindPath(path);
                 if (!target)
-                    return error = file_ + ": " + where + ": 'set' names a missing child '" + path + "'", nullptr;
+                    return error = *file_ + ": " + WhereText(where) + ": 'set' names a missing child '" +
+                                   std::string(path) + "'",
+                           nullptr;
                 Behaviour* b = target->GetByClass(cls);
                 if (!b)
-                    return error = file_ + ": " + where + ": 'set' names a component '" + cls + "' that '" +
-                                   target->name() + "' does not have",
+                    return error = *file_ + ": " + WhereText(where) + ": 'set' names a component '" + std::string(cls) +
+                                   "' that '" + target->name() + "' does not have",
                            nullptr;
-                if (!it->is_object()) return error = file_ + ": " + where + ": 'set' values must be objects", nullptr;
+                if (!it->is_object())
+                    return error = *file_ + ": " + WhereText(where) + ": 'set' values must be objects", nullptr;
                 curScope_ = scope;
                 if (!ApplyFields(b, *it, where, error, false)) return nullptr;
                 if (!ApplyOverrides(b, where, error)) return nullptr; // the command line wins
             }
         }
         if (jChildren) {
+            if (jChildren->is_array()) root->children_.reserve(root->children_.size() + jChildren->size());
             for (auto& c : *jChildren)
                 if (!BuildObject(c, root, scope, where, error)) return nullptr;
         }
         return root;
     }
 
-    std::string name = "Object";
+    std::string_view name = "Object";
     if (jName) {
-        if (!jName->is_string()) return error = file_ + ": " + whereParent + ": 'name' must be a string", nullptr;
-        name = jName->get<std::string>();
+        if (!jName->is_string())
+            return error = *file_ + ": " + WhereText(whereParent) + ": 'name' must be a string", nullptr;
+        name = jName->get_ref<const std::string&>();
     }
-    const std::string where = whereParent.empty() ? name : whereParent + "/" + name;
-    GameObject* o = w_.CreateObject(name, parent);
-    built_.push_back(o);
+    const WhereNode* const where = Place(whereParent, name);
+    GameObject* o = w_.CreateObject(std::string(name), parent);
     if (jTag) {
-        if (!jTag->is_string()) return error = file_ + ": " + where + ": 'tag' must be a string", nullptr;
-        o->SetTag(jTag->get<std::string>());
+        if (!jTag->is_string()) return error = *file_ + ": " + WhereText(where) + ": 'tag' must be a string", nullptr;
+        o->SetTag(jTag->get_ref<const std::string&>());
     }
     if (jActive) {
-        if (!jActive->is_boolean()) return error = file_ + ": " + where + ": 'active' must be a bool", nullptr;
+        if (!jActive->is_boolean())
+            return error = *file_ + ": " + WhereText(where) + ": 'active' must be a bool", nullptr;
         o->activeSelf_ = jActive->get<bool>();
     }
     Vec3 v;
     if (jPosition) {
-        if (!ReadVec3(*jPosition, v)) return error = file_ + ": " + where + ": 'position' must be [x, y, z]", nullptr;
+        if (!ReadVec3(*jPosition, v))
+            return error = *file_ + ": " + WhereText(where) + ": 'position' must be [x, y, z]", nullptr;
         o->localPos_ = v;
     }
     if (jRotation) {
         if (!ReadVec3(*jRotation, v))
-            return error = file_ + ": " + where + ": 'rotation' must be Euler angles [x, y, z]", nullptr;
+            return error = *file_ + ": " + WhereText(where) + ": 'rotation' must be Euler angles [x, y, z]", nullptr;
         o->localRot_ = EulerToQuat(v);
     }
     if (jScale) {
         if (!ReadVec3(*jScale, v))
-            return error = file_ + ": " + where + ": 'scale' must be [x, y, z] or a number", nullptr;
+            return error = *file_ + ": " + WhereText(where) + ": 'scale' must be [x, y, z] or a number", nullptr;
         o->localScale_ = v;
     }
     if (jComponents) {
         const Json& comps = *jComponents;
-        if (!comps.is_array()) return error = file_ + ": " + where + ": 'components' must be a list", nullptr;
+        if (!comps.is_array())
+            return error = *file_ + ": " + WhereText(where) + ": 'components' must be a list", nullptr;
+        o->components_.reserve(comps.size());
         for (const Json& c : comps) {
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                return error = file_ + ": " + where + ": each component needs a \"type\"", nullptr;
-            const std::string type = c["type"].get<std::string>();
-            const ClassInfo* ci = Registry::Get().Find(type);
-            if (!ci) return error = file_ + ": " + where + ": unknown component class '" + type + "'", nullptr;
+            const auto type = c.find("type"); // end() when c is no object
+            if (type == c.end() || !type->is_string())
+                return error = *file_ + ": " + WhereText(where) + ": each component needs a \"type\"", nullptr;
+            const std::string& typeName = type->get_ref<const std::string&>();
+            const ClassInfo* ci = Registry::Get().Find(typeName);
+            if (!ci)
+                return error = *file_ + ": " + WhereText(where) + ": unknown component class '" + typeName + "'",
+                       nullptr;
             Behaviour* b = w_.AddComponent(o, *ci);
             if (ci->check) checks_.push_back({b, file_, where});
             curScope_ = scope;
@@ -352,7 +437,8 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     }
     if (jChildren) {
         const Json& kids = *jChildren;
-        if (!kids.is_array()) return error = file_ + ": " + where + ": 'children' must be a list", nullptr;
+        if (!kids.is_array()) return error = *file_ + ": " + WhereText(where) + ": 'children' must be a list", nullptr;
+        o->children_.reserve(kids.size());
         for (const Json& c : kids)
             if (!BuildObject(c, o, scope, where, error)) return nullptr;
     }
@@ -430,12 +516,12 @@ bool SceneBuilder::ResolveAll(std::string& error) {
         if (d.dropped) continue;
         GameObject* target = ResolvePath(d);
         if (!target) {
-            error = d.file + ": " + d.where + ": no object at path '" + d.path + "'";
+            error = *d.file + ": " + WhereText(d.where) + ": no object at path '" + d.path + "'";
             return false;
         }
         std::string err;
-        if (!d.assign(target, err)) {
-            error = d.file + ": " + d.where + ": " + err;
+        if (!(d.assignFn ? d.assignFn(d.field, target, d.path, err) : d.assign(target, err))) {
+            error = *d.file + ": " + WhereText(d.where) + ": " + err;
             return false;
         }
     }
@@ -451,7 +537,7 @@ bool SceneBuilder::RunChecks(std::string& error) {
     for (const PendingCheck& c : checks) {
         std::string err;
         if (!c.behaviour->classInfo()->check(c.behaviour, err)) {
-            error = c.file + ": " + c.where + " (" + c.behaviour->className() + "): " + err;
+            error = *c.file + ": " + WhereText(c.where) + " (" + c.behaviour->className() + "): " + err;
             return false;
         }
     }
@@ -466,13 +552,13 @@ void SceneBuilder::ClearPathIndex() {
 
 bool SceneBuilder::BuildScene(const Json& scene, std::string& error) {
     if (!scene.is_object() || !scene.contains("objects") || !scene["objects"].is_array()) {
-        error = file_ + ": a scene file needs an \"objects\" list";
+        error = *file_ + ": a scene file needs an \"objects\" list";
         return false;
     }
     w_.building_ = true;
     bool ok = true;
     for (const Json& o : scene["objects"]) {
-        if (!BuildObject(o, nullptr, nullptr, "", error)) {
+        if (!BuildObject(o, nullptr, nullptr, nullptr, error)) {
             ok = false;
             break;
         }
@@ -493,7 +579,7 @@ GameObject* SceneBuilder::BuildTemplate(const Json& desc, GameObject* parent, st
     const bool wasBuilding = w_.building_;
     w_.building_ = true;
     depth_ = 1; // a standalone root: its references are relative to it
-    GameObject* root = BuildObject(desc, parent, nullptr, "", error);
+    GameObject* root = BuildObject(desc, parent, nullptr, nullptr, error);
     depth_ = 0;
     bool ok = root != nullptr;
     if (ok) {

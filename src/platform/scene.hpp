@@ -22,6 +22,8 @@
 #include "platform/registry.hpp"
 #include "platform/world.hpp"
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +38,8 @@ std::shared_ptr<const Json> LoadTemplateFile(const std::string& dataDir, const s
 class SceneBuilder : public FieldContext {
 public:
     SceneBuilder(World& w, std::string fileForErrors);
+    SceneBuilder(const SceneBuilder&) = delete; // its records point into itself
+    SceneBuilder& operator=(const SceneBuilder&) = delete;
     // Builds the scene's objects, sets every field and resolves references; no hooks yet.
     bool BuildScene(const Json& scene, std::string& error);
     // Creation and enable hooks over the built scene, in scene order.
@@ -44,6 +48,7 @@ public:
     GameObject* BuildTemplate(const Json& desc, GameObject* parent, std::string& error);
 
     void DeferObject(const std::string& path, std::function<bool(GameObject*, std::string&)> assign) override;
+    void DeferObject(std::string path, AssignObjectFn assign, void* field) override;
     // For fields: the template is kept to copy from later (in play), and listed below.
     bool LoadTemplate(const Json& j, TemplateRef& out, std::string& err) override;
     // The templates fields were given while building: what the built objects may copy in play
@@ -51,23 +56,47 @@ public:
     const std::vector<TemplateRef>& fieldTemplates() const { return fieldTemplates_; }
 
 private:
+    // Where an object is written, for messages: its name under its parent's place ("A/B/C"), put
+    // into words only when a message needs it. The names view the descriptions being built (or
+    // names_ below), which outlive the build.
+    struct WhereNode {
+        const WhereNode* parent;
+        std::string_view name;
+    };
+    // The field being set: its object's place, class and name (valid while the data is).
+    struct WhereParts {
+        const WhereNode* path = nullptr;
+        const std::string* cls = nullptr;
+        const std::string* field = nullptr;
+        bool commandLine = false; // a --set from the command line
+    };
     struct Deferred {
         std::string path;
         GameObject* owner;
         GameObject* scope; // template root, or nullptr for the scene
-        std::string where;
+        WhereParts where;
+        const std::string* file;           // the scene or template file the reference is written in
+        const Behaviour* behaviour;        // whose field it was made for (where.field names it)
+        AssignObjectFn assignFn = nullptr; // with its field, or else assign below
+        void* field = nullptr;
         std::function<bool(GameObject*, std::string&)> assign;
-        std::string file;                     // the scene or template file the reference is written in
-        const Behaviour* behaviour = nullptr; // whose field it was made for
-        std::string field;
         bool dropped = false; // that field was set again since
     };
+    // A stored template as this builder has met it: read once per process, its file's name
+    // put together once per builder.
+    struct StoredTemplate {
+        std::shared_ptr<const Json> desc; // null for a name only given inline so far
+        std::string file;
+    };
+    Deferred& AddDeferred(std::string path);
     void DropFieldRefs(const Behaviour* b, const std::string& field);
+    StoredTemplate& TemplateNamed(std::string_view name);
+    const std::shared_ptr<const Json>* LoadStored(std::string_view name, std::string& err);
     bool LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err);
-    GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const std::string& where,
+    GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const WhereNode* where,
                             std::string& error);
-    bool ApplyFields(Behaviour* b, const Json& j, const std::string& where, std::string& error, bool isComponentDesc);
-    bool ApplyOverrides(Behaviour* b, const std::string& where, std::string& error);
+    bool ApplyFields(Behaviour* b, const Json& j, const WhereNode* where, std::string& error, bool isComponentDesc);
+    bool ApplyOverrides(Behaviour* b, const WhereNode* where, std::string& error);
     bool ResolveAll(std::string& error);
     bool RunChecks(std::string& error);
     GameObject* ResolvePath(const Deferred& d);
@@ -75,9 +104,13 @@ private:
     GameObject* Walk(const GameObject* from, std::string_view path);
     GameObject* ChildNamed(const GameObject* parent, std::string_view name);
     void ClearPathIndex();
+    const WhereNode* Place(const WhereNode* parent, std::string_view name);
+    static std::string WhereText(const WhereNode* n);
+    static std::string WhereText(const WhereParts& w);
 
     World& w_;
-    std::string file_;
+    std::string baseFile_;
+    const std::string* file_; // baseFile_, or the file of the template being built
     std::vector<Deferred> deferred_;
     std::unordered_map<const Behaviour*, std::vector<uint32_t>> refsOf_; // places in deferred_
     const Behaviour* curBehaviour_ = nullptr;
@@ -85,25 +118,20 @@ private:
     std::unordered_map<std::string_view, std::vector<GameObject*>> rootIndex_;
     bool rootsIndexed_ = false;
     size_t rootLookups_ = 0; // the first few go the plain way (a copy made in play resolves a handful)
-    std::string curField_;
     GameObject* curOwner_ = nullptr;
     GameObject* curScope_ = nullptr;
-    // the field being set: its object's path, class and name (valid while it is set)
-    struct WhereParts {
-        const std::string* path = nullptr;
-        const std::string* cls = nullptr;
-        const std::string* field = nullptr;
-        bool commandLine = false; // a --set from the command line
-    } curWhere_;
-    std::string CurWhere() const;
-    std::vector<GameObject*> built_;
+    WhereParts curWhere_;
+    std::deque<WhereNode> places_;
+    std::deque<std::string> names_; // names that could change under a view: kept as they were
+    std::map<std::string, StoredTemplate, std::less<>> templates_;
     struct PendingCheck {
         const Behaviour* behaviour;
-        std::string file, where;
+        const std::string* file;
+        const WhereNode* where;
     };
     std::vector<PendingCheck> checks_; // behaviours whose class tests its values once all is built
     int depth_ = 0;
-    std::vector<std::string> expanding_; // the stored templates being built, outermost first
+    std::vector<std::string_view> expanding_; // the stored templates being built, outermost first
     std::vector<TemplateRef> fieldTemplates_;
 };
 
