@@ -41,7 +41,7 @@ void Registry::Finish() {
 }
 
 const ClassInfo* Registry::Find(std::string_view name) const {
-    const_cast<Registry*>(this)->Finish();
+    if (!finished_ || !pending_.empty()) const_cast<Registry*>(this)->Finish();
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;
 }

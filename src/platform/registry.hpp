@@ -88,8 +88,9 @@ struct ClassInfo {
     // resolved: false with err saying what is wrong fails the load.
     std::function<bool(const Behaviour*, std::string&)> check;
     const FieldInfo* FindField(std::string_view n) const {
-        for (auto& f : fields)
-            if (f.name == n) return &f;
+        if (n.empty()) return nullptr; // no field has an empty name
+        for (auto& f : fields)         // the length and the first letter before the rest
+            if (f.name.size() == n.size() && f.name[0] == n[0] && f.name == n) return &f;
         return nullptr;
     }
     const OpInfo* FindOp(std::string_view n) const {

@@ -84,7 +84,6 @@ SceneBuilder::Deferred& SceneBuilder::AddDeferred(std::string path) {
     d.where = curWhere_;
     d.file = file_;
     d.behaviour = curBehaviour_;
-    if (curBehaviour_) refsOf_[curBehaviour_].push_back(uint32_t(deferred_.size() - 1));
     return d;
 }
 
@@ -101,12 +100,12 @@ void SceneBuilder::DeferObject(std::string path, AssignObjectFn assign, void* fi
 // Setting a field again (a template instance's "set", a command-line override) replaces its
 // value, so the references made for the old value go: they point into it (a list's old elements)
 // and must not land on top of the new one. They are only marked, so places in the list stay put.
-void SceneBuilder::DropFieldRefs(const Behaviour* b, const std::string& field) {
-    if (refsOf_.empty()) return;
-    auto it = refsOf_.find(b);
-    if (it == refsOf_.end()) return;
-    for (uint32_t i : it->second)
-        if (deferred_[i].where.field && *deferred_[i].where.field == field) deferred_[i].dropped = true;
+// All of b's come at or after place `from` (where its component or its template began).
+void SceneBuilder::DropFieldRefs(const Behaviour* b, const std::string& field, size_t from) {
+    for (size_t i = from; i < deferred_.size(); ++i) {
+        Deferred& d = deferred_[i];
+        if (d.behaviour == b && d.where.field && *d.where.field == field) d.dropped = true;
+    }
 }
 
 SceneBuilder::StoredTemplate& SceneBuilder::TemplateNamed(std::string_view name) {
@@ -168,18 +167,18 @@ bool SceneBuilder::LoadTemplateDesc(const Json& j, TemplateRef& out, std::string
 }
 
 bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const WhereNode* where, std::string& error,
-                               bool isComponentDesc) {
+                               bool isComponentDesc, size_t refsFrom) {
     const ClassInfo* ci = b->classInfo();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
+    // the map under the JSON object, walked directly (j is an object: its caller has seen to it)
+    for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
         const std::string_view k = key; // compares the lengths first
         if (isComponentDesc && (k == "type" || k == "comment")) continue;
         if (k == "enabled") {
-            if (!it->is_boolean()) {
+            if (!value.is_boolean()) {
                 error = *file_ + ": " + WhereText(where) + " (" + ci->name + "): 'enabled' expects a bool";
                 return false;
             }
-            b->enabled_ = it->get<bool>();
+            b->enabled_ = value.get<bool>();
             continue;
         }
         const FieldInfo* f = ci->FindField(key);
@@ -191,9 +190,9 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const WhereNode* whe
         curOwner_ = b->gameObject();
         curWhere_ = {where, &ci->name, &key, false};
         // a component's own description sets each field once: nothing was referenced for it yet
-        if (!isComponentDesc) DropFieldRefs(b, key);
+        if (!isComponentDesc) DropFieldRefs(b, key, refsFrom);
         curBehaviour_ = b;
-        const bool ok = f->set(b, *it, *this, err);
+        const bool ok = f->set(b, value, *this, err);
         curBehaviour_ = nullptr;
         curWhere_ = {};
         if (!ok) {
@@ -204,9 +203,9 @@ bool SceneBuilder::ApplyFields(Behaviour* b, const Json& j, const WhereNode* whe
     return true;
 }
 
-bool SceneBuilder::ApplyOverrides(Behaviour* b, const WhereNode* where, std::string& error) {
+bool SceneBuilder::ApplyOverrides(Behaviour* b, const WhereNode* where, size_t refsFrom, std::string& error) {
     for (FieldOverride& ov : w_.overrides()) {
-        if (ov.className != b->className()) continue;
+        if (ov.className != b->classInfo()->name) continue;
         if (!ov.object.empty() && ov.object != b->gameObject()->name()) continue;
         const FieldInfo* f = b->classInfo()->FindField(ov.field);
         if (!f) {
@@ -218,7 +217,7 @@ bool SceneBuilder::ApplyOverrides(Behaviour* b, const WhereNode* where, std::str
         GameObject* savedScope = curScope_;
         curScope_ = nullptr; // command-line references name scene paths
         curWhere_ = {nullptr, &ov.className, &ov.field, true};
-        DropFieldRefs(b, ov.field);
+        DropFieldRefs(b, ov.field, refsFrom);
         Json value = Json::parse(ov.value, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) value = ov.value;
         curBehaviour_ = b;
@@ -252,10 +251,10 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
 
     // one pass over the keys: each known one is found once, an unknown one is refused
     const Json* keys[std::size(kObjectKeys)] = {};
-    for (auto it = jIn.begin(); it != jIn.end(); ++it) {
-        const int k = ObjectKeyIndex(it.key());
+    for (const auto& [key, value] : jIn.get_ref<const Json::object_t&>()) {
+        const int k = ObjectKeyIndex(key);
         if (k >= 0) {
-            keys[k] = &*it;
+            keys[k] = &value;
             continue;
         }
         // name the object itself, as far as it can be named yet
@@ -265,7 +264,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                                : "Object";
         const std::string parentText = WhereText(whereParent);
         const std::string whereSelf = parentText.empty() ? self : parentText + "/" + self;
-        error = *file_ + ": " + whereSelf + ": unknown key '" + it.key() + "' in an object";
+        error = *file_ + ": " + whereSelf + ": unknown key '" + key + "' in an object";
         return nullptr;
     }
     const Json* const jName = keys[0];
@@ -348,9 +347,9 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             const Json& set = *jSet;
             if (!set.is_object())
                 return error = *file_ + ": " + WhereText(where) + ": 'set' must be an object", nullptr;
-            for (auto it = set.begin(); it != set.end(); ++it) {
+            for (const auto& [setKey, value] : set.get_ref<const Json::object_t&>()) {
                 // "Class" on the root, or "Path/To/Child:Class"
-                const std::string_view key = it.key();
+                const std::string_view key = setKey;
                 std::string_view path, cls = key;
                 if (auto colon = key.rfind(':'); colon != std::string_view::npos) {
                     path = key.substr(0, colon);
@@ -366,11 +365,11 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
                     return error = *file_ + ": " + WhereText(where) + ": 'set' names a component '" + std::string(cls) +
                                    "' that '" + target->name() + "' does not have",
                            nullptr;
-                if (!it->is_object())
+                if (!value.is_object())
                     return error = *file_ + ": " + WhereText(where) + ": 'set' values must be objects", nullptr;
                 curScope_ = scope;
-                if (!ApplyFields(b, *it, where, error, false)) return nullptr;
-                if (!ApplyOverrides(b, where, error)) return nullptr; // the command line wins
+                if (!ApplyFields(b, value, where, error, false, firstRef)) return nullptr;
+                if (!ApplyOverrides(b, where, firstRef, error)) return nullptr; // the command line wins
             }
         }
         if (jChildren) {
@@ -419,7 +418,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
         if (!comps.is_array())
             return error = *file_ + ": " + WhereText(where) + ": 'components' must be a list", nullptr;
         o->components_.reserve(comps.size());
-        for (const Json& c : comps) {
+        for (const Json& c : comps.get_ref<const Json::array_t&>()) {
             const auto type = c.find("type"); // end() when c is no object
             if (type == c.end() || !type->is_string())
                 return error = *file_ + ": " + WhereText(where) + ": each component needs a \"type\"", nullptr;
@@ -431,15 +430,16 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             Behaviour* b = w_.AddComponent(o, *ci);
             if (ci->check) checks_.push_back({b, file_, where});
             curScope_ = scope;
-            if (!ApplyFields(b, c, where, error, true)) return nullptr;
-            if (!ApplyOverrides(b, where, error)) return nullptr;
+            const size_t refsFrom = deferred_.size();
+            if (!ApplyFields(b, c, where, error, true, refsFrom)) return nullptr;
+            if (!ApplyOverrides(b, where, refsFrom, error)) return nullptr;
         }
     }
     if (jChildren) {
         const Json& kids = *jChildren;
         if (!kids.is_array()) return error = *file_ + ": " + WhereText(where) + ": 'children' must be a list", nullptr;
         o->children_.reserve(kids.size());
-        for (const Json& c : kids)
+        for (const Json& c : kids.get_ref<const Json::array_t&>())
             if (!BuildObject(c, o, scope, where, error)) return nullptr;
     }
     return o;
@@ -526,7 +526,6 @@ bool SceneBuilder::ResolveAll(std::string& error) {
         }
     }
     deferred_.clear();
-    refsOf_.clear();
     ClearPathIndex();
     return true;
 }

@@ -89,14 +89,16 @@ private:
         std::string file;
     };
     Deferred& AddDeferred(std::string path);
-    void DropFieldRefs(const Behaviour* b, const std::string& field);
+    void DropFieldRefs(const Behaviour* b, const std::string& field, size_t from);
     StoredTemplate& TemplateNamed(std::string_view name);
     const std::shared_ptr<const Json>* LoadStored(std::string_view name, std::string& err);
     bool LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err);
     GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const WhereNode* where,
                             std::string& error);
-    bool ApplyFields(Behaviour* b, const Json& j, const WhereNode* where, std::string& error, bool isComponentDesc);
-    bool ApplyOverrides(Behaviour* b, const WhereNode* where, std::string& error);
+    // refsFrom: the first place in deferred_ that b's references can be at
+    bool ApplyFields(Behaviour* b, const Json& j, const WhereNode* where, std::string& error, bool isComponentDesc,
+                     size_t refsFrom);
+    bool ApplyOverrides(Behaviour* b, const WhereNode* where, size_t refsFrom, std::string& error);
     bool ResolveAll(std::string& error);
     bool RunChecks(std::string& error);
     GameObject* ResolvePath(const Deferred& d);
@@ -112,7 +114,6 @@ private:
     std::string baseFile_;
     const std::string* file_; // baseFile_, or the file of the template being built
     std::vector<Deferred> deferred_;
-    std::unordered_map<const Behaviour*, std::vector<uint32_t>> refsOf_; // places in deferred_
     const Behaviour* curBehaviour_ = nullptr;
     std::unordered_map<const GameObject*, std::unordered_map<std::string_view, GameObject*>> childIndex_;
     std::unordered_map<std::string_view, std::vector<GameObject*>> rootIndex_;
