@@ -6,6 +6,7 @@
 #include "platform/mathx.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -34,11 +35,22 @@ SceneBuilder::SceneBuilder(World& w, std::string file) : w_(w), baseFile_(std::m
 namespace {
 constexpr std::string_view kObjectKeys[] = {"name",       "tag",      "active",   "position", "rotation", "scale",
                                             "components", "children", "template", "set",      "comment"};
-// Its place in kObjectKeys, or -1 (views: the lengths are compared before any character).
+// Its place in kObjectKeys, or -1. The length picks the keys it can be; each of those is then
+// compared as a run of bytes of known size (a word compare or two, no call).
+template <size_t N> bool Is(std::string_view k, const char (&key)[N]) {
+    return std::memcmp(k.data(), key, N - 1) == 0; // k's length is N - 1
+}
 int ObjectKeyIndex(std::string_view k) {
-    for (size_t i = 0; i < std::size(kObjectKeys); ++i)
-        if (k == kObjectKeys[i]) return int(i);
-    return -1;
+    switch (k.size()) {
+    case 3: return Is(k, "tag") ? 1 : Is(k, "set") ? 9 : -1;
+    case 4: return Is(k, "name") ? 0 : -1;
+    case 5: return Is(k, "scale") ? 5 : -1;
+    case 6: return Is(k, "active") ? 2 : -1;
+    case 7: return Is(k, "comment") ? 10 : -1;
+    case 8: return Is(k, "position") ? 3 : Is(k, "rotation") ? 4 : Is(k, "children") ? 7 : Is(k, "template") ? 8 : -1;
+    case 10: return Is(k, "components") ? 6 : -1;
+    default: return -1;
+    }
 }
 bool ReadVec3(const Json& j, Vec3& out) {
     if (j.is_number()) {
