@@ -58,17 +58,22 @@ bool ReadVec3(const Json& j, Vec3& out) {
         return true;
     }
     if (!j.is_array() || j.size() != 3) return false;
+    const Json::array_t& a = j.get_ref<const Json::array_t&>();
     for (size_t i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) return false;
-        out[int(i)] = j[i].get<float>();
+        if (!a[i].is_number()) return false;
+        out[int(i)] = a[i].get<float>();
     }
     return true;
 }
 } // namespace
 
 const SceneBuilder::WhereNode* SceneBuilder::Place(const WhereNode* parent, std::string_view name) {
-    places_.push_back({parent, name});
-    return &places_.back();
+    if (nextPlace_ == placesEnd_) {
+        nextPlace_ = placeBlocks_.emplace_back(std::make_unique_for_overwrite<WhereNode[]>(kPlaceBlock)).get();
+        placesEnd_ = nextPlace_ + kPlaceBlock;
+    }
+    *nextPlace_ = {parent, name};
+    return nextPlace_++;
 }
 
 // "A/B/C" from the roots down; a place whose parent reads "" is named alone.
@@ -338,7 +343,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             return error = *file_ + ": " + WhereText(whereParent) + ": 'name' must be a string", nullptr;
         // the root's name may yet be replaced (by an instance of a template this one roots): kept
         const WhereNode* where = Place(whereParent, jName ? std::string_view(jName->get_ref<const std::string&>())
-                                                          : std::string_view(names_.emplace_back(root->name())));
+                                                          : std::string_view(names_.emplace_front(root->name())));
         if (jName && jName->is_string()) root->name_ = jName->get<std::string>();
         if (jTag && jTag->is_string()) root->SetTag(jTag->get_ref<const std::string&>());
         if (jActive && jActive->is_boolean()) root->activeSelf_ = jActive->get<bool>();

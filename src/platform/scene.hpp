@@ -22,7 +22,7 @@
 #include "platform/registry.hpp"
 #include "platform/world.hpp"
 
-#include <deque>
+#include <forward_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,8 +122,13 @@ private:
     GameObject* curOwner_ = nullptr;
     GameObject* curScope_ = nullptr;
     WhereParts curWhere_;
-    std::deque<WhereNode> places_;
-    std::deque<std::string> names_; // names that could change under a view: kept as they were
+    // The places, in blocks that stay put (none is made before the first object: a builder is made
+    // for every copy made in play).
+    static constexpr size_t kPlaceBlock = 32;
+    std::vector<std::unique_ptr<WhereNode[]>> placeBlocks_;
+    WhereNode* nextPlace_ = nullptr; // the free part of the last block
+    WhereNode* placesEnd_ = nullptr;
+    std::forward_list<std::string> names_; // names that could change under a view: kept as they were
     std::map<std::string, StoredTemplate, std::less<>> templates_;
     struct PendingCheck {
         const Behaviour* behaviour;
