@@ -134,11 +134,11 @@ SceneBuilder::StoredTemplate& SceneBuilder::TemplateNamed(std::string_view name)
     return it->second;
 }
 
-// A stored template's description (null with err set when it cannot be read).
-const std::shared_ptr<const Json>* SceneBuilder::LoadStored(std::string_view name, std::string& err) {
+// A stored template, its description read (null with err set when it cannot be).
+SceneBuilder::StoredTemplate* SceneBuilder::LoadStored(std::string_view name, std::string& err) {
     StoredTemplate& t = TemplateNamed(name);
     if (!t.desc) t.desc = LoadTemplateFile(w_.dataDir(), std::string(name), err);
-    return t.desc ? &t.desc : nullptr;
+    return t.desc ? &t : nullptr;
 }
 
 bool SceneBuilder::LoadTemplate(const Json& j, TemplateRef& out, std::string& err) {
@@ -167,9 +167,9 @@ bool InlineTemplateName(const Json& j, std::string_view& name, std::string& err)
 bool SceneBuilder::LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err) {
     if (j.is_string()) {
         out.name = j.get_ref<const std::string&>();
-        const auto* desc = LoadStored(out.name, err);
-        if (!desc) return out.desc = nullptr, false;
-        out.desc = *desc;
+        const StoredTemplate* stored = LoadStored(out.name, err);
+        if (!stored) return out.desc = nullptr, false;
+        out.desc = stored->desc;
         return true;
     }
     if (j.is_object()) {
@@ -300,15 +300,19 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
     if (jTemplate) {
         // The description is read where it is kept: the store of named templates, or this data.
         const Json* desc = nullptr;
+        const StoredTemplate* stored = nullptr; // or the name an inline one is filed under
         std::string_view tname;
         std::string err;
         const bool named = jTemplate->is_string();
         if (named) {
             tname = jTemplate->get_ref<const std::string&>();
-            const auto* stored = LoadStored(tname, err);
-            if (stored) desc = stored->get();
+            stored = LoadStored(tname, err);
+            if (stored) desc = stored->desc.get();
         } else if (jTemplate->is_object()) {
-            if (InlineTemplateName(*jTemplate, tname, err)) desc = jTemplate;
+            if (InlineTemplateName(*jTemplate, tname, err)) {
+                desc = jTemplate;
+                stored = &TemplateNamed(tname);
+            }
         } else {
             err = "expected a template name or an inline object";
         }
@@ -325,7 +329,7 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             return nullptr;
         }
         const std::string* const savedFile = file_;
-        file_ = &TemplateNamed(tname).file;
+        file_ = &stored->file;
         if (named) expanding_.push_back(tname);
         const size_t firstRef = deferred_.size(); // the template's own references come after
         GameObject* root = BuildObject(*desc, parent, nullptr, Place(nullptr, tname), error);

@@ -91,7 +91,7 @@ private:
     Deferred& AddDeferred(std::string path);
     void DropFieldRefs(const Behaviour* b, const std::string& field, size_t from);
     StoredTemplate& TemplateNamed(std::string_view name);
-    const std::shared_ptr<const Json>* LoadStored(std::string_view name, std::string& err);
+    StoredTemplate* LoadStored(std::string_view name, std::string& err);
     bool LoadTemplateDesc(const Json& j, TemplateRef& out, std::string& err);
     GameObject* BuildObject(const Json& j, GameObject* parent, GameObject* scope, const WhereNode* where,
                             std::string& error);
