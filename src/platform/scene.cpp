@@ -440,8 +440,12 @@ GameObject* SceneBuilder::BuildObject(const Json& jIn, GameObject* parent, GameO
             return error = *file_ + ": " + WhereText(where) + ": 'components' must be a list", nullptr;
         o->components_.reserve(comps.size());
         for (const Json& c : comps.get_ref<const Json::array_t&>()) {
-            const auto type = c.find("type"); // end() when c is no object
-            if (type == c.end() || !type->is_string())
+            // a component's few keys, each told from "type" by its length and then a word compare
+            const Json* type = nullptr;
+            if (c.is_object())
+                for (const auto& [key, value] : c.get_ref<const Json::object_t&>())
+                    if (key.size() == 4 && Is(key, "type")) type = &value;
+            if (!type || !type->is_string())
                 return error = *file_ + ": " + WhereText(where) + ": each component needs a \"type\"", nullptr;
             const std::string& typeName = type->get_ref<const std::string&>();
             const ClassInfo* ci = Registry::Get().Find(typeName);
