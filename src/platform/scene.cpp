@@ -72,7 +72,7 @@ const SceneBuilder::WhereNode* SceneBuilder::Place(const WhereNode* parent, std:
         nextPlace_ = placeBlocks_.emplace_back(std::make_unique_for_overwrite<WhereNode[]>(kPlaceBlock)).get();
         placesEnd_ = nextPlace_ + kPlaceBlock;
     }
-    *nextPlace_ = {parent, name};
+    *nextPlace_ = {parent, name.data(), name.size()};
     return nextPlace_++;
 }
 
@@ -80,9 +80,9 @@ const SceneBuilder::WhereNode* SceneBuilder::Place(const WhereNode* parent, std:
 std::string SceneBuilder::WhereText(const WhereNode* n) {
     if (!n) return {};
     std::string s = WhereText(n->parent);
-    if (s.empty()) return std::string(n->name);
+    if (s.empty()) return std::string(n->name, n->size);
     s += '/';
-    s += n->name;
+    s.append(n->name, n->size);
     return s;
 }
 

@@ -61,7 +61,8 @@ private:
     // names_ below), which outlive the build.
     struct WhereNode {
         const WhereNode* parent;
-        std::string_view name;
+        const char* name; // name[0, size): kept as a pointer and a length so that a block of
+        size_t size;      // them is made without being filled
     };
     // The field being set: its object's place, class and name (valid while the data is).
     struct WhereParts {
@@ -122,12 +123,13 @@ private:
     GameObject* curOwner_ = nullptr;
     GameObject* curScope_ = nullptr;
     WhereParts curWhere_;
-    // The places, in blocks that stay put (none is made before the first object: a builder is made
-    // for every copy made in play).
+    // The places, in blocks that stay put: the first inside the builder (a builder is made for
+    // every copy made in play, most of a few objects), more as a scene needs them.
     static constexpr size_t kPlaceBlock = 32;
+    WhereNode firstPlaces_[kPlaceBlock];
     std::vector<std::unique_ptr<WhereNode[]>> placeBlocks_;
-    WhereNode* nextPlace_ = nullptr; // the free part of the last block
-    WhereNode* placesEnd_ = nullptr;
+    WhereNode* nextPlace_ = firstPlaces_; // the free part of the last block
+    WhereNode* placesEnd_ = firstPlaces_ + kPlaceBlock;
     std::forward_list<std::string> names_; // names that could change under a view: kept as they were
     std::map<std::string, StoredTemplate, std::less<>> templates_;
     struct PendingCheck {
