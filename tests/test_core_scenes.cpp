@@ -367,6 +367,52 @@ TEST_F(CoreSceneTemplates, ATemplateThatIncludesItselfIsRefusedNamingTheLoop) {
     }
 }
 
+// A field set again (a template instance's "set", an outer template's, the command line) drops
+// the references made for its old value at every level below, so only the last value's land.
+TEST_F(CoreSceneTemplates, AFieldSetAgainKeepsOnlyTheLastValuesReferences) {
+    struct Case {
+        const char* label;
+        const char* scene;
+        std::vector<FieldOverride> overrides;
+        const char* probe;                // the object whose CoreSceneProbe is checked
+        const char* target;               // where its target lands ("" none)
+        std::vector<const char*> targets; // and its list
+    };
+    const Case cases[] = {
+        {"the command line over a component's own list",
+         R"([{"name": "Stage"}, {"name": "Gun", "components": [{"type": "CoreSceneProbe",
+              "targets": [{"ref": "Gun"}, {"ref": "Gun"}, {"ref": "Gun"}]}]}])",
+         {{"", "CoreSceneProbe", "targets", R"([{"ref": "Stage"}])"}},
+         "Gun",
+         "",
+         {"Stage"}},
+        {"the command line over an instance's set over its template",
+         R"([{"name": "Stage"}, {"template": "CoreTurret", "name": "Left",
+              "set": {"CoreSceneProbe": {"targets": [{"ref": "Stage"}, {"ref": "Stage"}]}}}])",
+         {{"", "CoreSceneProbe", "targets", R"([{"ref": "Left/Muzzle"}])"}},
+         "Left",
+         "Left/Barrel",
+         {"Left/Muzzle"}},
+        {"a scene's set over a template's set over the template inside it",
+         R"([{"name": "Stage"}, {"template": "CoreGunDeck", "name": "Bow",
+              "set": {"Turret:CoreSceneProbe": {"target": {"ref": "Stage"}, "targets": []}}}])",
+         {},
+         "Bow/Turret",
+         "Stage",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        w.overrides() = c.overrides;
+        ASSERT_TRUE(LoadScene({{"objects", Json::parse(c.scene)}}));
+        auto* p = w.FindPath(c.probe)->Get<SceneProbe>();
+        EXPECT_EQ(p->target.get(), *c.target ? w.FindPath(c.target) : nullptr);
+        ASSERT_EQ(p->targets.size(), c.targets.size());
+        for (size_t i = 0; i < c.targets.size(); ++i) EXPECT_EQ(p->targets[i].get(), w.FindPath(c.targets[i])) << i;
+    }
+    w.overrides().clear();
+}
+
 // The whole message, as the builder words it: the file the fault is written in (a template's own
 // file inside it), the path of names down to the object, and the field or the key at fault.
 TEST_F(CoreSceneTemplates, MessagesSpellOutTheFileAndThePathOfTheFault) {
