@@ -52,23 +52,34 @@ public:
     bool Null() { return Put(Json(nullptr)) != nullptr; }
     bool Bool(bool b) { return Put(Json(b)) != nullptr; }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Put(Number(s, n)) != nullptr; }
-    bool String(const char* s, rapidjson::SizeType n, bool) { return Put(Json(std::string(s, n))) != nullptr; }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        Json v(Json::value_t::string);
+        v.get_ref<Json::string_t&>().assign(s, n);
+        return Put(std::move(v)) != nullptr;
+    }
+    // The key stays where the reader left it (text read in place is not written again behind the
+    // reader) until its value arrives.
     bool Key(const char* s, rapidjson::SizeType n, bool) {
-        key_.assign(s, n);
+        key_ = std::string_view(s, n);
         return true;
     }
-    bool StartObject() { return Open(Json::object()); }
+    bool StartObject() { return Open(Json(Json::value_t::object), false); }
     bool EndObject(rapidjson::SizeType) { return Close(); }
     bool StartArray() {
         // room for the short lists data is mostly made of ([x, y, z], [time, value]): one allocation
         // where growing one element at a time would take three
-        Json list = Json::array();
+        Json list(Json::value_t::array);
         list.get_ref<Json::array_t&>().reserve(4);
-        return Open(std::move(list));
+        return Open(std::move(list), true);
     }
     bool EndArray(rapidjson::SizeType) { return Close(); }
 
 private:
+    // An open container, and whether it is a list (what the next value does with it).
+    struct OpenAt {
+        Json* at;
+        bool list;
+    };
     // Where a value goes: the root, the end of the open list, or the open object under the last key.
     // Open containers are never moved while open (a list's elements move only when it grows, and
     // an element is closed before its next sibling arrives).
@@ -77,19 +88,31 @@ private:
             root = std::move(v);
             return &root;
         }
-        Json& top = *open_.back();
-        if (top.is_array()) {
-            top.push_back(std::move(v));
-            return &top.back();
+        const OpenAt& top = open_.back();
+        if (top.list) {
+            auto& list = *top.at->get_ptr<Json::array_t*>();
+            list.emplace_back(std::move(v));
+            return &list.back();
         }
-        Json& slot = top[key_];
-        slot = std::move(v);
-        return &slot;
+        auto& object = *top.at->get_ptr<Json::object_t*>();
+        // Keys mostly come in their order in the map (written sorted, or a single one): straight
+        // onto the end. Otherwise where the key belongs; a key given again takes the new value.
+        auto at = object.end();
+        if (!object.empty() && !(std::prev(at)->first < key_)) {
+            at = object.lower_bound(key_);
+            if (at != object.end() && at->first == key_) {
+                at->second = std::move(v);
+                return &at->second;
+            }
+        }
+        return &object.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(key_),
+                                    std::forward_as_tuple(std::move(v)))
+                    ->second;
     }
-    bool Open(Json&& container) {
+    bool Open(Json&& container, bool list) {
         if (int(open_.size()) >= kMaxJsonDepth) return false; // too deep: the slow path says where
         Json* at = Put(std::move(container));
-        open_.push_back(at);
+        open_.push_back({at, list});
         return true;
     }
     bool Close() {
@@ -145,8 +168,8 @@ public:
     }
 
 private:
-    std::vector<Json*> open_;
-    std::string key_;
+    std::vector<OpenAt> open_;
+    std::string_view key_;
 };
 
 // Reads text in place from a copy (no reader stack: strings and numbers are taken where they
@@ -156,8 +179,9 @@ template <class Handler> bool QuickScan(std::string_view text, Handler& handler)
     if (text.find('\0') != std::string_view::npos) return false;
     // Its UTF-8 check takes all the continuation bytes a lead byte announces before judging them,
     // so text that ends inside a character is read up to three bytes past its end: zeros there.
-    std::string buffer(text);
-    buffer.append(4, '\0');
+    std::string buffer;
+    buffer.reserve(text.size() + 4);
+    buffer.append(text).append(4, '\0');
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseCommentsFlag |
                                 rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
     rapidjson::InsituStringStream in(buffer.data());
