@@ -239,6 +239,11 @@ TEST(DataJson, ReadsEveryTextAsTheReferenceParserDoes) {
         "[-20.0, 15.0, 0.0, 2.5, 4.0, 0.125, 1.1]",
         "[1, [2, [3]], {}, []]",
         R"({"a": 1, "a": [2], "b": {"c": null, "d": true, "e": false}})",
+        // keys out of their order, and given again after others (last value wins, containers and
+        // scalars over each other), prefixes of each other, empty, past ASCII
+        R"({"z": 1, "b": 2, "y": [3], "a": {"k": 4}, "b": 5, "z": {"n": 6}, "a": 7})",
+        R"({"ab": 1, "a": 2, "abc": 3, "": 4, "a": [5, {"b": 1, "a": 2, "b": 3}], "": {}})",
+        "{\"\xc3\xa9\": 1, \"z\": 2, \"\xc3\xa9\": 3, \"A\": 4, \"\xc3\xa9t\\u00e9\": 5}",
         R"("\u00e9\ud83d\ude00 \"q\" \\ \/ \n")",
         "\"\\u0000x\"",
         "\"caf\xc3\xa9\"",

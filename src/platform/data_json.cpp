@@ -6,6 +6,7 @@
 #include <rapidjson/reader.h>
 #include <rapidjson/stream.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <utility>
@@ -52,11 +53,7 @@ public:
     bool Null() { return Put(Json(nullptr)) != nullptr; }
     bool Bool(bool b) { return Put(Json(b)) != nullptr; }
     bool RawNumber(const char* s, rapidjson::SizeType n, bool) { return Put(Number(s, n)) != nullptr; }
-    bool String(const char* s, rapidjson::SizeType n, bool) {
-        Json v(Json::value_t::string);
-        v.get_ref<Json::string_t&>().assign(s, n);
-        return Put(std::move(v)) != nullptr;
-    }
+    bool String(const char* s, rapidjson::SizeType n, bool) { return Put(Json(Json::string_t(s, n))) != nullptr; }
     // The key stays where the reader left it (text read in place is not written again behind the
     // reader) until its value arrives.
     bool Key(const char* s, rapidjson::SizeType n, bool) {
@@ -147,10 +144,7 @@ public:
     }
     static Json Number(const char* s, size_t n) {
         const char* end = s + n;
-        bool integral = true;
-        for (const char* c = s; c < end; ++c)
-            if (*c == '.' || *c == 'e' || *c == 'E') integral = false;
-        if (integral) {
+        if (std::find_if(s, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
             if (*s == '-') {
                 int64_t v = 0;
                 if (auto r = std::from_chars(s, end, v); r.ec == std::errc() && r.ptr == end) return Json(v);
