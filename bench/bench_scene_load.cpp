@@ -6,9 +6,11 @@
 //   bench_scene_load [repeats]
 //
 // Each size is parsed once and built `repeats` times (default 3); the best build is shown, with
-// its parse beside it. Build = objects, fields, references, creation/enable hooks and the first
+// its parse beside it: by the game's data reader (ParseDataJson, what a scene file goes through),
+// and by nlohmann's own parser as the reference in the same run. Build = objects, fields, references, creation/enable hooks and the first
 // frame (start hooks), as a scene switch does.
 #include "platform/components.hpp"
+#include "platform/data_json.hpp"
 #include "platform/project.hpp"
 #include "platform/registry.hpp"
 #include "platform/scene.hpp"
@@ -161,8 +163,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("scene build by size (best of %d; build = objects, fields, references, hooks, first frame)\n", repeats);
-    std::printf("%-16s %8s %9s %12s %14s %12s %14s\n", "roots", "count", "objects", "build ms", "build us/root",
-                "parse ms", "parse us/root");
+    std::printf("%-16s %8s %9s %12s %14s %12s %14s %14s\n", "roots", "count", "objects", "build ms", "build us/root",
+                "parse ms", "parse us/root", "nlohmann ms");
     struct Kind {
         const char* label;
         json (*make)(int, int);
@@ -170,9 +172,17 @@ int main(int argc, char** argv) {
     for (const Kind& kind : {Kind{"engine mix", &MakeRoot}, Kind{"game templates", &MakeGameRoot}})
         for (int n : {800, 1600, 3200, 6400}) {
             const std::string text = MakeScene(n, kind.make).dump();
+            const auto r0 = Clock::now();
+            const json reference = json::parse(text);
+            const double referenceMs = std::chrono::duration<double, std::milli>(Clock::now() - r0).count();
             const auto p0 = Clock::now();
-            const json scene = json::parse(text);
+            auto parsed = ParseDataJson(text, "bench_scene.json", err);
             const double parseMs = std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
+            if (!parsed || *parsed != reference) {
+                std::printf("parse failed: %s\n", parsed ? "not the reference document" : err.c_str());
+                return 1;
+            }
+            const json scene = std::move(*parsed);
             double best = 1e300;
             size_t objects = 0;
             for (int r = 0; r < repeats; ++r) {
@@ -186,8 +196,8 @@ int main(int argc, char** argv) {
                 best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 objects = CountObjects(w);
             }
-            std::printf("%-16s %8d %9zu %12.2f %14.2f %12.2f %14.2f\n", kind.label, n, objects, best, best * 1000 / n,
-                        parseMs, parseMs * 1000 / n);
+            std::printf("%-16s %8d %9zu %12.2f %14.2f %12.2f %14.2f %14.2f\n", kind.label, n, objects, best,
+                        best * 1000 / n, parseMs, parseMs * 1000 / n, referenceMs);
         }
     w.ClearScene();
     return 0;
