@@ -7,8 +7,8 @@
 //
 // Each size is parsed once and built `repeats` times (default 3); the best build is shown, with
 // its parse beside it: by the game's data reader (ParseDataJson, what a scene file goes through),
-// and by nlohmann's own parser as the reference in the same run. Build = objects, fields, references, creation/enable hooks and the first
-// frame (start hooks), as a scene switch does.
+// and by nlohmann's own parser as the reference in the same run. Build = objects, fields,
+// references, creation/enable hooks and the first frame (start hooks), as a scene switch does.
 #include "platform/components.hpp"
 #include "platform/data_json.hpp"
 #include "platform/project.hpp"

@@ -102,8 +102,9 @@ private:
                 return &at->second;
             }
         }
-        return &object.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(key_),
-                                    std::forward_as_tuple(std::move(v)))
+        return &object
+                    .emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(key_),
+                                  std::forward_as_tuple(std::move(v)))
                     ->second;
     }
     bool Open(Json&& container, bool list) {
