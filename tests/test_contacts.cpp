@@ -502,6 +502,8 @@ struct FieldCase {
     float reverseChance;  // per step: every depth mirrored, the worst case for re-sorting
     float brokenChance;   // per collider per step: NaN or infinite on one axis, or a NaN radius
     float smallSpheres;   // the share of spheres among the small shapes (the rest boxes)
+    float stillChance;    // per collider per step: it keeps its fields (a pair of such boxes reuses its answer)
+    float reshapeChance;  // per collider per step: one that keeps still turns in place, resizes or changes kind
 };
 
 // Layers of a small shooter: 0 ships/volumes, 1 enemy bullets, 2 player shots (1 vs 2 both large, so
@@ -514,13 +516,17 @@ const int kPerLayer[6] = {3, 90, 70, 5, 40, 6};
 
 TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
     const FieldCase cases[] = {
-        {"steady drift", 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f},
-        {"recycled bullets", 2, 0.02f, 0.0f, 0.0f, 0.0f, 0.6f},
-        {"churn", 3, 0.01f, 0.6f, 0.0f, 0.0f, 0.6f},
-        {"everything at once", 4, 0.05f, 0.8f, 0.03f, 0.0f, 0.6f},
+        {"steady drift", 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f},
+        {"recycled bullets", 2, 0.02f, 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f},
+        {"churn", 3, 0.01f, 0.6f, 0.0f, 0.0f, 0.6f, 0.0f, 0.0f},
+        {"everything at once", 4, 0.05f, 0.8f, 0.03f, 0.0f, 0.6f, 0.0f, 0.0f},
         // shapes no test admits, in sorted and brute layers alike; spheres alone in the small
         // layers, whose bounds then are only ever their setters' (no box asks for the layer's)
-        {"broken shapes", 5, 0.02f, 0.3f, 0.0f, 0.01f, 1.0f},
+        {"broken shapes", 5, 0.02f, 0.3f, 0.0f, 0.01f, 1.0f, 0.0f, 0.0f},
+        // boxes at rest most steps, so touching pairs keep their last answers, and among them some
+        // that change only their rotation, their size or their kind (and back, with the same fields)
+        {"resting boxes", 6, 0.0f, 0.3f, 0.0f, 0.0f, 0.2f, 0.8f, 0.1f},
+        {"resting boxes, broken", 7, 0.01f, 0.3f, 0.0f, 0.02f, 0.2f, 0.7f, 0.2f},
     };
     for (const FieldCase& fc : cases) {
         SCOPED_TRACE(fc.name);
@@ -592,6 +598,18 @@ TEST(ContactBroadPhase, MatchesAllPairsOverManyMovingSteps) {
             const bool reverse = chance(fc.reverseChance);
             for (ColliderId id : ids) {
                 Body& b = bodies[id];
+                if (chance(fc.stillChance)) {
+                    if (chance(fc.reshapeChance)) {
+                        switch (rng() % 3) {
+                        case 0: b.shape.rotation = glm::normalize(b.shape.rotation * AboutZ(uni(-20, 20))); break;
+                        case 1: b.shape.halfExtents *= uni(0.8f, 1.25f); break;
+                        default:
+                            b.shape.kind = b.shape.kind == ShapeKind::Box ? ShapeKind::Sphere : ShapeKind::Box;
+                            break;
+                        }
+                    }
+                    continue;
+                }
                 b.shape.center += b.vel;
                 b.shape.rotation =
                     glm::normalize(b.shape.rotation * glm::angleAxis(glm::radians(b.spin), Vec3(0, 0, 1)));

@@ -133,6 +133,9 @@ ColliderId ContactWorld::Add(uint32_t layer, uint32_t mask) {
         rot_.emplace_back(1, 0, 0, 0);
         radius_.push_back(0.5f);
         axes_.emplace_back(1.0f);
+        extent_.emplace_back(0.0f);
+        axesStale_.push_back(1);
+        changedFor_.push_back(0);
         pos_.push_back(kScratch);
     }
     state_[id] = kAlive;
@@ -143,6 +146,8 @@ ColliderId ContactWorld::Add(uint32_t layer, uint32_t mask) {
     half_[id] = Vec3(0.5f);
     rot_[id] = Quat(1, 0, 0, 0);
     radius_[id] = 0.5f;
+    axesStale_[id] = 1;
+    changedFor_[id] = stamp_ + 1;
     MarkStale(id); // a slot handed out again may still be listed until the next rebuild
     return id;
 }
@@ -191,13 +196,12 @@ void ContactWorld::SetLayer(ColliderId id, uint32_t layer, uint32_t mask) {
 
 void ContactWorld::SetShape(ColliderId id, const ColliderShape& shape) {
     if (!Valid(id)) return;
-    kind_[id] = uint8_t(shape.kind);
-    center_[id] = shape.center;
     if (shape.kind == ShapeKind::Sphere) {
+        kind_[id] = uint8_t(ShapeKind::Sphere);
+        center_[id] = shape.center;
         radius_[id] = std::fabs(shape.radius);
     } else {
-        half_[id] = glm::abs(shape.halfExtents); // a mirrored object has negative scale
-        rot_[id] = shape.rotation;
+        StoreBox(id, shape.center, glm::abs(shape.halfExtents), shape.rotation); // a mirrored object has negative scale
     }
     MarkStale(id);
     if (!(state_[id] & kShaped)) MarkShaped(id);
@@ -351,10 +355,15 @@ void ContactWorld::BoundOne(ColliderId id) {
         StoreBounds(p, rowStride_, c - e, c + e);
         return;
     }
-    const glm::mat3 R = RotationOf(rot_[id]);
-    axes_[id] = R;
-    const Vec3 h = half_[id];
-    const Vec3 e = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+    // a box that only moved (most of them, most steps) keeps its axes and extents
+    if (axesStale_[id]) {
+        const glm::mat3 R = RotationOf(rot_[id]);
+        axes_[id] = R;
+        const Vec3 h = half_[id];
+        extent_[id] = (glm::abs(R[0]) * h.x + glm::abs(R[1]) * h.y + glm::abs(R[2]) * h.z) * kBoundsSlack;
+        axesStale_[id] = 0;
+    }
+    const Vec3 e = extent_[id];
     StoreBounds(p, rowStride_, c - e, c + e);
 }
 
@@ -447,11 +456,13 @@ void ContactWorld::SortLayer(Layer& ly) {
 
 // ---- pair search ----
 
+// `a` is the lower id.
 bool ContactWorld::Touching(ColliderId a, ColliderId b) const {
     const bool sa = kind_[a] == uint8_t(ShapeKind::Sphere), sb = kind_[b] == uint8_t(ShapeKind::Sphere);
     if (sa && sb) return SphereSphere(center_[a], radius_[a], center_[b], radius_[b]);
     if (sa) return SphereBox(center_[a], radius_[a], center_[b], axes_[b], half_[b]);
     if (sb) return SphereBox(center_[b], radius_[b], center_[a], axes_[a], half_[a]);
+    if (TouchedBefore(a, b)) return true;
     return BoxBox(center_[a], axes_[a], half_[a], center_[b], axes_[b], half_[b]);
 }
 
@@ -460,6 +471,14 @@ bool ContactWorld::Touching(ColliderId a, ColliderId b) const {
 void ContactWorld::TestPair(ColliderId a, ColliderId b) {
     const ColliderId lo = std::min(a, b), hi = std::max(a, b);
     if (Admits(lo, hi) && Touching(lo, hi)) found_.push_back(uint64_t(lo) << 32 | hi);
+}
+
+// Two boxes that both have the same fields as on the last step and were found touching then: they
+// touch now, without the costly test. (Found is touching: the pair's slot was stamped by that step.)
+bool ContactWorld::TouchedBefore(ColliderId lo, ColliderId hi) const {
+    if (changedFor_[lo] == stamp_ || changedFor_[hi] == stamp_) return false;
+    const size_t s = Find(uint64_t(lo) << 32 | hi);
+    return s != kNoSlot && table_[s].seen == stamp_ - 1;
 }
 
 namespace {

@@ -144,10 +144,7 @@ public:
     }
     void SetBox(ColliderId id, const Vec3& center, const Vec3& halfExtents, const Quat& rotation) {
         if (!Valid(id)) return;
-        kind_[id] = uint8_t(ShapeKind::Box);
-        center_[id] = center;
-        half_[id] = glm::abs(halfExtents); // a mirrored object has negative scale
-        rot_[id] = rotation;
+        StoreBox(id, center, glm::abs(halfExtents), rotation); // a mirrored object has negative scale
         MarkStale(id); // a box's bounds need its rotation: built in Step, once for all of them
         if (!(state_[id] & kShaped)) MarkShaped(id);
     }
@@ -200,6 +197,22 @@ private:
     }
     float* RowOf(const Layer& ly, Row r) { return arena_.data() + r * rowStride_ + ly.at; }
     const float* RowOf(const Layer& ly, Row r) const { return arena_.data() + r * rowStride_ + ly.at; }
+    // A box's fields, noting what changed: a new rotation or size means new axes and extents (see
+    // BoundOne), and any change, the kind's included, that the exact test's answer of the last step no
+    // longer holds (see TestPair). Compared bit for bit: only the very same inputs give the same answer.
+    void StoreBox(ColliderId id, const Vec3& center, const Vec3& half, const Quat& rotation) {
+        const bool wasBox = kind_[id] == uint8_t(ShapeKind::Box);
+        const bool turned = !wasBox || std::memcmp(&half_[id], &half, sizeof half) != 0 ||
+                            std::memcmp(&rot_[id], &rotation, sizeof rotation) != 0;
+        if (turned || std::memcmp(&center_[id], &center, sizeof center) != 0) {
+            if (!wasBox) kind_[id] = uint8_t(ShapeKind::Box);
+            center_[id] = center;
+            half_[id] = half;
+            rot_[id] = rotation;
+            changedFor_[id] = stamp_ + 1; // the next step's
+            if (turned) axesStale_[id] = 1;
+        }
+    }
     void MarkStale(ColliderId id) {
         if (listedIn_[id] != kUnlisted) layers_[listedIn_[id]].stale = true;
     }
@@ -244,6 +257,7 @@ private:
     void SortLayer(Layer& layer);
     void TestPair(ColliderId a, ColliderId b);
     bool Touching(ColliderId a, ColliderId b) const;
+    bool TouchedBefore(ColliderId lo, ColliderId hi) const;
     void SweepBrute(const Layer& big, const Layer& small);
     void SweepSelfBrute(const Layer& layer);
     void SweepSorted(const Layer& a, const Layer& b);
@@ -260,8 +274,13 @@ private:
     std::vector<Vec3> center_, half_;
     std::vector<Quat> rot_;
     std::vector<float> radius_;
-    std::vector<glm::mat3> axes_; // box axes of the current step, filled while building bounds
-    std::vector<uint32_t> pos_;   // place in the arena's rows; kScratch while not listed
+    std::vector<glm::mat3> axes_;    // box axes of the current step, filled while building bounds
+    std::vector<Vec3> extent_;       // half size of a box's bounds, made with its axes
+    std::vector<uint8_t> axesStale_; // the box's rotation or size changed since its axes were made
+    // The step a box's fields last changed for (set to the coming one): a box whose fields are the
+    // same as on the previous step has the same exact-test answers with any other such box.
+    std::vector<uint32_t> changedFor_;
+    std::vector<uint32_t> pos_; // place in the arena's rows; kScratch while not listed
     std::vector<ColliderId> free_, joiners_;
 
     std::array<Layer, kLayers> layers_;
