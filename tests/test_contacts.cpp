@@ -106,6 +106,15 @@ TEST(ContactShapes, ExactTestsAgreeWithGeometry) {
         {"rotated boxes apart", Box(Vec3(0), Vec3(1), AboutZ(45)), Box(Vec3(2.9f, 0, 0), Vec3(1), AboutZ(45)), false},
         {"edge against edge, apart", unit, EdgeOnBox(2.9f), false},
         {"edge against edge, crossing", unit, EdgeOnBox(2.75f), true},
+        // squares a quarter turn apart, side by side on a turned line (a boss's shields), and then
+        // scaled down together: touching exactly, as rounding leaves them, errs on touching
+        {"turned squares side by side", Box(Vec3(0), Vec3(3.25f, 3.25f, 2), AboutZ(22.5f)),
+         Box(glm::mat3_cast(AboutZ(22.5f))[0] * 6.5f, Vec3(3.25f, 3.25f, 2), AboutZ(112.5f)), true},
+        {"turned squares side by side, scaled", Box(Vec3(0), Vec3(3.25f, 3.25f, 2) * 0.02f, AboutZ(22.5f)),
+         Box(glm::mat3_cast(AboutZ(22.5f))[0] * 0.13f, Vec3(3.25f, 3.25f, 2) * 0.02f, AboutZ(112.5f)), true},
+        {"turned squares apart", Box(Vec3(0), Vec3(3.25f, 3.25f, 2), AboutZ(22.5f)),
+         Box(glm::mat3_cast(AboutZ(22.5f))[0] * 6.51f, Vec3(3.25f, 3.25f, 2), AboutZ(112.5f)), false},
+        {"box at infinity touches nothing", unit, Box(Vec3(kInf, 0, 0), Vec3(1)), false},
         {"NaN centre touches nothing", unit, Sphere(Vec3(nan, 0, 0), 1), false},
         {"NaN box touches nothing", unit, Box(Vec3(0, nan, 0), Vec3(1)), false},
         {"NaN rotation counts as none", Box(Vec3(0), Vec3(1), Quat(nan, 0, 0, 0)), Sphere(Vec3(1.05f, 1.05f, 0), 0.1f),
@@ -131,10 +140,15 @@ TEST(ContactShapes, ExactTestsAgreeWithGeometry) {
                 AddLive(w, Box(Vec3(200.0f + 3.0f * float(i), 0, 0), Vec3(1)), lb);
             }
             std::vector<ContactEvent> ev;
-            w.Step(ev);
-            EXPECT_EQ(w.Overlapping(a, b), c.overlap);
-            EXPECT_EQ(w.Overlapping(b, a), c.overlap);
-            EXPECT_EQ(w.PairCount(), c.overlap ? 1u : 0u);
+            // the second step with the same shapes: a touching pair of boxes keeps its answer
+            for (int step = 0; step < 2; ++step) {
+                w.Step(ev);
+                EXPECT_EQ(w.Overlapping(a, b), c.overlap);
+                EXPECT_EQ(w.Overlapping(b, a), c.overlap);
+                EXPECT_EQ(w.PairCount(), c.overlap ? 1u : 0u);
+                w.SetShape(a, c.a);
+                w.SetShape(b, c.b);
+            }
         }
     }
 }

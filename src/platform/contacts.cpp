@@ -101,6 +101,70 @@ bool BoxBox(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, V
     return true;
 }
 
+// Four lanes of floats and the lane masks their compares give (the vector extensions of g++ and
+// clang: SSE on x86-64, NEON on ARM). A compare is false for NaN, as the scalar one is.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+Floats4 Load4(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+Floats4 Splat4(float x) { return Floats4{x, x, x, x}; }
+bool AnyLane(Mask4 m) {
+    uint64_t a, b;
+    std::memcpy(&a, &m, 8);
+    std::memcpy(&b, reinterpret_cast<const char*>(&m) + 8, 8);
+    return (a | b) != 0;
+}
+Floats4 Abs4(Floats4 v) {
+    Mask4 bits;
+    std::memcpy(&bits, &v, sizeof v);
+    bits &= Mask4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+// lanes (1, 2, 0) and (2, 0, 1) of the first three
+Floats4 Next4(Floats4 v) { return Floats4{v[1], v[2], v[0], 0.0f}; }
+Floats4 After4(Floats4 v) { return Floats4{v[2], v[0], v[1], 0.0f}; }
+
+// BoxBox, the same sums of the same products in the same order, three lanes at a time and all 15
+// axes without early outs: the same answer to the last bit, for pairs that touch (which have to go
+// through every axis anyway) at about a third of the cost.
+bool BoxBoxWide(Vec3 ca, const glm::mat3& A, Vec3 ha, Vec3 cb, const glm::mat3& B, Vec3 hb) {
+    const Floats4 bx{B[0].x, B[1].x, B[2].x, 0.0f}, by{B[0].y, B[1].y, B[2].y, 0.0f}, bz{B[0].z, B[1].z, B[2].z, 0.0f};
+    const Floats4 ax{A[0].x, A[1].x, A[2].x, 0.0f}, ay{A[0].y, A[1].y, A[2].y, 0.0f}, az{A[0].z, A[1].z, A[2].z, 0.0f};
+    const Floats4 slack = Splat4(kParallelSlack);
+    // row[i] lane j = R[i][j]; col[j] lane i = R[i][j] (a product's operands commute exactly)
+    Floats4 row[3], absRow[3], absCol[3];
+    for (int i = 0; i < 3; ++i) {
+        row[i] = Splat4(A[i].x) * bx + Splat4(A[i].y) * by + Splat4(A[i].z) * bz;
+        absRow[i] = Abs4(row[i]) + slack;
+        absCol[i] = Abs4(Splat4(B[i].x) * ax + Splat4(B[i].y) * ay + Splat4(B[i].z) * az) + slack;
+    }
+    const Vec3 d = cb - ca;
+    const Floats4 t = Splat4(d.x) * ax + Splat4(d.y) * ay + Splat4(d.z) * az;
+    const Floats4 a{ha.x, ha.y, ha.z, 0.0f}, b{hb.x, hb.y, hb.z, 0.0f};
+
+    // A's faces, lane i; B's faces, lane j
+    const Floats4 rbA = Splat4(b[0]) * absCol[0] + Splat4(b[1]) * absCol[1] + Splat4(b[2]) * absCol[2];
+    Mask4 ok = Abs4(t) <= a + rbA;
+    const Floats4 raB = Splat4(a[0]) * absRow[0] + Splat4(a[1]) * absRow[1] + Splat4(a[2]) * absRow[2];
+    const Floats4 distB = Splat4(t[0]) * row[0] + Splat4(t[1]) * row[1] + Splat4(t[2]) * row[2];
+    ok &= Abs4(distB) <= raB + b;
+    // edge i of A crossed with every edge j of B, lane j
+    const Floats4 b1 = Next4(b), b2 = After4(b);
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        const Floats4 ra = Splat4(a[i1]) * absRow[i2] + Splat4(a[i2]) * absRow[i1];
+        const Floats4 rb = b1 * After4(absRow[i]) + b2 * Next4(absRow[i]);
+        const Floats4 dist = Splat4(t[i2]) * row[i1] - Splat4(t[i1]) * row[i2];
+        ok &= Abs4(dist) <= ra + rb;
+    }
+    return (ok[0] & ok[1] & ok[2]) != 0;
+}
+
 } // namespace
 
 bool ShapesOverlap(const ColliderShape& a, const ColliderShape& b) {
@@ -463,7 +527,7 @@ bool ContactWorld::Touching(ColliderId a, ColliderId b) const {
     if (sa) return SphereBox(center_[a], radius_[a], center_[b], axes_[b], half_[b]);
     if (sb) return SphereBox(center_[b], radius_[b], center_[a], axes_[a], half_[a]);
     if (TouchedBefore(a, b)) return true;
-    return BoxBox(center_[a], axes_[a], half_[a], center_[b], axes_[b], half_[b]);
+    return BoxBoxWide(center_[a], axes_[a], half_[a], center_[b], axes_[b], half_[b]);
 }
 
 // Always tests (lower id, higher id) so the rounding of a borderline pair never depends on which list
@@ -480,28 +544,6 @@ bool ContactWorld::TouchedBefore(ColliderId lo, ColliderId hi) const {
     const size_t s = Find(uint64_t(lo) << 32 | hi);
     return s != kNoSlot && table_[s].seen == stamp_ - 1;
 }
-
-namespace {
-
-// Four lanes of floats and the lane masks their compares give (the vector extensions of g++ and
-// clang: SSE on x86-64, NEON on ARM). A compare is false for NaN, as the scalar one is.
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef int32_t Mask4 __attribute__((vector_size(16)));
-
-Floats4 Load4(const float* p) {
-    Floats4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-Floats4 Splat4(float x) { return Floats4{x, x, x, x}; }
-bool AnyLane(Mask4 m) {
-    uint64_t a, b;
-    std::memcpy(&a, &m, 8);
-    std::memcpy(&b, reinterpret_cast<const char*>(&m) + 8, 8);
-    return (a | b) != 0;
-}
-
-} // namespace
 
 // The projectiles are scanned in blocks of 16, four at a time: the compares of a block have no
 // branches, the depth ones alone first, and hits (rare) are picked out one by one only in blocks
