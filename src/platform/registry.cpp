@@ -24,7 +24,6 @@ void Registry::FinishOne(const std::string& name) {
         auto reg = std::move(p.reg);
         ClassInfo& ref = *info;
         ref.index = nextIndex_++;
-        tableValid_ = false;
         byName_.erase(name); // before a class of that name is replaced: the key views its name
         classes_[name] = std::move(info);
         byName_.emplace(ref.name, &ref);
@@ -39,35 +38,12 @@ void Registry::Finish() {
         if (pending_[i].info) FinishOne(pending_[i].info->name);
     pending_.clear();
     finished_ = true;
-    BuildTable();
-}
-
-void Registry::BuildTable() {
-    size_t size = 16;
-    while (size < byName_.size() * 2) size *= 2; // at most half full
-    table_.assign(size, Slot{});
-    for (const auto& [name, info] : byName_) {
-        const size_t h = NameHash{}(name);
-        size_t i = h & (size - 1);
-        while (table_[i].info) i = (i + 1) & (size - 1);
-        table_[i] = {h, info};
-    }
-    tableValid_ = true;
 }
 
 const ClassInfo* Registry::Find(std::string_view name) const {
     if (!finished_ || !pending_.empty()) const_cast<Registry*>(this)->Finish();
-    if (!tableValid_) { // asked while registering (a class inheriting from another)
-        auto it = byName_.find(name);
-        return it == byName_.end() ? nullptr : it->second;
-    }
-    const size_t h = NameHash{}(name);
-    const size_t mask = table_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot& s = table_[i];
-        if (!s.info) return nullptr;
-        if (s.hash == h && s.info->name == name) return s.info;
-    }
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const ClassInfo* Registry::FindByType(std::type_index t) const {

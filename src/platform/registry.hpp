@@ -243,15 +243,6 @@ private:
         }
     };
     std::unordered_map<std::string_view, const ClassInfo*, NameHash> byName_;
-    // What Find reads once registration is done: the same classes in open addressing over a
-    // power of two, each beside its name's hash, so a look-up is a hash, a mask and a compare.
-    struct Slot {
-        size_t hash = 0;
-        const ClassInfo* info = nullptr;
-    };
-    std::vector<Slot> table_;
-    bool tableValid_ = false; // false while classes are added or replaced
-    void BuildTable();
     uint32_t nextIndex_ = 0;
     bool finished_ = false;
     void FinishOne(const std::string& name);
