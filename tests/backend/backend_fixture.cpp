@@ -12,16 +12,9 @@ namespace rf::backendtest {
 
 sdl::Frontend& Window() {
     static std::unique_ptr<sdl::Frontend> f = [] {
-        sdl::FrontendOptions o;
         // RINGFIRE_TEST_WINDOWED=1 runs the suite in a real window (under xvfb-run, for example)
         const char* windowed = std::getenv("RINGFIRE_TEST_WINDOWED");
-        o.headless = !(windowed && std::string(windowed) == "1");
-        o.pauseOnFocusLoss = false;
-        o.width = 1280;
-        o.height = 720;
-        o.vsync = false;
-        o.dataDir = DataDir();
-        o.installDeviceService = false;
+        const sdl::FrontendOptions o = WindowOptions(1280, 720, !(windowed && std::string(windowed) == "1"));
         std::string err;
         auto fe = sdl::Frontend::Create(o, err);
         if (!fe) {

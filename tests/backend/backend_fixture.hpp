@@ -21,6 +21,20 @@ namespace rf::backendtest {
 
 inline std::string DataDir() { return std::string(RINGFIRE_TEST_DIR) + "/../data"; }
 
+// A test window's options: this size, no vertical sync, no pause when it loses focus, the game's
+// data, no device service.
+inline sdl::FrontendOptions WindowOptions(int width, int height, bool headless) {
+    sdl::FrontendOptions o;
+    o.headless = headless;
+    o.pauseOnFocusLoss = false;
+    o.width = width;
+    o.height = height;
+    o.vsync = false;
+    o.dataDir = DataDir();
+    o.installDeviceService = false;
+    return o;
+}
+
 // The window every test shares (created on first use, at 1280 x 720): offscreen, or a real window
 // when RINGFIRE_TEST_WINDOWED=1.
 sdl::Frontend& Window();

@@ -350,14 +350,7 @@ TEST(Render, TheSceneScaleShrinksTheSceneNotTheInterface) {
 // own path (full scale) leaves the window's stretch to the frontend.
 TEST(Render, InAWindowASmallerSceneGoesUpOnceUnderTheInterface) {
     Window(); // the suite's video driver (offscreen unless a real window is asked for)
-    sdl::FrontendOptions o;
-    o.headless = false;
-    o.pauseOnFocusLoss = false;
-    o.width = 640;
-    o.height = 360;
-    o.vsync = false;
-    o.dataDir = DataDir();
-    o.installDeviceService = false;
+    const sdl::FrontendOptions o = WindowOptions(640, 360, /*headless=*/false);
     std::string err;
     auto win = sdl::Frontend::Create(o, err);
     ASSERT_TRUE(win) << err;
